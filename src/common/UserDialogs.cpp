@@ -1,5 +1,7 @@
 #include "UserDialogs.h"
 
+#include <QInputDialog>
+
 namespace UserDialogs {
 namespace {
 
@@ -53,6 +55,19 @@ QString existingFolder(QWidget *parent, const QString &caption, const QString &d
             .value(0);
     }
     return QFileDialog::getExistingDirectory(parent, caption, directory);
+}
+
+std::optional<QString> inputText(QWidget *parent, const QString &title, const QString &prompt,
+                                 const QString &defaultText)
+{
+    if (g_responder)
+        return g_responder->answerInput({title, prompt, defaultText});
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
 }
 
 } // namespace UserDialogs

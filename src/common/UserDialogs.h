@@ -45,6 +45,17 @@ struct MessageRequest
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
+struct InputRequest
+{
+    QString title;
+    QString prompt;
+    QString defaultText;
+};
+
+// An input box: the text typed, or nothing when the user cancelled.
+std::optional<QString> inputText(QWidget *parent, const QString &title, const QString &prompt,
+                                 const QString &defaultText = QString());
+
 // Answers dialogs in place of a person. While one is set, no dialog is shown.
 class Responder
 {
@@ -53,6 +64,8 @@ public:
     virtual QMessageBox::StandardButton answerMessage(const MessageRequest &request) = 0;
     // The chosen paths; empty when the dialog is cancelled.
     virtual QStringList answerFileDialog(const FileDialogRequest &request) = 0;
+    // The text typed; nothing when the input box is cancelled.
+    virtual std::optional<QString> answerInput(const InputRequest &request) = 0;
 };
 
 void setResponder(Responder *responder);

@@ -55,6 +55,10 @@ public:
         return request.buttons.testFlag(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
     }
     QStringList answerFileDialog(const UserDialogs::FileDialogRequest &) override { return {}; }
+    std::optional<QString> answerInput(const UserDialogs::InputRequest &) override
+    {
+        return std::nullopt;
+    }
 
 private:
     QQueue<QMessageBox::StandardButton> m_answers;

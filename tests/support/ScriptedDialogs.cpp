@@ -10,6 +10,8 @@ void ScriptedDialogs::setNextFileName(const QString &path) { m_fileNames.enqueue
 
 void ScriptedDialogs::setNextFileNames(const QStringList &paths) { m_fileNames.enqueue(paths); }
 
+void ScriptedDialogs::setNextInput(const std::optional<QString> &text) { m_inputAnswers.enqueue(text); }
+
 QString ScriptedDialogs::lastMessageText() const
 {
     return m_messages.isEmpty() ? QString() : m_messages.last().text;
@@ -21,6 +23,8 @@ void ScriptedDialogs::clear()
     m_fileNames.clear();
     m_messages.clear();
     m_fileDialogs.clear();
+    m_inputAnswers.clear();
+    m_inputs.clear();
 }
 
 QMessageBox::StandardButton ScriptedDialogs::answerMessage(const UserDialogs::MessageRequest &request)
@@ -41,4 +45,10 @@ QStringList ScriptedDialogs::answerFileDialog(const UserDialogs::FileDialogReque
 {
     m_fileDialogs.append(request);
     return m_fileNames.isEmpty() ? QStringList() : m_fileNames.dequeue();
+}
+
+std::optional<QString> ScriptedDialogs::answerInput(const UserDialogs::InputRequest &request)
+{
+    m_inputs.append(request);
+    return m_inputAnswers.isEmpty() ? std::nullopt : m_inputAnswers.dequeue();
 }
