@@ -1,0 +1,296 @@
+// What a screen reader meets in the main window and the Configuration
+// dialog: every accessible object answers every question, fields are named
+// by their labels, and a client asking over the accessibility bus for all
+// properties of an object at once gets an answer instead of ending the
+// program.
+
+#include "AccessibilityBusGuard.h"
+#include "MainWindowFixture.h"
+#include "PeerProcess.h"
+#include "ProgramInfo.h"
+#include "frmPreference.h"
+
+#include <QAccessible>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+const QString AccessiblePath = QStringLiteral("/org/a11y/atspi/accessible");
+const QString RootPath = AccessiblePath + QStringLiteral("/root");
+const QString AccessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
+const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+constexpr char ShownWindowsMode[] = "--shown-windows";
+
+// Reads everything an assistive technology can ask of one object, texts
+// and numbers as the bridge turns them into text.
+void readAll(QAccessibleInterface *object)
+{
+    QString described;
+    for (QAccessible::Text text :
+         {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help,
+          QAccessible::Accelerator, QAccessible::DebugDescription})
+        described += object->text(text);
+    object->role();
+    object->state();
+    object->rect();
+    object->relations();
+    object->focusChild();
+    if (QAccessibleValueInterface *value = object->valueInterface()) {
+        for (const QVariant &number : {value->currentValue(), value->minimumValue(),
+                                       value->maximumValue(), value->minimumStepSize()})
+            described += number.toString();
+    }
+    if (QAccessibleTextInterface *text = object->textInterface())
+        described += text->text(0, text->characterCount());
+    if (QAccessibleActionInterface *actions = object->actionInterface()) {
+        for (const QString &action : actions->actionNames())
+            described += actions->localizedActionDescription(action);
+    }
+    if (QAccessibleTableInterface *table = object->tableInterface()) {
+        table->caption();
+        table->summary();
+        table->selectedCells();
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column = 0; column < table->columnCount(); ++column) {
+                if (QAccessibleInterface *cell = table->cellAt(row, column))
+                    cell->text(QAccessible::Name);
+            }
+        }
+    }
+    if (QAccessibleTableCellInterface *cell = object->tableCellInterface()) {
+        cell->rowHeaderCells();
+        cell->columnHeaderCells();
+        cell->rowIndex();
+        cell->columnIndex();
+    }
+}
+
+// Every object below root, root included, read as it is met.
+QList<QAccessibleInterface *> walk(QObject *root)
+{
+    QList<QAccessibleInterface *> found;
+    QList<QAccessibleInterface *> pending{QAccessible::queryAccessibleInterface(root)};
+    while (!pending.isEmpty()) {
+        QAccessibleInterface *object = pending.takeFirst();
+        if (!object || !object->isValid() || found.contains(object))
+            continue;
+        found << object;
+        readAll(object);
+        for (int i = 0; i < object->childCount(); ++i)
+            pending << object->child(i);
+    }
+    return found;
+}
+
+// The program's windows as a screen reader meets them, in a process of
+// their own on the display and the accessibility bus the test gives it.
+int showWindows(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    ProgramInfo::SetApplicationNames();
+    AccessibilityBusGuard::Install();
+    MainWindowFixture fixture;
+    auto window = fixture.makeWindow();
+    window->Show();
+    frmPreference configuration;
+    configuration.show();
+
+    // Ready once the bridge serves the bus; the guard goes in before any
+    // call that follows the word can arrive.
+    QTimer bridge;
+    QObject::connect(&bridge, &QTimer::timeout, &app, [&bridge] {
+        if (!QDBusConnection(QStringLiteral("a11y")).objectRegisteredAt(AccessiblePath))
+            return;
+        bridge.stop();
+        QMetaObject::invokeMethod(
+            &bridge,
+            [] {
+                fputs("ready\n", stdout);
+                fflush(stdout);
+            },
+            Qt::QueuedConnection);
+    });
+    bridge.start(20);
+    return app.exec();
+}
+
+// The objects a bus client finds below root, by their paths.
+QStringList childPaths(const QDBusConnection &bus, const QString &service, const QString &path)
+{
+    const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(
+        service, path, AccessibleInterface, QStringLiteral("GetChildren")));
+    QStringList paths;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return paths;
+    const QDBusArgument children = reply.arguments().constFirst().value<QDBusArgument>();
+    children.beginArray();
+    while (!children.atEnd()) {
+        QString owner;
+        QDBusObjectPath child;
+        children.beginStructure();
+        children >> owner >> child;
+        children.endStructure();
+        paths << child.path();
+    }
+    children.endArray();
+    return paths;
+}
+
+} // namespace
+
+class TestAccessibility : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ProgramInfo::SetApplicationNames(); }
+    void everyObjectAnswersAndFieldsAreNamed();
+    void getAllOverTheBusIsAnswered();
+    void refusesPropertyCallsTheAdaptorCannotTake_data();
+    void refusesPropertyCallsTheAdaptorCannotTake();
+};
+
+void TestAccessibility::everyObjectAnswersAndFieldsAreNamed()
+{
+    MainWindowFixture fixture;
+    auto window = fixture.makeWindow();
+    window->Show();
+    frmPreference configuration;
+    configuration.show();
+
+    QVERIFY(walk(window.get()).size() > 50);
+    const QList<QAccessibleInterface *> objects = walk(&configuration);
+    QStringList unnamed;
+    for (QAccessibleInterface *object : objects) {
+        const QAccessible::Role role = object->role();
+        if ((role == QAccessible::EditableText || role == QAccessible::ComboBox
+             || role == QAccessible::List)
+            && object->text(QAccessible::Name).isEmpty())
+            unnamed << object->object()->objectName();
+    }
+    QCOMPARE(unnamed, QStringList());
+    const auto nameOf = [&configuration](const char *field) {
+        return QAccessible::queryAccessibleInterface(child<QWidget>(configuration, field))
+            ->text(QAccessible::Name);
+    };
+    QCOMPARE(nameOf("txtMaxthreads"), QStringLiteral("Maximum Threads:"));
+    QCOMPARE(nameOf("txtProxyPassword"), QStringLiteral("Password:"));
+    QCOMPARE(nameOf("cboTransferEncoding"), QStringLiteral("Send Mail Transfer Encoding:"));
+}
+
+void TestAccessibility::getAllOverTheBusIsAnswered()
+{
+    VV_REQUIRE_PROGRAM(busProgram, QStringLiteral("dbus-daemon"));
+    VV_REQUIRE_PROGRAM(displayProgram, QStringLiteral("Xvfb"));
+    PeerProcess busDaemon;
+    QVERIFY2(
+        busDaemon.startAndWaitForOutput(busProgram,
+                                        {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                         QStringLiteral("--print-address=1")},
+                                        "guid="),
+        qPrintable(busDaemon.errorText()));
+    const QString address = QString::fromLatin1(busDaemon.output().trimmed());
+    PeerProcess display;
+    QVERIFY2(display.startAndWaitForOutput(displayProgram,
+                                           {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                            QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                            QStringLiteral("-screen"), QStringLiteral("0"),
+                                            QStringLiteral("1024x768x24")},
+                                           "\n"),
+             qPrintable(display.errorText()));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"),
+                       QLatin1Char(':') + QString::fromLatin1(display.output().trimmed()));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), address);
+    PeerProcess program;
+    program.setEnvironment(environment);
+    QVERIFY2(program.startAndWaitForOutput(QCoreApplication::applicationFilePath(),
+                                           {QLatin1String(ShownWindowsMode)}, "ready", 60000),
+             qPrintable(program.errorText()));
+
+    QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("client"));
+    QVERIFY(bus.isConnected());
+    const QDBusMessage names = bus.call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames")));
+    QString service;
+    for (const QString &name : names.arguments().value(0).toStringList()) {
+        if (name.startsWith(QLatin1Char(':')) && name != bus.baseService())
+            service = name;
+    }
+    QVERIFY(!service.isEmpty());
+
+    // Every object of both windows, asked the way a screen reader caching
+    // an object's properties asks.
+    QStringList pending{RootPath};
+    QSet<QString> asked;
+    while (!pending.isEmpty() && asked.size() < 3000) {
+        const QString path = pending.takeFirst();
+        if (asked.contains(path) || !path.startsWith(AccessiblePath))
+            continue;
+        asked.insert(path);
+        QDBusMessage getAll = QDBusMessage::createMethodCall(service, path, PropertiesInterface,
+                                                             QStringLiteral("GetAll"));
+        getAll << AccessibleInterface;
+        const QDBusMessage answer = bus.call(getAll, QDBus::Block, 10000);
+        QVERIFY2(answer.type() == QDBusMessage::ReplyMessage
+                     || answer.errorName()
+                            == QLatin1String("org.freedesktop.DBus.Error.NotSupported"),
+                 qPrintable(path + QStringLiteral(": ") + answer.errorMessage()));
+        QDBusMessage getName = QDBusMessage::createMethodCall(service, path, PropertiesInterface,
+                                                              QStringLiteral("Get"));
+        getName << AccessibleInterface << QStringLiteral("Name");
+        QCOMPARE(bus.call(getName, QDBus::Block, 10000).type(), QDBusMessage::ReplyMessage);
+        pending << childPaths(bus, service, path);
+    }
+    QVERIFY2(asked.size() > 50, qPrintable(QString::number(asked.size())));
+    QCOMPARE(program.pid() > 0 && ::kill(pid_t(program.pid()), 0) == 0, true);
+    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+}
+
+void TestAccessibility::refusesPropertyCallsTheAdaptorCannotTake_data()
+{
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QVariantList>("arguments");
+    QTest::addColumn<bool>("refused");
+    const QVariant interface = AccessibleInterface;
+    const QVariant name = QStringLiteral("Name");
+    QTest::newRow("all properties") << "GetAll" << QVariantList{interface} << true;
+    QTest::newRow("get without a name") << "Get" << QVariantList{interface} << true;
+    QTest::newRow("get without anything") << "Get" << QVariantList{} << true;
+    QTest::newRow("set without a value") << "Set" << QVariantList{interface, name} << true;
+    QTest::newRow("get") << "Get" << QVariantList{interface, name} << false;
+}
+
+void TestAccessibility::refusesPropertyCallsTheAdaptorCannotTake()
+{
+    QFETCH(QString, member);
+    QFETCH(QVariantList, arguments);
+    QFETCH(bool, refused);
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral(":1.1"), RootPath,
+                                                       PropertiesInterface, member);
+    call.setArguments(arguments);
+    QCOMPARE(AccessibilityBusGuard::Refusal(call).has_value(), refused);
+    // Calls of the adaptor's own interfaces always pass.
+    QVERIFY(!AccessibilityBusGuard::Refusal(QDBusMessage::createMethodCall(
+        QStringLiteral(":1.1"), RootPath, AccessibleInterface, QStringLiteral("GetChildren"))));
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc > 1 && qstrcmp(argv[1], ShownWindowsMode) == 0)
+        return showWindows(argc, argv);
+    QApplication app(argc, argv);
+    TestAccessibility test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_accessibility.moc"
