@@ -111,13 +111,33 @@ int showWindows(int argc, char *argv[])
         QMetaObject::invokeMethod(
             &bridge,
             [] {
-                fputs("ready\n", stdout);
+                const QByteArray name =
+                    QDBusConnection(QStringLiteral("a11y")).baseService().toLatin1();
+                printf("ready %s\n", name.constData());
                 fflush(stdout);
             },
             Qt::QueuedConnection);
     });
     bridge.start(20);
     return app.exec();
+}
+
+// The first whole line of a peer's output that matches, once it has come;
+// the peers print warnings of their own beside what the test waits for.
+QString awaitLine(PeerProcess &peer, const QRegularExpression &pattern)
+{
+    QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired()) {
+        const QList<QByteArray> lines = peer.output().split('\n');
+        // The last part is no whole line yet.
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            const QString line = QString::fromLocal8Bit(lines.at(i)).trimmed();
+            if (pattern.match(line).hasMatch())
+                return line;
+        }
+        QTest::qWait(20);
+    }
+    return {};
 }
 
 // The objects a bus client finds below root, by their paths.
@@ -187,15 +207,41 @@ void TestAccessibility::everyObjectAnswersAndFieldsAreNamed()
 void TestAccessibility::getAllOverTheBusIsAnswered()
 {
     VV_REQUIRE_PROGRAM(busProgram, QStringLiteral("dbus-daemon"));
+    VV_REQUIRE_PROGRAM(launcherProgram, QStringLiteral("/usr/libexec/at-spi-bus-launcher"));
     VV_REQUIRE_PROGRAM(displayProgram, QStringLiteral("Xvfb"));
-    PeerProcess busDaemon;
-    QVERIFY2(
-        busDaemon.startAndWaitForOutput(busProgram,
-                                        {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                         QStringLiteral("--print-address=1")},
-                                        "guid="),
-        qPrintable(busDaemon.errorText()));
-    const QString address = QString::fromLatin1(busDaemon.output().trimmed());
+
+    // A session bus of the test's own, and on it the accessibility bus
+    // launcher, which keeps the accessibility bus's socket in the runtime
+    // folder.
+    PeerProcess sessionDaemon;
+    QVERIFY2(sessionDaemon.startAndWaitForOutput(busProgram,
+                                                 {QStringLiteral("--session"),
+                                                  QStringLiteral("--nofork"),
+                                                  QStringLiteral("--print-address=1")},
+                                                 "guid="),
+             qPrintable(sessionDaemon.errorText()));
+    const QString sessionAddress =
+        awaitLine(sessionDaemon, QRegularExpression(QStringLiteral("^unix:.*guid=")));
+    QVERIFY(!sessionAddress.isEmpty());
+    QTemporaryDir runtime;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionAddress);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+    PeerProcess launcher;
+    launcher.setEnvironment(environment);
+    QVERIFY2(launcher.startAndWaitForOutput(launcherProgram,
+                                            {QStringLiteral("--launch-immediately")}, ""),
+             qPrintable(launcher.errorText()));
+    QDBusConnection session = QDBusConnection::connectToBus(sessionAddress, QStringLiteral("s"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        session.interface()->isServiceRegistered(QStringLiteral("org.a11y.Bus")), 15000);
+    const QDBusMessage bus = session.call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
+    const QString accessibilityAddress = bus.arguments().value(0).toString();
+    QVERIFY2(!accessibilityAddress.isEmpty(), qPrintable(bus.errorMessage()));
+
     PeerProcess display;
     QVERIFY2(display.startAndWaitForOutput(displayProgram,
                                            {QStringLiteral("-displayfd"), QStringLiteral("1"),
@@ -204,32 +250,28 @@ void TestAccessibility::getAllOverTheBusIsAnswered()
                                             QStringLiteral("1024x768x24")},
                                            "\n"),
              qPrintable(display.errorText()));
+    const QString displayNumber =
+        awaitLine(display, QRegularExpression(QStringLiteral("^[0-9]+$")));
+    QVERIFY2(!displayNumber.isEmpty(), display.output().constData());
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"),
-                       QLatin1Char(':') + QString::fromLatin1(display.output().trimmed()));
+    // The program's windows with the bridge on, as under a screen reader.
+    environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + displayNumber);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), address);
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     PeerProcess program;
     program.setEnvironment(environment);
     QVERIFY2(program.startAndWaitForOutput(QCoreApplication::applicationFilePath(),
                                            {QLatin1String(ShownWindowsMode)}, "ready", 60000),
              qPrintable(program.errorText()));
-
-    QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("client"));
-    QVERIFY(bus.isConnected());
-    const QDBusMessage names = bus.call(QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames")));
-    QString service;
-    for (const QString &name : names.arguments().value(0).toStringList()) {
-        if (name.startsWith(QLatin1Char(':')) && name != bus.baseService())
-            service = name;
-    }
+    const QString service =
+        awaitLine(program, QRegularExpression(QStringLiteral("^ready :"))).mid(6);
     QVERIFY(!service.isEmpty());
 
-    // Every object of both windows, asked the way a screen reader caching
-    // an object's properties asks.
+    // Every object of both windows, asked the way a screen reader that
+    // caches an object's properties asks, and by one property.
+    QDBusConnection client =
+        QDBusConnection::connectToBus(accessibilityAddress, QStringLiteral("client"));
+    QVERIFY(client.isConnected());
     QStringList pending{RootPath};
     QSet<QString> asked;
     while (!pending.isEmpty() && asked.size() < 3000) {
@@ -240,7 +282,7 @@ void TestAccessibility::getAllOverTheBusIsAnswered()
         QDBusMessage getAll = QDBusMessage::createMethodCall(service, path, PropertiesInterface,
                                                              QStringLiteral("GetAll"));
         getAll << AccessibleInterface;
-        const QDBusMessage answer = bus.call(getAll, QDBus::Block, 10000);
+        const QDBusMessage answer = client.call(getAll, QDBus::Block, 10000);
         QVERIFY2(answer.type() == QDBusMessage::ReplyMessage
                      || answer.errorName()
                             == QLatin1String("org.freedesktop.DBus.Error.NotSupported"),
@@ -248,12 +290,17 @@ void TestAccessibility::getAllOverTheBusIsAnswered()
         QDBusMessage getName = QDBusMessage::createMethodCall(service, path, PropertiesInterface,
                                                               QStringLiteral("Get"));
         getName << AccessibleInterface << QStringLiteral("Name");
-        QCOMPARE(bus.call(getName, QDBus::Block, 10000).type(), QDBusMessage::ReplyMessage);
-        pending << childPaths(bus, service, path);
+        QCOMPARE(client.call(getName, QDBus::Block, 10000).type(), QDBusMessage::ReplyMessage);
+        pending << childPaths(client, service, path);
     }
     QVERIFY2(asked.size() > 50, qPrintable(QString::number(asked.size())));
-    QCOMPARE(program.pid() > 0 && ::kill(pid_t(program.pid()), 0) == 0, true);
+    QCOMPARE(::kill(pid_t(program.pid()), 0), 0);
+
+    program.stop();
+    display.stop();
+    launcher.stop();
     QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("s"));
 }
 
 void TestAccessibility::refusesPropertyCallsTheAdaptorCannotTake_data()
