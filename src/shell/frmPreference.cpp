@@ -228,6 +228,8 @@ QWidget *frmPreference::makeFilterTab()
 
     lstFilter = new QListWidget(frame);
     lstFilter->setObjectName(QStringLiteral("lstFilter"));
+    // A list takes no name from a label: the frame's title names it.
+    lstFilter->setAccessibleName(frame->title());
     const QString captions[] = {QStringLiteral("&Edit"), QStringLiteral("&Remove"),
                                 QStringLiteral("&Add")};
     for (int index = 0; index < int(cmdFilter.size()); ++index) {
@@ -252,12 +254,10 @@ QWidget *frmPreference::makeFilterTab()
     add->addWidget(cmdFilter[2]);
 
     auto *frameLayout = new QVBoxLayout(frame);
-    QLabel *listCaption = wrappedLabel(QStringLiteral("Your message will not be sent to "
-                                                      "addresses containing the 'Keyword(s)' "
-                                                      "entered below."),
-                                       frame);
-    listCaption->setBuddy(lstFilter);
-    frameLayout->addWidget(listCaption);
+    frameLayout->addWidget(wrappedLabel(QStringLiteral("Your message will not be sent to "
+                                                       "addresses containing the 'Keyword(s)' "
+                                                       "entered below."),
+                                        frame));
     frameLayout->addLayout(list);
     frameLayout->addWidget(
         fieldLabel(QStringLiteral("Enter the key word for the filter below"), txtKeyWord, frame));

@@ -377,6 +377,10 @@ void TestCampaignStorage::nullColumns()
     QCOMPARE(mailTos(catalog.GetMails(clsMail::Outbox)), QStringList{QStringLiteral("good.txt")});
     QCOMPARE(mailTos(catalog.GetNotSendMails()), QStringList{QStringLiteral("good.txt")});
     QVERIFY(!catalog.GetMail(2));
+    QCOMPARE(errorLog(*m_folder).count(
+                 QStringLiteral("RaiseError: 13 - description: The row smID=2 cannot be read and "
+                                "is left out: Type mismatch\r\nSource: ReadMails()\r\n")),
+             3);
     // A campaign whose send rule cannot be read fails the read, passed on.
     QVERIFY(catalog.Execute(QStringLiteral("DROP TABLE tblMailRule")));
     const auto failed = catalog.GetNotSendMails();
@@ -385,10 +389,6 @@ void TestCampaignStorage::nullColumns()
     QCOMPARE(failed.error().description,
              QStringLiteral("GetNotSendMails error: no such table: tblMailRule"));
     const QString log = errorLog(*m_folder);
-    QCOMPARE(log.count(QStringLiteral("RaiseError: 13 - description: The row smID=2 cannot be "
-                                      "read and is left out: Type mismatch\r\n"
-                                      "Source: ReadMails()\r\n")),
-             3);
     QVERIFY(log.contains(
         QStringLiteral("clsCateLog_GetMailRule Error: no such table: tblMailRule\r\n")));
 }

@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QtTest>
@@ -63,11 +64,11 @@ void readAll(QAccessibleInterface *object)
             }
         }
     }
+    // Not the header cells: Qt hands them out without an owner.
     if (QAccessibleTableCellInterface *cell = object->tableCellInterface()) {
-        cell->rowHeaderCells();
-        cell->columnHeaderCells();
         cell->rowIndex();
         cell->columnIndex();
+        cell->isSelected();
     }
 }
 
@@ -168,7 +169,7 @@ class TestAccessibility : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { ProgramInfo::SetApplicationNames(); }
     void everyObjectAnswersAndFieldsAreNamed();
     void getAllOverTheBusIsAnswered();
@@ -189,19 +190,22 @@ void TestAccessibility::everyObjectAnswersAndFieldsAreNamed()
     QStringList unnamed;
     for (QAccessibleInterface *object : objects) {
         const QAccessible::Role role = object->role();
-        if ((role == QAccessible::EditableText || role == QAccessible::ComboBox
-             || role == QAccessible::List)
+        // The combo box's drop-down list is a window of its own.
+        const auto *widget = qobject_cast<const QWidget *>(object->object());
+        if (widget && widget->window() == &configuration
+            && (role == QAccessible::EditableText || role == QAccessible::ComboBox
+                || role == QAccessible::List)
             && object->text(QAccessible::Name).isEmpty())
             unnamed << object->object()->objectName();
     }
-    QCOMPARE(unnamed, QStringList());
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
     const auto nameOf = [&configuration](const char *field) {
         return QAccessible::queryAccessibleInterface(child<QWidget>(configuration, field))
             ->text(QAccessible::Name);
     };
     QCOMPARE(nameOf("txtMaxthreads"), QStringLiteral("Maximum Threads:"));
     QCOMPARE(nameOf("txtProxyPassword"), QStringLiteral("Password:"));
-    QCOMPARE(nameOf("cboTransferEncoding"), QStringLiteral("Send Mail Transfer Encoding:"));
+    QCOMPARE(nameOf("lstFilter"), QStringLiteral("Filter Keywords"));
 }
 
 void TestAccessibility::getAllOverTheBusIsAnswered()

@@ -313,6 +313,7 @@ void TestMainLayout::showsTextsWholeAtDefaultSize()
     QCoreApplication::processEvents();
 
     // Every folder's picture and text within the tree's view.
+    child<QTabWidget>(*window, "tabProject")->setCurrentIndex(1);
     auto *tree = child<QTreeWidget>(*window, "treMail");
     tree->expandAll();
     QCoreApplication::processEvents();
@@ -323,8 +324,13 @@ void TestMainLayout::showsTextsWholeAtDefaultSize()
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         const QModelIndex index = tree->indexFromItem(*it);
         const int needed = tree->itemDelegate()->sizeHint(option, index).width();
-        QVERIFY2(tree->visualItemRect(*it).left() + needed <= tree->viewport()->width(),
-                 qPrintable((*it)->text(0)));
+        const int left = tree->visualItemRect(*it).left();
+        QVERIFY2(left + needed <= tree->viewport()->width(),
+                 qPrintable(QStringLiteral("%1: %2 + %3 > %4")
+                                .arg((*it)->text(0))
+                                .arg(left)
+                                .arg(needed)
+                                .arg(tree->viewport()->width())));
     }
 
     // The accounts' headers whole and in view.

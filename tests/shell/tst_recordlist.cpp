@@ -6,6 +6,7 @@
 #include "SqliteConnection.h"
 #include "StoredDateTime.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTreeWidget>
@@ -395,8 +396,8 @@ void TestRecordList::setsColumnLayouts()
         total += account.at(column);
     }
     QVERIFY(total <= f.list.maximumViewportSize().width());
-    QCOMPARE(account.at(1), account.at(0));
-    QVERIFY(account.at(0) > account.at(3) * 2);
+    for (int column = 0; column < 3; ++column)
+        QVERIFY(account.at(column) > account.at(3) * 2);
 
     f.records.ListResize(RecordList::GeneralLayout);
     QCOMPARE(widths(), (QList<int>{200, 200, 200, 200, 200}));

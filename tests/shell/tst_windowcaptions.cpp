@@ -69,7 +69,7 @@ class TestWindowCaptions : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { ProgramInfo::SetApplicationNames(); }
     void everyWindowShowsItsOwnCaption();
 };
