@@ -237,6 +237,8 @@ private:
     // clsCatalogAccount.cpp
     CatalogResult<AccountCollection> GetAccountsCollection(qint32 iType, qint32 lId);
     CatalogResult<AccountCollection> ReadAccounts(const QString &sql, const QVariantList &values);
+    // The account of one row, without its rules; fails on a value that
+    // cannot be converted.
     CatalogResult<clsAccountPtr> AccountFromRecord(const CatalogRecord &row);
     QString StoredPassword(qint32 accountId, const CatalogRecord &row, const QString &column);
     CatalogResult<void> AddAccountRules(qint32 lAccountID, const RuleCollectionPtr &rules);
