@@ -29,3 +29,7 @@ pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(ODBC REQUIRED IMPORTED_TARGET odbc)
 set(VV_LIBS_datastore PkgConfig::SQLITE3)
 set(VV_LIBS_platform_odbc PkgConfig::ODBC)
+
+# The shell guards Qt's accessibility adaptor on the accessibility bus.
+find_package(Qt6 6.4 REQUIRED COMPONENTS DBus)
+set(VV_LIBS_shell Qt6::DBus)
