@@ -127,8 +127,8 @@ struct SourceLog
 class ListSource final : public RecipientSource
 {
 public:
-    ListSource(clsSendMailX &engine, QList<Entry> entries, SourceLog &log)
-        : m_engine(engine)
+    ListSource(RecipientJob &job, QList<Entry> entries, SourceLog &log)
+        : m_job(job)
         , m_entries(std::move(entries))
         , m_log(log)
     {}
@@ -143,11 +143,11 @@ public:
     {
         if (openEnding)
             return openEnding;
-        if (!m_engine.SetNumberToSend(qint32(m_entries.size())))
+        if (!m_job.SetNumberToSend(qint32(m_entries.size())))
             return SendCompletion{SendCompletionCode::NothingToSend, QStringLiteral("bad range")};
-        m_engine.RaiseConnected();
-        m_position = m_engine.StartPos() - 1;
-        m_engine.builder().ReplaceFieldName({QStringLiteral("[Email]"), QStringLiteral("[Name]")});
+        m_job.RaiseConnected();
+        m_position = m_job.StartPos() - 1;
+        m_job.SetFieldNames({QStringLiteral("[Email]"), QStringLiteral("[Name]")});
         return std::nullopt;
     }
 
@@ -158,15 +158,15 @@ public:
             return false;
         }
         qint32 recipients = 0;
-        while (m_position < m_entries.size() && m_count < m_engine.NumberToSend()
-               && recipients < m_engine.GroupSize()) {
+        while (m_position < m_entries.size() && m_count < m_job.NumberToSend()
+               && recipients < m_job.GroupSize()) {
             const Entry &entry = m_entries.at(m_position);
             ++m_count;
             if (entry.refused) {
-                m_engine.AddSkipped(entry.address + QStringLiteral(", Reason: test"));
+                m_job.AddSkipped(entry.address + QStringLiteral(", Reason: test"));
             } else {
-                m_engine.builder().setFieldValues(entry.values);
-                m_engine.AddToBatch(entry.address, entry.values.value(1), m_position);
+                m_job.AddToBatch({entry.address, entry.values.value(1), entry.values, m_position,
+                                  qint32(m_position) + 1});
                 ++recipients;
             }
             ++m_position;
@@ -179,7 +179,7 @@ public:
     void Finish() override { m_log.finished = true; }
 
 private:
-    clsSendMailX &m_engine;
+    RecipientJob &m_job;
     QList<Entry> m_entries;
     SourceLog &m_log;
     qsizetype m_position = 0;
@@ -195,9 +195,9 @@ public:
     SourceLog log;
 
 protected:
-    std::unique_ptr<RecipientSource> CreateRecipientSource() override
+    std::unique_ptr<RecipientSource> CreateRecipientSource(RecipientJob &job) override
     {
-        auto source = std::make_unique<ListSource>(*this, entries, log);
+        auto source = std::make_unique<ListSource>(job, entries, log);
         if (setUpSource)
             setUpSource(*source);
         return source;
