@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSslConfiguration>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -250,6 +251,8 @@ private Q_SLOTS:
     void stopsHandingOverDuringABatch();
     void endsWithTheCodesOfItsSource();
     void reportsTheTimeOutOfAStalledServer();
+    void keepsPersonalisedHeaderLinesWithinTheLineLimit();
+    void failsTheRestOfABatchOnceTheServerTimedOut();
     void takesAPreferenceChangeFromTheNextMessage();
 
 private:
@@ -861,6 +864,72 @@ void TestSendMailX::reportsTheTimeOutOfAStalledServer()
     QCOMPARE(debug.size(), 1);
     QVERIFY2(debug.first().startsWith(QStringLiteral("DebugMessage  ErrCode: 3, Error: ")),
              qPrintable(debug.first()));
+    QCOMPARE(events.lines.last(),
+             QStringLiteral("Completed 30004 Test list: Error connect to mail server."));
+}
+
+void TestSendMailX::keepsPersonalisedHeaderLinesWithinTheLineLimit()
+{
+    VV_REQUIRE_PROGRAM(python, QStringLiteral("/usr/bin/python3"));
+    CaptureServer server;
+    QVERIFY(server.start());
+    TestEngine *engine = newEngine(server.port());
+    const QString letters = QStringLiteral("N") + QString(1199, u'n');
+    engine->entries = {
+        recipient(QStringLiteral("long@example.test"), letters),
+        recipient(QStringLiteral("ctl@example.test"),
+                  QString(QStringLiteral("Ann") + QChar(0x00) + QStringLiteral("Lee")))};
+    engine->setToRecipient(kListPath);
+    engine->setSubject(QStringLiteral("Offer for [Name]"));
+    EngineEvents events(*engine);
+    engine->SendMail();
+    QCOMPARE(events.of(QStringLiteral("Progress Unsent")), QStringList());
+    QCOMPARE(engine->AddressesSent(), 2);
+
+    const QList<QJsonObject> saved = server.messages();
+    for (const QJsonObject &message : saved) {
+        for (const QString &line : field(message, "raw_headers").split(QStringLiteral("\r\n")))
+            QVERIFY2(line.size() <= 998, qPrintable(line.left(80)));
+    }
+    const QJsonObject longOne =
+        CaptureServer::messageTo(saved, QStringLiteral("long@example.test"));
+    // Python keeps the blank of a fold after the header's name, and the
+    // blanks between the encoded words of a display name, which RFC 2047
+    // drops.
+    QCOMPARE(CaptureServer::header(longOne, "Subject").trimmed(),
+             QStringLiteral("Offer for ") + letters);
+    QCOMPARE(CaptureServer::header(longOne, "To").remove(u' '),
+             letters + QStringLiteral("<long@example.test>"));
+    const QJsonObject control = CaptureServer::messageTo(saved, QStringLiteral("ctl@example.test"));
+    // A personalised name field is capitalised as a word.
+    QCOMPARE(CaptureServer::header(control, "Subject"), QStringLiteral("Offer for Annlee"));
+    QCOMPARE(CaptureServer::header(control, "To"), QStringLiteral("AnnLee <ctl@example.test>"));
+}
+
+void TestSendMailX::failsTheRestOfABatchOnceTheServerTimedOut()
+{
+    // Takes connections and never says a word.
+    QTcpServer frozen;
+    QVERIFY(frozen.listen(QHostAddress::LocalHost));
+    TestEngine *engine = newEngine(frozen.serverPort());
+    for (int i = 1; i <= 100; ++i)
+        engine->entries << recipient(QStringLiteral("r%1@example.test").arg(i));
+    engine->setToRecipient(kListPath);
+    engine->setTimeout(1);
+    EngineEvents events(*engine);
+    QElapsedTimer timer;
+    timer.start();
+    engine->SendMail();
+    // Ten workers each waiting out a second for each of their messages took
+    // ten seconds.
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(engine->AddressUnSent(), 100);
+    QVERIFY(engine->log.accepted.isEmpty());
+    const QStringList unsent = events.of(QStringLiteral("Progress Unsent"));
+    QCOMPARE(unsent.size(), 100);
+    for (const QString &line : unsent)
+        QVERIFY2(line.contains(QStringLiteral(",The server did not answer within 1 seconds.")),
+                 qPrintable(line));
     QCOMPARE(events.lines.last(),
              QStringLiteral("Completed 30004 Test list: Error connect to mail server."));
 }
