@@ -72,6 +72,14 @@ public:
     void ColumnClick(int column);
     Qt::SortOrder SortOrder() const { return m_sortOrder; }
 
+    // The list the rows stand in.
+    QTreeWidget *List() const { return m_list; }
+    // Adds a row with its key, the small picture of that key and the texts
+    // of its columns.
+    QTreeWidgetItem *AddRow(const QString &key, const char *picture, const QStringList &texts);
+    // The row with the key; nullptr when there is none.
+    QTreeWidgetItem *Row(const QString &key) const;
+
     // What the cell holds in the catalog: the stored text where the cell
     // shows a masked one, else the cell's text.
     static QString StoredText(const QTreeWidgetItem *row, int column);
@@ -96,7 +104,6 @@ private:
     // Removes every row; the rows added after it come in the sort order.
     void BeginFill(const QString &folderKey);
     void EndFill();
-    QTreeWidgetItem *AddRow(const QString &key, const char *picture, const QStringList &texts);
 
     QTreeWidget *m_list;
     // Kept: while the list is destroyed, its viewport must not be asked for.
