@@ -178,6 +178,8 @@ QTreeWidgetItem *RecordCommands::selectedRow() const
 
 std::optional<qint32> RecordCommands::selectedId(const QString &prefix, const QString &label) const
 {
+    if (list()->topLevelItemCount() == 0)
+        return std::nullopt;
     const QTreeWidgetItem *row = selectedRow();
     if (!row) {
         modUtility::WriteErrorLog(label + QStringLiteral("No row of the record list is selected"));
@@ -217,8 +219,6 @@ void RecordCommands::OpenMail()
 {
     const QString label = QStringLiteral("frmMain_OpenMail error: ");
     CommandTrap::Run(label, [&] {
-        if (list()->topLevelItemCount() == 0)
-            return;
         const std::optional<qint32> id = selectedId(RecordKeys::Mail, label);
         if (!id)
             return;
@@ -272,8 +272,6 @@ void RecordCommands::Opentemplate()
 {
     const QString label = QStringLiteral("frmMain_Opentemplate error: ");
     CommandTrap::Run(label, [&] {
-        if (list()->topLevelItemCount() == 0)
-            return;
         const std::optional<qint32> id = selectedId(RecordKeys::Template, label);
         if (!id)
             return;
@@ -317,8 +315,6 @@ void RecordCommands::OpenMailingList()
 {
     const QString label = QStringLiteral("OpenMailingList_Error: ");
     CommandTrap::Run(label, [&] {
-        if (list()->topLevelItemCount() == 0)
-            return;
         const std::optional<qint32> id = selectedId(RecordKeys::MailingList, label);
         if (!id)
             return;
@@ -381,8 +377,6 @@ void RecordCommands::OpenAccount()
 {
     const QString label = QStringLiteral("frmMain_OpenAccount error: ");
     CommandTrap::Run(label, [&] {
-        if (list()->topLevelItemCount() == 0)
-            return;
         const std::optional<qint32> id = selectedId(RecordKeys::Account, label);
         if (!id)
             return;
@@ -466,8 +460,6 @@ void RecordCommands::OpenRule()
 {
     const QString label = QStringLiteral("frmMain_OpenRule error: ");
     CommandTrap::Run(label, [&] {
-        if (list()->topLevelItemCount() == 0)
-            return;
         const std::optional<qint32> id = selectedId(RecordKeys::Rule, label);
         if (!id)
             return;

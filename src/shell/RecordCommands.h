@@ -102,8 +102,8 @@ private:
     QTreeWidget *list() const { return m_context.recordList->List(); }
     // The selected row, or nullptr.
     QTreeWidgetItem *selectedRow() const;
-    // The id in the selected row's key; none, logged under label, when the
-    // key holds none.
+    // The id in the selected row's key: none when the list has no rows;
+    // none, logged under label, when the key holds no id of the kind.
     std::optional<qint32> selectedId(const QString &prefix, const QString &label) const;
     void Subscribe(bool bounceBack, const QString &label);
     void UpdateRow(const QString &key, const char *picture, const QStringList &texts);

@@ -184,7 +184,8 @@ void TestCommandRouting::wizardLinksReachTheirCommands()
 void TestCommandRouting::everyPageLinkHasACommand()
 {
     for (int item = 1; item <= WizardPages::ItemCount; ++item) {
-        for (const WizardPages::Link &link : WizardPages::ForItem(item)->links) {
+        const WizardPages::Page page = *WizardPages::ForItem(item);
+        for (const WizardPages::Link &link : page.links) {
             QCOMPARE(link.tag.isEmpty(), !link.visible());
             if (link.visible())
                 QVERIFY2(CommandRouting::WizardLink(link.tag), qPrintable(link.tag));
