@@ -417,3 +417,13 @@ QTreeWidgetItem *RecordList::AddRow(const QString &key, const char *picture,
     row->setData(0, modUtility::ListItemKeyRole, key);
     return row;
 }
+
+QTreeWidgetItem *RecordList::Row(const QString &key) const
+{
+    for (int index = 0; index < m_list->topLevelItemCount(); ++index) {
+        QTreeWidgetItem *row = m_list->topLevelItem(index);
+        if (row->data(0, modUtility::ListItemKeyRole).toString() == key)
+            return row;
+    }
+    return nullptr;
+}

@@ -75,6 +75,14 @@ public:
     void ColumnClick(int column);
     Qt::SortOrder SortOrder() const { return m_sortOrder; }
 
+    // The list the rows stand in.
+    QTreeWidget *List() const { return m_list; }
+    // Adds a row with its key, the small picture of that key and the texts
+    // of its columns.
+    QTreeWidgetItem *AddRow(const QString &key, const char *picture, const QStringList &texts);
+    // The row with the key; nullptr when there is none.
+    QTreeWidgetItem *Row(const QString &key) const;
+
     // What the cell holds in the catalog: the stored text where the cell
     // shows a masked one, else the cell's text.
     static QString StoredText(const QTreeWidgetItem *row, int column);
@@ -101,7 +109,6 @@ private:
     void EndFill();
     // Applies the wanted widths to the headers the list shows now.
     void FitColumnsToHeaders();
-    QTreeWidgetItem *AddRow(const QString &key, const char *picture, const QStringList &texts);
 
     QTreeWidget *m_list;
     // Kept: while the list is destroyed, its viewport must not be asked for.

@@ -4,6 +4,7 @@
 #include "ApplicationDatabase.h"
 #include "CatalogConnectionString.h"
 #include "Clock.h"
+#include "HelpPages.h"
 #include "LogFiles.h"
 #include "ProgramInfo.h"
 #include "RaiseError.h"
@@ -63,6 +64,13 @@ clsCatalogPtr LoadCatalog(const QString &databasePath)
     return catalog;
 }
 
+void InstallHelp()
+{
+    QString error;
+    if (!HelpPages::Install(&error))
+        modUtility::WriteErrorLog(QStringLiteral("InstallHelp error: ") + error);
+}
+
 std::unique_ptr<frmMain> Main(const WindowFactory &factory)
 {
     modUtility::SetSplashUnloadHook(&frmSplash::Unload);
@@ -78,6 +86,8 @@ std::unique_ptr<frmMain> Main(const WindowFactory &factory)
         ErrorLogStartBanner(Clock::currentDateTime(), AppPaths::programFolder()));
     if (!firstStart)
         firstStart.error().report();
+    else if (*firstStart)
+        InstallHelp();
 
     Globals::g_oRegister.GetSettings();
     // The tracking account's id is its dashboard log-in: only whether one

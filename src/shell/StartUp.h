@@ -11,8 +11,8 @@ class frmMain;
 
 // Program start-up: trims the error log, writes the start banner, loads
 // the program settings, shows the splash window, makes sure the database is
-// there (creating the program folder with an empty database on the very
-// first start), opens the one catalog and shows the main window.
+// there (creating the program folder with an empty database and the help
+// pages on the very first start), opens the one catalog and shows the main window.
 namespace modStartUp {
 
 // An error log larger than this many bytes is deleted at start.
@@ -34,6 +34,10 @@ void TrimErrorLog();
 // that cannot be opened is reported by the catalog, which then tries again
 // at its next query.
 clsCatalogPtr LoadCatalog(const QString &databasePath);
+
+// Copies the help pages into the program folder, as the very first start
+// does; a failure is logged.
+void InstallHelp();
 
 // Runs the start-up and returns the main window it showed, or nothing when
 // the program must close (the database is missing; the user has been told).

@@ -1,15 +1,57 @@
 #pragma once
 
 #include "clsAccount.h"
+#include "clsMail.h"
+#include "clsMailingList.h"
+#include "clsRule.h"
+#include "clsTemplate.h"
 
 #include <QSharedPointer>
 
 #include <functional>
+#include <optional>
+#include <variant>
 
 class QWidget;
 class clsCatalog;
 
 using clsCatalogPtr = QSharedPointer<clsCatalog>;
+
+// What a modal window gives back once it has closed: Cancelled is true when
+// the user left it without saving or choosing.
+struct DialogResult
+{
+    bool Cancelled = true;
+};
+
+// A modal window that also gives back a record (null when it has none).
+template<typename Record> struct RecordResult
+{
+    bool Cancelled = true;
+    Record Object;
+};
+
+// The draft wizard: the new draft (not stored yet) and the full path of the
+// chosen default template, empty for a blank message.
+struct NewTemplateWizardResult
+{
+    bool Cancelled = true;
+    clsTemplatePtr Object;
+    QString DefaultTemp;
+};
+
+// The subscribe wizard: the account it stored, and whether its box
+// "chkApplyNow" asks to receive that account's mail at once.
+struct SubscribeWizardResult
+{
+    bool Cancelled = true;
+    clsAccountPtr Object;
+    bool chkApplyNow = false;
+};
+
+// What the picker of frmEditMailingListorTemp lists and fills: a mailing
+// list or a message draft, by the type of the object handed in.
+using PickedRecord = std::variant<clsMailingListPtr, clsTemplatePtr>;
 
 // The windows of later subsystems that the main window opens or closes.
 // Each subsystem sets its own openers before start-up makes the main
@@ -17,13 +59,14 @@ using clsCatalogPtr = QSharedPointer<clsCatalog>;
 // the load or the shut-down that needs one passes over it. Every opener runs
 // on the user-interface thread and keeps whatever instance of its window it
 // needs (a shared window stays one window however often it is opened).
+//
+// A modal opener shows its window over owner, returns once it has closed
+// and unloads it. A record handed in is the caller's own object: the window
+// writes what it saves into it, and a new record's id with it. An opener
+// that fails throws a std::exception; the command that called it logs the
+// failure and the main window goes on.
 struct WindowFactory
 {
-    // The new-account command: the account wizard in wizard mode, else the
-    // account editor, modal over owner. The main window offers it at load
-    // when the database holds no account.
-    std::function<void(QWidget *owner, const clsCatalogPtr &catalog, bool wizardMode)> NewAccount;
-
     // Takes over a previous version's database after a backup of the
     // current one, opens the catalog again and tells the user the outcome
     // in message boxes. Traps its own failures. Runs `converted` once the
@@ -62,4 +105,81 @@ struct WindowFactory
     std::function<void()> UnloadSendWindow;
     std::function<void()> UnloadMailBox;
     std::function<void()> UnloadValidator;
+
+    // The campaign editor, modeless; it saves the campaign (id 0 for a new
+    // one), hands it to sending and refreshes the main window's list itself.
+    std::function<void(const clsCatalogPtr &catalog, const clsMailPtr &mail)> frmMail;
+    // The campaign wizard, modal; it edits mail when given, else starts at
+    // startFrame: 1 choose an existing campaign, 2 a new one. It stores and
+    // sends what it makes itself.
+    std::function<void(QWidget *owner, const clsCatalogPtr &catalog, qint16 startFrame,
+                       const clsMailPtr &mail)>
+        frmCampaignWizard;
+
+    // The draft editor, modeless; it stores the draft (id 0 for a new one)
+    // and refreshes the main window's list itself. With defaultTemp set
+    // (Prepare) it starts a new draft from the record, its body loaded
+    // from that template file (an empty path gives an empty body).
+    std::function<void(const clsCatalogPtr &catalog, const clsTemplatePtr &draft,
+                       const std::optional<QString> &defaultTemp)>
+        frmTemplate;
+    // The draft wizard, modal; it stores nothing.
+    std::function<NewTemplateWizardResult(QWidget *owner, const clsCatalogPtr &catalog)>
+        frmNewTemplateWizard;
+
+    // The picker of an existing mailing list or draft, modal; after a choice
+    // the object handed in holds the chosen record's fields and id.
+    std::function<RecordResult<PickedRecord>(QWidget *owner, const clsCatalogPtr &catalog,
+                                             const PickedRecord &object)>
+        frmEditMailingListorTemp;
+    // The new-list wizard, modal; on Finish it writes the list file and
+    // stores the list, whose id goes into list.
+    std::function<DialogResult(QWidget *owner, const clsCatalogPtr &catalog,
+                               const clsMailingListPtr &list)>
+        frmMailingListWizard;
+    // The list editor, modeless, on list; colMailingList holds every list of
+    // the catalog. It saves and refreshes the main window's list itself.
+    std::function<void(const clsCatalogPtr &catalog, const clsMailingListPtr &list,
+                       const MailingListCollection &colMailingList)>
+        frmMailingList;
+
+    // The account editor, modal, on account (id 0 for a new one).
+    std::function<DialogResult(QWidget *owner, const clsCatalogPtr &catalog,
+                               const clsAccountPtr &account)>
+        frmMailAccount;
+    // The account wizard, modal; it edits account when given, else starts at
+    // startFrame: 1 choose an existing account, 2 a new one. Object is the
+    // account it saved.
+    std::function<RecordResult<clsAccountPtr>(QWidget *owner, const clsCatalogPtr &catalog,
+                                              qint16 startFrame, const clsAccountPtr &account)>
+        frmAccountWizard;
+
+    // The send-rule editor, modal, on rule (id 0 and rlType 1 for a new one).
+    std::function<DialogResult(QWidget *owner, const clsCatalogPtr &catalog,
+                               const clsRulePtr &rule)>
+        frmSendRule;
+    // The message-rule editor, modal, on rule (id 0 and rlType 0 for a new one).
+    std::function<DialogResult(QWidget *owner, const clsCatalogPtr &catalog,
+                               const clsRulePtr &rule)>
+        frmRule;
+    // The rule wizard, modal; it edits rule when given, else starts at
+    // startFrame: 1 choose an existing rule, 2 a new one. Object is the rule
+    // it saved.
+    std::function<RecordResult<clsRulePtr>(QWidget *owner, const clsCatalogPtr &catalog,
+                                           qint16 startFrame, const clsRulePtr &rule)>
+        frmRuleWizard;
+    // The subscribe wizard, modal: subscribe and unsubscribe handling for an
+    // account, or with BounceBack the removal of bounced-back addresses.
+    std::function<SubscribeWizardResult(QWidget *owner, const clsCatalogPtr &catalog,
+                                        bool BounceBack)>
+        frmSubscribeWizard;
+    // The auto-reply wizard, modal; it stores the rule it makes itself.
+    std::function<void(QWidget *owner, const clsCatalogPtr &catalog)> frmAutoReplyWizard;
+
+    // The log viewers, each one window shown modeless: with CampForm the
+    // campaign log ("Mail.log"), else the SMTP send log ("sendmail.log").
+    std::function<void(bool CampForm)> frmMailCampaignLog;
+    // With IsSkip the skipped addresses ("Skip.log"), else the unsent ones
+    // ("Unsent.log").
+    std::function<void(bool IsSkip)> frmUnsentSkipLog;
 };

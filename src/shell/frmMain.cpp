@@ -2,16 +2,20 @@
 
 #include "AppPaths.h"
 #include "Clock.h"
+#include "CommandTrap.h"
 #include "DeleteRecords.h"
 #include "FolderTree.h"
+#include "HelpPages.h"
 #include "ImageLists.h"
 #include "InterfaceState.h"
 #include "ListViewHelpers.h"
 #include "LogFiles.h"
+#include "MainPages.h"
 #include "MainSplitter.h"
 #include "MainWindowLayout.h"
 #include "ProcessEnd.h"
 #include "ProgramInfo.h"
+#include "RecordCommands.h"
 #include "RecordList.h"
 #include "RegistryAPI.h"
 #include "ScreenPointer.h"
@@ -19,6 +23,7 @@
 #include "TextHelpers.h"
 #include "TrayIcon.h"
 #include "UserDialogs.h"
+#include "WizardPages.h"
 #include "clsCatalog.h"
 #include "clsPreference.h"
 #include "clsRegister.h"
@@ -205,6 +210,7 @@ frmMain::frmMain(const WindowFactory &factory, QWidget *parent)
     createControls();
     connectCommands();
     connectRecordViews();
+    connectRecordCommands();
 }
 
 frmMain::~frmMain() = default;
@@ -398,9 +404,6 @@ QWidget *frmMain::createRightPane()
     chkDefaultFolder = new QCheckBox(
         QStringLiteral("When Vevivade starts, go directly to send Mail Campaign."), picVevivade);
     chkDefaultFolder->setObjectName(QStringLiteral("chkDefaultFolder"));
-    auto *welcomeLayout = new QVBoxLayout(picVevivade);
-    welcomeLayout->addStretch();
-    welcomeLayout->addWidget(chkDefaultFolder);
 
     picWizard = page("picWizard", stkPages);
     picTutorials = page("picTutorials", stkPages);
@@ -409,6 +412,8 @@ QWidget *frmMain::createRightPane()
                           picClassicSendMail}) {
         stkPages->addWidget(view);
     }
+    m_pages = new MainPages(picVevivade, chkDefaultFolder, picTutorials, picWizard,
+                            picClassicSendMail, this);
 
     auto *layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -461,12 +466,6 @@ void frmMain::connectCommands()
     }
     connectCommand(mnuMailItems.value(5), receiving, [this] { TestRule(); });
     connectCommand(mnuToolsItems.value(8), receiving, [this] { ReceiveMail(2); });
-    connectCommand(toolButton(QStringLiteral("ReceiveMail")), receiving,
-                   [this] { mnuMailItems.value(3)->trigger(); });
-    connectCommand(toolButton(QStringLiteral("ReceiveMail_ReceiveMessage")), receiving,
-                   [this] { mnuMailItems.value(3)->trigger(); });
-    connectCommand(toolButton(QStringLiteral("ReceiveMail_ReceiveHeader")), receiving,
-                   [this] { mnuMailItems.value(4)->trigger(); });
 
     const bool listTools = bool(m_factory.MailingTools);
     for (int index : {0, 1, 2, 3})
@@ -476,17 +475,9 @@ void frmMain::connectCommands()
         connectCommand(mnuToolsItems.value(index), listTools,
                        [this, index] { MailingTools(qint16(index - 1)); });
     }
-    connectCommand(toolButton(QStringLiteral("MailList")), listTools,
-                   [this] { mnuToolsItems.value(0)->trigger(); });
 
     const bool validator = bool(m_factory.ValidEamilAddress);
     connectCommand(mnuToolsItems.value(9), validator, [this] { ValidEamilAddress(); });
-    connectCommand(toolButton(QStringLiteral("Validator")), validator,
-                   [this] { mnuToolsItems.value(9)->trigger(); });
-
-    connectCommand(toolButton(QStringLiteral("MailTracking")),
-                   m_factory.CreateMailTrackingAccount && m_factory.EmailTrack,
-                   [this] { ShowEmailTracking(); });
 
     for (int index : {1, 2}) {
         connectCommand(mnuViewModeItems.value(index), true,
@@ -593,8 +584,8 @@ void frmMain::OfferFirstAccount()
     if (!accounts || !accounts->isEmpty())
         return;
     frmSplash::Unload();
-    if (m_factory.NewAccount)
-        m_factory.NewAccount(this, m_catalog, m_bWizardMode);
+    if (CommandAvailable(CommandRouting::Command::NewAccount))
+        m_commands->NewAccount();
 }
 
 void frmMain::OfferDatabaseConversion()
@@ -730,6 +721,15 @@ void frmMain::mouseMoveEvent(QMouseEvent *event)
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ctListBarGroup1 && event->type() == QEvent::KeyPress) {
+        // The keyboard's click on a list-bar item.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+            && ctListBarGroup1->currentRow() >= 0) {
+            ctListBar_ItemClick(1, ctListBarGroup1->currentRow() + 1);
+            return true;
+        }
+    }
     if (watched == stkPages && event->type() == QEvent::Resize) {
         ResizeControl();
     } else if (event->type() == QEvent::MouseMove
@@ -811,9 +811,16 @@ void frmMain::SetWindowPos()
 
 void frmMain::UpdateUI()
 {
-    const InterfaceState state =
-        InterfaceState::For(m_bWizardMode, m_sListBarTag, SelectedFolderKey());
-    applyState(mnuFileItems.value(2), state.FileOpen);
+    const std::optional<QString> folder = SelectedFolderKey();
+    const InterfaceState state = InterfaceState::For(m_bWizardMode, m_sListBarTag, folder);
+    // Open stays off where the window it would open is not there.
+    std::optional<bool> fileOpen = state.FileOpen;
+    if (fileOpen == true) {
+        const std::optional<CommandRouting::Command> open =
+            CommandRouting::OpenItem(m_bWizardMode, m_sListBarTag, folder.value_or(QString()));
+        fileOpen = open && CommandAvailable(*open);
+    }
+    applyState(mnuFileItems.value(2), fileOpen);
     applyState(mnuFileItems.value(3), state.FileDelete);
     applyState(mnuMailItems.value(3), state.MailReceive);
     applyState(mnuMailItems.value(4), state.MailRetrieveHeader);
@@ -823,6 +830,8 @@ void frmMain::UpdateUI()
     setCommandEnabled(toolButton(QStringLiteral("Delete")), mnuFileItems.value(3)->isEnabled());
     setCommandEnabled(toolButton(QStringLiteral("ReceiveMail")),
                       mnuMailItems.value(3)->isEnabled());
+    setCommandEnabled(toolButton(QStringLiteral("New")),
+                      CommandAvailable(CommandRouting::NewItem(folder.value_or(QString()))));
 }
 
 void frmMain::LoadWizardItems()
@@ -955,8 +964,13 @@ void frmMain::connectRecordViews()
     connect(m_recordList, &RecordList::DeleteItem, this, &frmMain::DeleteItem);
     connect(m_recordList, &RecordList::OpenItem, mnuFileItems.value(2), &QAction::trigger);
     connectCommand(mnuFileItems.value(3), true, [this] { DeleteItem(); });
-    connectCommand(toolButton(QStringLiteral("Delete")), true,
-                   [this] { mnuFileItems.value(3)->trigger(); });
+    m_commands = std::make_unique<RecordCommands>(
+        m_factory,
+        RecordCommands::Context{this, catalog, m_recordList, [this] { return SelectedFolderKey(); },
+                                [this] { return m_bWizardMode; },
+                                [this](const QString &nodeKey, const QString &key) {
+                                    RefreshListView(nodeKey, key);
+                                }});
 
     m_tray = new MainWindowTray(this,
                                 [this] { return m_oPreference && m_oPreference->TrayIcon() != 0; });
@@ -1007,4 +1021,321 @@ void frmMain::DeleteItem()
 {
     if (const std::optional<QString> folder = SelectedFolderKey())
         m_deleteRecords->DeleteItem(*folder);
+}
+
+void frmMain::connectRecordCommands()
+{
+    using CommandRouting::Command;
+    const QList<QPair<int, Command>> newItems = {
+        {1, Command::NewMail}, {2, Command::NewSendRule},    {3, Command::NewAccount},
+        {4, Command::NewRule}, {5, Command::NewMailingList}, {6, Command::NewTemplate},
+    };
+    for (const auto &[index, command] : newItems) {
+        connectCommand(mnuNewItems.value(index), CommandAvailable(command),
+                       [this, command] { RunCommand(command); });
+    }
+    // UpdateUI enables it for the folder or the wizard group in front.
+    connectCommand(mnuFileItems.value(2), true, [this] { OpenItem(); });
+
+    const QList<QPair<int, Command>> logItems = {
+        {1, Command::ShowMailCampLog},
+        {2, Command::ShowSendMailLog},
+        {4, Command::ShowUnsentLog},
+        {5, Command::ShowSkipLog},
+    };
+    for (const auto &[index, command] : logItems) {
+        connectCommand(mnuLogItems.value(index), CommandAvailable(command),
+                       [this, command] { RunCommand(command); });
+    }
+
+    mnuHelpItems.value(1)->setShortcut(QKeySequence::HelpContents);
+    for (int index : {1, 2, 4, 5})
+        connectCommand(mnuHelpItems.value(index), true,
+                       [this, index] { mnuHelpItems_Click(index); });
+
+    // Every button and drop-down item takes its route, enabled where the
+    // route's command or menu item is.
+    for (const CommandRouting::ToolRoute &route : CommandRouting::ToolBarRoutes()) {
+        const QString button = route.button;
+        const QString item = route.item;
+        if (item.isEmpty()) {
+            connectCommand(toolButton(button), TargetAvailable(route.target),
+                           [this, button] { tlbMain_ButtonClick(button); });
+        } else {
+            connectCommand(toolButton(button + QLatin1Char('_') + item),
+                           TargetAvailable(route.target),
+                           [this, button, item] { tlbMain_ButtonMenuClick(button, item); });
+        }
+    }
+
+    connect(ctListBarGroup1, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        ctListBar_ItemClick(1, ctListBarGroup1->row(item) + 1);
+    });
+    ctListBarGroup1->installEventFilter(this);
+
+    connect(m_pages, &MainPages::LinkClicked, this, &frmMain::lblLinks_Click);
+    connect(m_pages, &MainPages::GetStartedClicked, this,
+            [this] { stkPages->setCurrentWidget(picTutorials); });
+    connect(m_pages, &MainPages::BackClicked, this,
+            [this] { stkPages->setCurrentWidget(picVevivade); });
+    connect(m_pages, &MainPages::TutorialClicked, this, &frmMain::ShowOnlineTutorial);
+    connect(m_pages, &MainPages::WizardClicked, this, &frmMain::lblWizard_Click);
+    connect(m_pages, &MainPages::ClassicClicked, this, &frmMain::lblClassic_Click);
+    connect(m_pages, &MainPages::TipClicked, this, &frmMain::lblTips_Click);
+    connect(m_pages, &MainPages::ClassicItemClicked, this, &frmMain::lblClassicItems_Click);
+}
+
+bool frmMain::CommandAvailable(CommandRouting::Command command) const
+{
+    using CommandRouting::Command;
+    switch (command) {
+    case Command::EditSendRuleWizard:
+        return bool(m_factory.EditSendRuleWizard);
+    case Command::RetrieveMailWizard:
+        return bool(m_factory.RetrieveMailWizard);
+    case Command::ShowEmailTracking:
+        return m_factory.CreateMailTrackingAccount && m_factory.EmailTrack;
+    case Command::ShowMailCampLog:
+    case Command::ShowSendMailLog:
+        return bool(m_factory.frmMailCampaignLog);
+    case Command::ShowUnsentLog:
+    case Command::ShowSkipLog:
+        return bool(m_factory.frmUnsentSkipLog);
+    case Command::ExpandMailFolder:
+    case Command::NewItem:
+    case Command::ShowOnlineTutorial:
+        return true;
+    default:
+        return m_commands->Available(command);
+    }
+}
+
+void frmMain::RunCommand(CommandRouting::Command command)
+{
+    using CommandRouting::Command;
+    if (!CommandAvailable(command))
+        return;
+    switch (command) {
+    case Command::EditSendRuleWizard:
+        return EditSendRuleWizard();
+    case Command::RetrieveMailWizard:
+        return m_factory.RetrieveMailWizard(this, m_catalog);
+    case Command::ShowEmailTracking:
+        return ShowEmailTracking();
+    case Command::ExpandMailFolder:
+        if (QTreeWidgetItem *node = treMail->currentItem())
+            node->setExpanded(true);
+        return;
+    case Command::OpenAccount:
+        m_commands->OpenAccount();
+        m_recordList->PopulationAccount();
+        return;
+    case Command::NewItem:
+        return NewItem();
+    case Command::ShowOnlineTutorial:
+        return ShowOnlineTutorial();
+    case Command::ShowMailCampLog:
+        return ShowMailCampLog();
+    case Command::ShowSendMailLog:
+        return ShowSendMailLog();
+    case Command::ShowUnsentLog:
+        return ShowUnsentLog();
+    case Command::ShowSkipLog:
+        return ShowSkipLog();
+    default:
+        return m_commands->Run(command);
+    }
+}
+
+QAction *frmMain::MenuAction(const CommandRouting::MenuItem &item) const
+{
+    using CommandRouting::Menu;
+    switch (item.menu) {
+    case Menu::File:
+        return mnuFileItems.value(item.index);
+    case Menu::New:
+        return mnuNewItems.value(item.index);
+    case Menu::Mail:
+        return mnuMailItems.value(item.index);
+    case Menu::Tools:
+        return mnuToolsItems.value(item.index);
+    case Menu::Log:
+        return mnuLogItems.value(item.index);
+    case Menu::Help:
+        return mnuHelpItems.value(item.index);
+    }
+    return nullptr;
+}
+
+bool frmMain::TargetAvailable(const CommandRouting::Target &target) const
+{
+    if (const auto *command = std::get_if<CommandRouting::Command>(&target))
+        return CommandAvailable(*command);
+    return m_availableCommands.contains(MenuAction(std::get<CommandRouting::MenuItem>(target)));
+}
+
+void frmMain::RunTarget(const CommandRouting::Target &target)
+{
+    if (const auto *command = std::get_if<CommandRouting::Command>(&target))
+        RunCommand(*command);
+    else
+        MenuAction(std::get<CommandRouting::MenuItem>(target))->trigger();
+}
+
+void frmMain::tlbMain_ButtonClick(const QString &key)
+{
+    CommandTrap::Run(QStringLiteral("ButtonClick_Error: "), [&] {
+        m_bWizardMode = tabProject->currentIndex() == 0;
+        if (const std::optional<CommandRouting::Target> target = CommandRouting::ToolBarRoute(key))
+            RunTarget(*target);
+    });
+}
+
+void frmMain::tlbMain_ButtonMenuClick(const QString &buttonKey, const QString &itemKey)
+{
+    CommandTrap::Run(QStringLiteral("tlbMain_ButtonMenuClick error: "), [&] {
+        m_bWizardMode = tabProject->currentIndex() == 0;
+        if (const std::optional<CommandRouting::Target> target =
+                CommandRouting::ToolBarRoute(buttonKey, itemKey)) {
+            RunTarget(*target);
+        }
+    });
+}
+
+void frmMain::NewItem()
+{
+    RunCommand(CommandRouting::NewItem(SelectedFolderKey().value_or(QString())));
+}
+
+void frmMain::OpenItem()
+{
+    if (const std::optional<CommandRouting::Command> command = CommandRouting::OpenItem(
+            m_bWizardMode, m_sListBarTag, SelectedFolderKey().value_or(QString()))) {
+        RunCommand(*command);
+    }
+}
+
+void frmMain::ctListBar_ItemClick(int group, int item)
+{
+    Q_UNUSED(group);
+    CommandTrap::Run(QStringLiteral("frmMain_ctListBar_ItemClick error: "), [&] {
+        stkPages->setCurrentWidget(picWizard);
+        if (WizardPages::NeedsBuilding(item, m_sListBarTag)) {
+            const WizardPages::Page page = *WizardPages::ForItem(item);
+            lblTitle->setText(page.title);
+            m_sListBarTag = page.tag;
+            m_pages->ShowWizardPage(page, [this](const QString &tag) {
+                const std::optional<CommandRouting::Command> command =
+                    CommandRouting::WizardLink(tag);
+                return command && CommandAvailable(*command);
+            });
+        }
+        if (item == WizardPages::TrackingItem)
+            RunCommand(CommandRouting::Command::ShowEmailTracking);
+        UpdateUI();
+    });
+}
+
+void frmMain::lblLinks_Click(int index)
+{
+    if (const std::optional<CommandRouting::Command> command =
+            CommandRouting::WizardLink(m_pages->LinkTag(index))) {
+        RunCommand(*command);
+    }
+}
+
+void frmMain::lblWizard_Click()
+{
+    tabProject->setCurrentIndex(0);
+    ctListBar_ItemClick(1, 1);
+}
+
+void frmMain::lblClassic_Click()
+{
+    if (tabProject->currentIndex() == 0)
+        tabProject->setCurrentIndex(1);
+    if (QTreeWidgetItem *mail = m_folderTree->Node(FolderKeys::Mail)) {
+        treMail_NodeClick(mail);
+        treMail->setCurrentItem(mail);
+    }
+}
+
+void frmMain::lblTips_Click(int index)
+{
+    if (const std::optional<qint32> topic = WizardPages::TopicForTip(index))
+        m_nHelpContextID = *topic;
+    cmdHelp_Click();
+}
+
+void frmMain::cmdHelp_Click()
+{
+    HelpPages::OpenTopic(this, m_nHelpContextID);
+}
+
+void frmMain::lblClassicItems_Click(int index)
+{
+    const QList<WizardPages::ClassicItem> &items = WizardPages::ClassicItems();
+    if (index < 0 || index >= items.size())
+        return;
+    const std::optional<QString> &folderKey = items.at(index).folderKey;
+    if (!folderKey) {
+        mnuNewItems.value(1)->trigger();
+        return;
+    }
+    if (QTreeWidgetItem *node = m_folderTree->Node(*folderKey)) {
+        treMail->setCurrentItem(node);
+        treMail_NodeClick(node);
+    }
+}
+
+void frmMain::mnuHelpItems_Click(int index)
+{
+    switch (index) {
+    case 1:
+        return HelpPages::OpenContents(this);
+    case 2:
+        return OpenSettingsAddress(Globals::g_oRegister.PDFLocation());
+    case 4:
+        return OpenSettingsAddress(Globals::g_oRegister.SupportURL());
+    case 5:
+        return OpenSettingsAddress(Globals::g_oRegister.DealerURL());
+    default:
+        return;
+    }
+}
+
+void frmMain::ShowOnlineTutorial()
+{
+    OpenSettingsAddress(Globals::g_oRegister.TipsURL());
+}
+
+void frmMain::OpenSettingsAddress(const QString &address)
+{
+    QString refusal;
+    if (!clsRegister::OpenWebAddress(address, &refusal))
+        UserDialogs::message(this, QMessageBox::Information, ProgramInfo::Title, refusal);
+}
+
+void frmMain::ShowMailCampLog()
+{
+    CommandTrap::Run(QStringLiteral("frmMain_ShowMailCampLog_Error:  "),
+                     [this] { m_factory.frmMailCampaignLog(true); });
+}
+
+void frmMain::ShowSendMailLog()
+{
+    CommandTrap::Run(QStringLiteral("frmMain_ShowSendMailLog_Error:  "),
+                     [this] { m_factory.frmMailCampaignLog(false); });
+}
+
+void frmMain::ShowUnsentLog()
+{
+    CommandTrap::Run(QStringLiteral("frmMain_ShowUnsentLog_Error:  "),
+                     [this] { m_factory.frmUnsentSkipLog(false); });
+}
+
+void frmMain::ShowSkipLog()
+{
+    CommandTrap::Run(QStringLiteral("frmMain_ShowSkipLog_Error:  "),
+                     [this] { m_factory.frmUnsentSkipLog(true); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandRouting.h"
 #include "WindowFactory.h"
 
 #include <QDateTime>
@@ -14,6 +15,7 @@
 
 class DeleteRecords;
 class FolderTree;
+class MainPages;
 class MainSplitter;
 class MainWindowTray;
 class QAction;
@@ -29,6 +31,7 @@ class QToolBar;
 class QToolBox;
 class QTreeWidget;
 class QTreeWidgetItem;
+class RecordCommands;
 class RecordList;
 class clsPreference;
 
@@ -37,9 +40,10 @@ class clsPreference;
 // and the pages under a title strip, the status bar and the scheduler's
 // timers. Start-up hands it the catalog and shows it; closing it asks
 // whether to exit and then ends the program. Its rules live in
-// InterfaceState and MainWindowLayout; the windows of later subsystems are
-// reached through the WindowFactory, and a command whose window is not
-// there stays disabled.
+// InterfaceState, MainWindowLayout, CommandRouting (which route reaches which
+// command) and WizardPages; the record commands in RecordCommands and the
+// pages in MainPages. The windows of later subsystems are reached through
+// the WindowFactory, and a command whose window is not there stays disabled.
 //
 // Tree nodes and list rows keep their key under modUtility::ListItemKeyRole
 // in column 0.
@@ -116,6 +120,18 @@ public:
     // The delete command of the folder selected in the tree.
     void DeleteItem();
 
+    // The new command of the folder selected in the tree.
+    void NewItem();
+    // File > "&Open": the record wizard of the wizard group in front, or
+    // the open command of the folder selected in the tree.
+    void OpenItem();
+    // Brings the wizard page of list-bar item 1 to 8 to the front, building
+    // it when another page is built; item 8 also opens the tracking window.
+    // group is not used.
+    void ctListBar_ItemClick(int group, int item);
+    // Opens the online tutorial from the program settings.
+    void ShowOnlineTutorial();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -160,6 +176,33 @@ private:
     // Help > "&About Vevivade" (the tray's About too).
     void mnuHelpAbout_Click();
     void LoadFailed(const LoadError &error);
+    // Wires the record commands, the tool bar's routes, the Log and Help
+    // menus, the list bar and the pages' links.
+    void connectRecordCommands();
+    // Whether every window the command may open is there.
+    bool CommandAvailable(CommandRouting::Command command) const;
+    void RunCommand(CommandRouting::Command command);
+    QAction *MenuAction(const CommandRouting::MenuItem &item) const;
+    bool TargetAvailable(const CommandRouting::Target &target) const;
+    void RunTarget(const CommandRouting::Target &target);
+    // The tool bar: the mode follows the tab, then the route of the key runs.
+    void tlbMain_ButtonClick(const QString &key);
+    void tlbMain_ButtonMenuClick(const QString &buttonKey, const QString &itemKey);
+    void lblLinks_Click(int index);
+    void lblWizard_Click();
+    void lblClassic_Click();
+    void lblTips_Click(int index);
+    // Opens the help at m_nHelpContextID.
+    void cmdHelp_Click();
+    void lblClassicItems_Click(int index);
+    void mnuHelpItems_Click(int index);
+    // Opens a web address of the program settings; anything but an http or
+    // https address is refused with a message.
+    void OpenSettingsAddress(const QString &address);
+    void ShowMailCampLog();
+    void ShowSendMailLog();
+    void ShowUnsentLog();
+    void ShowSkipLog();
     void ShutDown();
 
     // The mode switch of a tab change: wizard on tab 0, classic on tab 1.
@@ -210,6 +253,10 @@ private:
     FolderTree *m_folderTree = nullptr;
     RecordList *m_recordList = nullptr;
     std::unique_ptr<DeleteRecords> m_deleteRecords;
+    std::unique_ptr<RecordCommands> m_commands;
+    MainPages *m_pages = nullptr;
+    // The help topic the tutorials page asked for last; 0 for none.
+    qint32 m_nHelpContextID = 0;
     MainWindowTray *m_tray = nullptr;
 
     // The menus' control arrays by index.

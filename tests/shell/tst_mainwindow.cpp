@@ -75,6 +75,20 @@ QTreeWidgetItem *addFolder(const frmMain &window, const char *key)
     return node;
 }
 
+// Counts the openings of the account editor and wizard.
+void countAccountOffers(WindowFactory &factory, int &offers)
+{
+    factory.frmMailAccount = [&offers](QWidget *, const clsCatalogPtr &, const clsAccountPtr &) {
+        ++offers;
+        return DialogResult{};
+    };
+    factory.frmAccountWizard = [&offers](QWidget *, const clsCatalogPtr &, qint16,
+                                         const clsAccountPtr &) {
+        ++offers;
+        return RecordResult<clsAccountPtr>{};
+    };
+}
+
 void closeAnswering(MainWindowFixture &fixture, frmMain &window, QMessageBox::StandardButton answer)
 {
     fixture.dialogs.setNextAnswer(answer);
@@ -139,9 +153,14 @@ void TestMainWindow::loadRunsStepsInOrderAndOffersFirstAccount()
     QStringList seen;
     bool wizardModeGiven = false;
     WindowFactory factory;
-    factory.NewAccount = [&](QWidget *owner, const clsCatalogPtr &catalog, bool wizardMode) {
+    factory.frmMailAccount = [&](QWidget *, const clsCatalogPtr &, const clsAccountPtr &) {
+        seen << QStringLiteral("account editor");
+        return DialogResult{};
+    };
+    factory.frmAccountWizard = [&](QWidget *owner, const clsCatalogPtr &catalog, qint16 startFrame,
+                                   const clsAccountPtr &account) {
         auto *window = static_cast<frmMain *>(owner);
-        wizardModeGiven = wizardMode;
+        wizardModeGiven = startFrame == 2 && !account;
         if (catalog == window->Catalog())
             seen << QStringLiteral("catalog");
         if (QFileInfo(AppPaths::inProgramFolder(QStringLiteral("Messages"))).isDir()
@@ -161,6 +180,7 @@ void TestMainWindow::loadRunsStepsInOrderAndOffersFirstAccount()
             seen << QStringLiteral("not shown");
         // What the charset step does when nothing set a charset.
         Globals::g_sLanguageCharSet.clear();
+        return RecordResult<clsAccountPtr>{};
     };
     auto window = fixture.makeWindow(factory);
 
@@ -191,9 +211,7 @@ void TestMainWindow::offersNoAccountWhenOneExists()
     MainWindowFixture fixture;
     int offers = 0;
     WindowFactory factory;
-    factory.NewAccount = [&](QWidget *, const clsCatalogPtr &, bool) {
-        ++offers;
-    };
+    countAccountOffers(factory, offers);
     auto window = fixture.makeWindow(factory);
     QVERIFY(addAccount(*window, QStringLiteral("Main")));
 
@@ -209,9 +227,7 @@ void TestMainWindow::offersNoAccountWhenCatalogCannotRead()
     fixture.folder.writeFile(ApplicationDatabase::FileName(), "no database at all");
     int offers = 0;
     WindowFactory factory;
-    factory.NewAccount = [&](QWidget *, const clsCatalogPtr &, bool) {
-        ++offers;
-    };
+    countAccountOffers(factory, offers);
     auto window = fixture.makeWindow(factory);
 
     window->Show();

@@ -1,5 +1,6 @@
 #include "AppPaths.h"
 #include "FakeClock.h"
+#include "HelpPages.h"
 #include "MainWindowFixture.h"
 #include "ProgramInfo.h"
 #include "RegistryAPI.h"
@@ -198,8 +199,14 @@ void TestStartUp::createsProgramFolderOnFirstStart()
     QVERIFY(QDir(AppPaths::programFolder()).removeRecursively());
     int accountOffers = 0;
     WindowFactory factory;
-    factory.NewAccount = [&](QWidget *, const clsCatalogPtr &, bool) {
+    factory.frmMailAccount = [&](QWidget *, const clsCatalogPtr &, const clsAccountPtr &) {
         ++accountOffers;
+        return DialogResult{};
+    };
+    factory.frmAccountWizard = [&](QWidget *, const clsCatalogPtr &, qint16,
+                                   const clsAccountPtr &) {
+        ++accountOffers;
+        return RecordResult<clsAccountPtr>{};
     };
 
     const std::unique_ptr<frmMain> window = modStartUp::Main(factory);
@@ -209,6 +216,9 @@ void TestStartUp::createsProgramFolderOnFirstStart()
     QVERIFY(window->Catalog() && window->Catalog()->IsConnected());
     QVERIFY(QFileInfo(ApplicationDatabase::Path()).isFile());
     QCOMPARE(accountOffers, 1);
+    // The help pages come with the first start.
+    QVERIFY(QFileInfo(HelpPages::ContentsPath()).isFile());
+    QVERIFY(QFileInfo(HelpPages::PagePath(QStringLiteral("introducing.html"))).isFile());
     QVERIFY(!frmSplash::Instance());
     QVERIFY(!ScreenPointer::isHourglass());
     QVERIFY(fixture.dialogs.messages.isEmpty());
