@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clsAccount.h"
+#include "clsMail.h"
 
 #include <QSharedPointer>
 
@@ -10,6 +11,16 @@ class QWidget;
 class clsCatalog;
 
 using clsCatalogPtr = QSharedPointer<clsCatalog>;
+
+// What the send window asks of the main window while it sends.
+struct SendWindowMainHooks
+{
+    // frmMain.RefreshListView(node key, row key).
+    std::function<void(const QString &, const QString &)> RefreshListView;
+    // Status panel 2: "Sending Mail ..." with the send picture, or empty
+    // without a picture.
+    std::function<void(bool sending)> SetSendingStatus;
+};
 
 // The windows of later subsystems that the main window opens or closes.
 // Each subsystem sets its own openers before start-up makes the main
@@ -62,4 +73,19 @@ struct WindowFactory
     std::function<void()> UnloadSendWindow;
     std::function<void()> UnloadMailBox;
     std::function<void()> UnloadValidator;
+
+    // The send window, one for the program, made on first use. The main
+    // window hands it its hooks once, at load.
+    std::function<void(const SendWindowMainHooks &hooks)> AttachSendWindow;
+    // Queues a campaign (the window loads with its first row).
+    std::function<void(const clsMailPtr &mail)> QueueSendMail;
+    // Sets the catalog of the loaded window and shows it unless hidden.
+    std::function<void(const clsCatalogPtr &catalog, bool hidden)> StartSendWindow;
+
+    // The hidden receive window of a scheduled check: receives the
+    // account's new messages unattended and runs `done` at its
+    // ReceiveMailDone. The function returned unloads it.
+    std::function<std::function<void()>(const clsCatalogPtr &catalog, const clsAccountPtr &account,
+                                        std::function<void()> done)>
+        ScheduleReceiveMail;
 };
