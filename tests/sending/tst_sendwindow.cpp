@@ -291,35 +291,36 @@ void TestSendWindow::sendsACampaignEndToEnd()
              QByteArray("action=StopSendEmail&CampaignID=42&Total=4&Unsent=1&Skipped=1"));
 
     const QString date = SendLogs::DateTimeText(kNow);
-    const QString unsentLog = logText(modUtility::LogFile::Unsent);
-    QCOMPARE(unsentLog.left(unsentLog.lastIndexOf(QStringLiteral("reject-bob"))),
+    QCOMPARE(logText(modUtility::LogFile::Unsent),
              QStringLiteral("\r\n\r\n# ") + QString(65, QLatin1Char('='))
                  + QStringLiteral("\r\n# Date        : ") + date
                  + QStringLiteral("\r\n# Account     : Shop\r\n# Description : Hello [Name]"
                                   "\r\n# Mailing List: ")
                  + campaign->MailTo + QStringLiteral("\r\n# ") + QString(65, QLatin1Char('-'))
-                 + QStringLiteral("\r\n"));
-    QVERIFY2(logLines(modUtility::LogFile::Unsent)
-                 .last()
-                 .startsWith(QStringLiteral("reject-bob@example.test,")),
-             qPrintable(unsentLog));
+                 + QStringLiteral("\r\nreject-bob@example.test,550 5.1.1 "
+                                  "<reject-bob@example.test>: Recipient address rejected\r\n"));
     QCOMPARE(logLines(modUtility::LogFile::Skip).mid(6),
              QStringList({QStringLiteral("eve@spam.test, Reason: email found in filter")}));
-    const QString mailLog = logText(modUtility::LogFile::Mail);
-    QVERIFY2(mailLog.endsWith(QStringLiteral("# Number of addresses sent   : 2\r\n"
-                                             "# Number of addresses un-sent: 1\r\n"
-                                             "# Number of addresses skip   : 1\r\n"
-                                             "# Completed at               : ")
-                              + date + QStringLiteral("\r\n") + QString(65, QLatin1Char('-'))
-                              + QStringLiteral("\r\n\r\n")),
-             qPrintable(mailLog));
-    QVERIFY2(mailLog.contains(QStringLiteral("SMTPServer: 127.0.0.1, Port: %1, Authenticate: -1")
-                                  .arg(m_server->port())),
-             qPrintable(mailLog));
-    const QString sendmailLog = logText(modUtility::LogFile::SendMail);
-    QVERIFY2(sendmailLog.contains(QStringLiteral("SendTo: reject-bob@example.test  ErrCode: 550")),
-             qPrintable(sendmailLog));
-    QVERIFY(!sendmailLog.contains(QStringLiteral("s3cret")));
+    const QString dashes = QString(65, QLatin1Char('-'));
+    const QString header =
+        QStringLiteral("\r\n") + QString(65, QLatin1Char('=')) + QStringLiteral("\r\n# Start At : ")
+        + date + QStringLiteral("\r\n# Send To  : ") + campaign->MailTo
+        + QStringLiteral("\r\n# From     : Shop\r\n# Subject  : Hello [Name]\r\n") + dashes
+        + QStringLiteral("\r\nSMTPServer: 127.0.0.1, Port: %1, Authenticate: -1")
+              .arg(m_server->port());
+    QCOMPARE(logText(modUtility::LogFile::Mail),
+             header
+                 + QStringLiteral("\r\n# Number of addresses sent   : 2\r\n"
+                                  "# Number of addresses un-sent: 1\r\n"
+                                  "# Number of addresses skip   : 1\r\n"
+                                  "# Completed at               : ")
+                 + date + QStringLiteral("\r\n") + dashes + QStringLiteral("\r\n\r\n"));
+    QCOMPARE(logText(modUtility::LogFile::SendMail),
+             header + dashes
+                 + QStringLiteral("\r\nSendTo: reject-bob@example.test  ErrCode: 550, Error: 550 "
+                                  "5.1.1 <reject-bob@example.test>: Recipient address rejected, "
+                                  "SMTP Server: 127.0.0.1, Unsent Emails: 1\r\n")
+                 + dashes + QStringLiteral("\r\n"));
 
     // The countdown, tick by tick, then the window goes.
     jobs.tmrEnd_Timer();

@@ -31,8 +31,9 @@ struct ReceiveWindows
         WindowFactory made;
         made.ScheduleReceiveMail = [this](const clsCatalogPtr &catalog,
                                           const clsAccountPtr &account,
-                                          std::function<void()> onDone) {
-            QVERIFY(catalog);
+                                          std::function<void()> onDone) -> std::function<void()> {
+            if (!catalog)
+                events << QStringLiteral("no catalog");
             const QString name = account->Name;
             events << QStringLiteral("load ") + name;
             done = std::move(onDone);

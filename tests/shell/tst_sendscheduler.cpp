@@ -83,7 +83,7 @@ private:
     std::unique_ptr<MainWindowFixture> m_fixture;
     std::unique_ptr<FakeClock> m_clock;
     clsCatalogPtr m_catalog;
-    clsPreference m_preference;
+    std::unique_ptr<clsPreference> m_preference;
 };
 
 void TestSendScheduler::init()
@@ -91,7 +91,7 @@ void TestSendScheduler::init()
     m_fixture = std::make_unique<MainWindowFixture>();
     m_clock = std::make_unique<FakeClock>(kNow);
     m_catalog = m_fixture->openDatabase();
-    m_preference = clsPreference();
+    m_preference = std::make_unique<clsPreference>();
     Globals::g_bOutboxChanged = -1;
 }
 
@@ -110,7 +110,7 @@ void TestSendScheduler::emptyOutboxQueuesNothing()
     Handed handed;
     const WindowFactory factory = factoryFor(handed);
     SendScheduler scheduler(factory);
-    QCOMPARE(scheduler.SentMail(m_catalog, &m_preference, false), 0);
+    QCOMPARE(scheduler.SentMail(m_catalog, m_preference.get(), false), 0);
     QVERIFY(handed.queued.isEmpty());
     QVERIFY(handed.starts.isEmpty());
     QCOMPARE(scheduler.NextSendTime(), oneDayAhead());
@@ -141,13 +141,13 @@ void TestSendScheduler::queuesDueCandidates()
     QFETCH(QDateTime, sent);
     QFETCH(bool, queued);
 
-    m_preference.setContinueSend(continueSend);
+    m_preference->setContinueSend(continueSend);
     const clsMailPtr stored =
         addCampaign(m_catalog, QStringLiteral("a@example.test"), status, at(sent));
     Handed handed;
     const WindowFactory factory = factoryFor(handed);
     SendScheduler scheduler(factory);
-    QCOMPARE(scheduler.SentMail(m_catalog, &m_preference, false), queued ? 1 : 0);
+    QCOMPARE(scheduler.SentMail(m_catalog, m_preference.get(), false), queued ? 1 : 0);
     QCOMPARE(handed.queued.size(), queued ? 1 : 0);
     QCOMPARE(handed.starts, queued ? QList<bool>{false} : QList<bool>{});
     if (queued)
@@ -168,7 +168,7 @@ void TestSendScheduler::earliestLaterCampaignBecomesNextSendTime()
     Handed handed;
     const WindowFactory factory = factoryFor(handed);
     SendScheduler scheduler(factory);
-    QCOMPARE(scheduler.SentMail(m_catalog, &m_preference, false), 0);
+    QCOMPARE(scheduler.SentMail(m_catalog, m_preference.get(), false), 0);
     QCOMPARE(scheduler.NextSendTime(), oneHour);
 }
 
@@ -178,7 +178,7 @@ void TestSendScheduler::sendRuleCampaignStartsAgainFromItsFirstAddress()
     Handed handed;
     const WindowFactory factory = factoryFor(handed);
     SendScheduler scheduler(factory);
-    QCOMPARE(scheduler.SentMail(m_catalog, &m_preference, false), 1);
+    QCOMPARE(scheduler.SentMail(m_catalog, m_preference.get(), false), 1);
     QCOMPARE(handed.queued.first()->Status, 4);
     QCOMPARE(handed.queued.first()->NumberofEmailSent, 0);
     // Only the record of this run changed.
@@ -194,7 +194,7 @@ void TestSendScheduler::unreadableSendTimeIsLoggedAndQueued()
     Handed handed;
     const WindowFactory factory = factoryFor(handed);
     SendScheduler scheduler(factory);
-    QCOMPARE(scheduler.SentMail(m_catalog, &m_preference, false), 1);
+    QCOMPARE(scheduler.SentMail(m_catalog, m_preference.get(), false), 1);
     QVERIFY(m_fixture->errorLog().contains(
         QStringLiteral("frmMain_SentMail error: the send time 'soon' of campaign")));
 }
@@ -205,7 +205,7 @@ void TestSendScheduler::hiddenRunLoadsWithoutShowing()
     Handed handed;
     const WindowFactory factory = factoryFor(handed);
     SendScheduler scheduler(factory);
-    scheduler.SentMail(m_catalog, &m_preference, true);
+    scheduler.SentMail(m_catalog, m_preference.get(), true);
     QCOMPARE(handed.starts, QList<bool>{true});
 }
 
@@ -252,7 +252,7 @@ void TestSendScheduler::timerRunsWhenDue()
     const WindowFactory factory = factoryFor(handed);
     SendScheduler scheduler(factory);
     scheduler.setNextSendTime(nextSendTime);
-    scheduler.tmrSentMail_Timer(m_catalog, &m_preference);
+    scheduler.tmrSentMail_Timer(m_catalog, m_preference.get());
     // A run always leaves the next send time a day ahead of an empty Outbox.
     QCOMPARE(scheduler.NextSendTime(),
              runs ? StoredDateTime::ToGeneralText(now.addDays(1)) : nextSendTime);
