@@ -204,7 +204,9 @@ void frmSendMailX::showState()
         item->setData(0, Qt::UserRole, row.key);
         item->setIcon(0, ImageList1(row.icon));
         item->setData(0, Qt::UserRole + 1, row.icon);
-        const QStringList texts = {row.task, row.mailTo, row.account, row.tracking, row.status};
+        // An error text ends with its line break, which a cell would show.
+        const QStringList texts = {row.task, row.mailTo, row.account, row.tracking,
+                                   row.status.trimmed()};
         for (int column = 0; column < texts.size(); ++column)
             item->setText(column, texts.at(column));
     }
