@@ -4,6 +4,7 @@
 #include "StartUp.h"
 #include "WindowFactory.h"
 #include "frmMain.h"
+#include "frmSendMailX.h"
 
 #include <QApplication>
 
@@ -17,6 +18,10 @@ int main(int argc, char *argv[])
     // Each subsystem sets the openers of its windows here.
     WindowFactory factory;
     factory.ConvertOldDataBase = &DatabaseConversion::Run;
+    factory.AttachSendWindow = &SendJobQueue::setMainHooks;
+    factory.QueueSendMail = &frmSendMailX::Queue;
+    factory.StartSendWindow = &frmSendMailX::Start;
+    factory.UnloadSendWindow = &frmSendMailX::UnloadSendWindow;
 
     const std::unique_ptr<frmMain> window = modStartUp::Main(factory);
     if (!window)

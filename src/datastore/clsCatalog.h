@@ -123,6 +123,9 @@ public:
     // the update stores Name and Username trimmed and leaves the record so.
     clsAccountPtr AddAccount(const clsAccountPtr &oAccount);
     clsAccountPtr UpdateAccount(const clsAccountPtr &oAccount);
+    // Stores LastCheck alone, so edits made meanwhile to the rest of the
+    // account are kept.
+    clsAccountPtr UpdateAccountLastCheck(const clsAccountPtr &oAccount);
     bool DeleteAccount(const QString &sIdList);
 
     // Rules and their links (clsCatalogRule.cpp). iType 0 is a message

@@ -295,6 +295,19 @@ clsAccountPtr clsCatalog::UpdateAccount(const clsAccountPtr &oAccount)
     return oAccount;
 }
 
+clsAccountPtr clsCatalog::UpdateAccountLastCheck(const clsAccountPtr &oAccount)
+{
+    if (!oAccount)
+        return nullptr;
+    const QString update = QStringLiteral("UPDATE tblAccount SET acLastCheck=? WHERE acID=?");
+    CheckConnection();
+    if (const auto updated = Run(update, {oAccount->LastCheck, oAccount->id}); !updated) {
+        updated.error().reportAs(QStringLiteral("UpdateAccountLastCheck(): ") + update);
+        return nullptr;
+    }
+    return oAccount;
+}
+
 bool clsCatalog::DeleteAccount(const QString &sIdList)
 {
     const QString source = QStringLiteral("DeleteAccount()");

@@ -24,6 +24,7 @@ struct BatchEntry
     // The entry's place among the source's entries, from 1, as the send
     // range counts them.
     qint32 position = 0;
+    bool answered = false; // the server's result for it came
 };
 
 // What a recipient source sees of the sending job that drives it: the job's

@@ -393,6 +393,8 @@ void clsSendMailX::RunBatchLoop(RecipientSource &source)
         QString error;
         const bool loaded = source.LoadBatch(error);
         m_lNumberAddressCount = source.NumberAddressCount();
+        m_batchEnd = m_lStartPos + m_lNumberAddressCount - 1;
+        m_firstWaiting = 0;
         if (!loaded)
             return complete(source.LoaderCode(), error);
         if (m_colEmail.isEmpty())
@@ -607,7 +609,7 @@ void clsSendMailX::m_oMassSender_OnSent(qint32 lRet, const QString &ErrDesc, qin
                                         const QString &Recipients)
 {
     Q_UNUSED(SenderAddr)
-    ++m_lLastPos;
+    entryAnswered(nKey);
     if (lRet == 0) {
         m_bSuccess = true;
         ++m_addressesSent;
@@ -625,6 +627,21 @@ void clsSendMailX::m_oMassSender_OnSent(qint32 lRet, const QString &ErrDesc, qin
     Q_EMIT DebugMessage(m_sLastError, Recipients, tParam);
     Q_EMIT Progress(QStringLiteral("Unsent"), m_addressUnSent,
                     Recipients + QLatin1Char(',') + ErrDesc, m_lLastPos);
+}
+
+void clsSendMailX::entryAnswered(qint32 nKey)
+{
+    const qsizetype index = qsizetype(nKey) - 1;
+    if (index >= 0 && index < m_colEmail.size())
+        m_colEmail[index].answered = true;
+    while (m_firstWaiting < m_colEmail.size() && m_colEmail.at(m_firstWaiting).answered)
+        ++m_firstWaiting;
+    // Refused entries between answered ones count as done, so a resume
+    // from here sends nobody twice and leaves nobody out.
+    const qint32 reached = m_firstWaiting < m_colEmail.size()
+                               ? m_colEmail.at(m_firstWaiting).position - 1
+                               : m_batchEnd;
+    m_lLastPos = qMax(m_lLastPos, reached);
 }
 
 void clsSendMailX::m_oSMTP_OnError(qint32 lError, const QString &ErrDescription)

@@ -213,6 +213,9 @@ private:
     void m_oMassSender_OnSent(qint32 lRet, const QString &ErrDesc, qint32 nKey,
                               const QString &tParam, const QString &SenderAddr,
                               const QString &Recipients);
+    // Marks the entry of a result answered and moves the last position up
+    // to the first entry still waiting.
+    void entryAnswered(qint32 nKey);
     void m_oSMTP_OnError(qint32 lError, const QString &ErrDescription);
     void m_oSMTP_OnClosed();
 
@@ -272,6 +275,8 @@ private:
     qint32 m_lNumberToSend = 0;
     qint32 m_lStartPos = 1;
     qint32 m_lLastPos = 0;
+    qint32 m_batchEnd = 0;        // the position of the batch's last entry read
+    qsizetype m_firstWaiting = 0; // the batch's first entry without a result
     qint32 m_handedOver = 0; // messages handed to the mass sender in this job
     QString m_sLastError;
     bool m_bSuccess = false;

@@ -52,6 +52,16 @@ const QList<Image> ListbarImages = {
     {QStringLiteral("tracking"), QStringLiteral("utilities-system-monitor")},
 };
 
+// The send window's row icons (its ImageList1) and pictures, and the main
+// window's send picture imgSendMail.
+const QList<Image> SendImages = {
+    {QStringLiteral("Normal"), QStringLiteral("text-x-generic")},
+    {QStringLiteral("Sending"), QStringLiteral("network-transmit")},
+    {QStringLiteral("Completed"), QStringLiteral("mail-send-receive")},
+    {QStringLiteral("Error"), QStringLiteral("edit-delete")},
+    {QStringLiteral("imgSendMail"), QStringLiteral("mail-forward")},
+};
+
 void ensureResources()
 {
     static const bool registered = (initShellResources(), true);
@@ -106,6 +116,11 @@ QIcon ListbarImage(const QString &key)
 QStringList ListbarKeys()
 {
     return keys(ListbarImages);
+}
+
+QIcon SendImage(const QString &key)
+{
+    return find(SendImages, key);
 }
 
 QIcon ProgramIcon()

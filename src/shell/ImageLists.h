@@ -19,6 +19,9 @@ QStringList ToolbarKeys();
 QIcon ListbarImage(const QString &key);
 QStringList ListbarKeys();
 
+// The send window's row icons ("Normal", "Sending", "Completed", "Error")
+// and the main window's send picture ("imgSendMail").
+QIcon SendImage(const QString &key);
 // The program's own icon, also the window's.
 QIcon ProgramIcon();
 // The large picture of the splash window.

@@ -35,13 +35,18 @@ QString GeneralDateText(const QDateTime &time)
            + locale.toString(time.time(), timeFormat.trimmed());
 }
 
-QString ErrorLogStartBanner(const QDateTime &time, const QString &programFolder)
+QString ErrorLogBanner(const QDateTime &time)
 {
     const QString lineEnd = QStringLiteral("\r\n");
     return lineEnd + ProgramInfo::Title + QStringLiteral(" - Version: ")
            + ProgramInfo::VersionText() + lineEnd + QStringLiteral(" Time: ")
-           + GeneralDateText(time) + lineEnd + QString(36, QLatin1Char('-')) + lineEnd
-           + QStringLiteral("Path: ") + QDir::toNativeSeparators(programFolder);
+           + GeneralDateText(time) + lineEnd + QString(36, QLatin1Char('-')) + lineEnd;
+}
+
+QString ErrorLogStartBanner(const QDateTime &time, const QString &programFolder)
+{
+    return ErrorLogBanner(time) + QStringLiteral("Path: ")
+           + QDir::toNativeSeparators(programFolder);
 }
 
 void TrimErrorLog()

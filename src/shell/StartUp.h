@@ -18,6 +18,11 @@ namespace modStartUp {
 // An error log larger than this many bytes is deleted at start.
 inline constexpr qint64 ErrorLogTrimSize = 32000;
 
+// The banner of a run in the error log: an empty line, the title and
+// version, the time in the system's general date format and a rule of 36
+// dashes, each line ended.
+QString ErrorLogBanner(const QDateTime &time);
+
 // The banner written to the error log at every start: an empty line, the
 // title and version, the time in the system's general date format, a rule
 // of 36 dashes and the program folder.

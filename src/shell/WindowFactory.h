@@ -53,6 +53,16 @@ struct SubscribeWizardResult
 // list or a message draft, by the type of the object handed in.
 using PickedRecord = std::variant<clsMailingListPtr, clsTemplatePtr>;
 
+// What the send window asks of the main window while it sends.
+struct SendWindowMainHooks
+{
+    // frmMain.RefreshListView(node key, row key).
+    std::function<void(const QString &, const QString &)> RefreshListView;
+    // Status panel 2: "Sending Mail ..." with the send picture, or empty
+    // without a picture.
+    std::function<void(bool sending)> SetSendingStatus;
+};
+
 // The windows of later subsystems that the main window opens or closes.
 // Each subsystem sets its own openers before start-up makes the main
 // window; a command whose opener is not set stays disabled, and a step of
@@ -182,4 +192,18 @@ struct WindowFactory
     // With IsSkip the skipped addresses ("Skip.log"), else the unsent ones
     // ("Unsent.log").
     std::function<void(bool IsSkip)> frmUnsentSkipLog;
+    // The send window, one for the program, made on first use. The main
+    // window hands it its hooks once, at load.
+    std::function<void(const SendWindowMainHooks &hooks)> AttachSendWindow;
+    // Queues a campaign (the window loads with its first row).
+    std::function<void(const clsMailPtr &mail)> QueueSendMail;
+    // Sets the catalog of the loaded window and shows it unless hidden.
+    std::function<void(const clsCatalogPtr &catalog, bool hidden)> StartSendWindow;
+
+    // The hidden receive window of a scheduled check: receives the
+    // account's new messages unattended and runs `done` at its
+    // ReceiveMailDone. The function returned unloads it.
+    std::function<std::function<void()>(const clsCatalogPtr &catalog, const clsAccountPtr &account,
+                                        std::function<void()> done)>
+        ScheduleReceiveMail;
 };

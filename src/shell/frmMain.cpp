@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "AppPaths.h"
+#include "CheckMailScheduler.h"
 #include "Clock.h"
 #include "CommandTrap.h"
 #include "DeleteRecords.h"
@@ -19,6 +20,7 @@
 #include "RecordList.h"
 #include "RegistryAPI.h"
 #include "ScreenPointer.h"
+#include "SendScheduler.h"
 #include "SettingsKeys.h"
 #include "TextHelpers.h"
 #include "TrayIcon.h"
@@ -201,6 +203,8 @@ frmMain::frmMain(const WindowFactory &factory, QWidget *parent)
     : QMainWindow(parent)
     , m_factory(factory)
     , m_oPreference(std::make_unique<clsPreference>())
+    , m_sendScheduler(std::make_unique<SendScheduler>(m_factory))
+    , m_checkMail(std::make_unique<CheckMailScheduler>(m_factory))
 {
     m_oPreference->GetSettings();
     // The exit saves these preferences back, so a change saved by another
@@ -247,6 +251,10 @@ void frmMain::createControls()
     for (QLabel *panel : {staStatusPanel1, staStatusPanel2})
         panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     bar->addWidget(staStatusPanel1, 1);
+    // Panel 2's picture: the send window's imgSendMail while it sends.
+    staStatusPanel2Picture = new QLabel(bar);
+    staStatusPanel2Picture->setObjectName(QStringLiteral("staStatusPanel2Picture"));
+    bar->addPermanentWidget(staStatusPanel2Picture);
     bar->addPermanentWidget(staStatusPanel2, 1);
 
     createTimers();
@@ -436,6 +444,13 @@ void frmMain::createTimers()
     // It stops itself at its first tick.
     tmrDefaultFolder = timer("tmrDefaultFolder", DefaultFolderIntervalMs);
     tmrDefaultFolder->setSingleShot(true);
+    tmrPopulateMailingList = timer("tmrPopulateMailingList", MailingListPollMs);
+    connect(tmrSentMail, &QTimer::timeout, this, &frmMain::tmrSentMail_Timer);
+    connect(tmrCheckMail, &QTimer::timeout, this, &frmMain::tmrCheckMail_Timer);
+    connect(tmrDefaultFolder, &QTimer::timeout, this, &frmMain::tmrDefaultFolder_Timer);
+    connect(tmrPopulateMailingList, &QTimer::timeout, this, &frmMain::tmrPopulateMailingList_Timer);
+    // The poll runs from the window's creation until the first list change.
+    tmrPopulateMailingList->start();
 }
 
 void frmMain::connectCommands()
@@ -465,6 +480,8 @@ void frmMain::connectCommands()
                        [this, nAction] { ReceiveMail(nAction); });
     }
     connectCommand(mnuMailItems.value(5), receiving, [this] { TestRule(); });
+    connectCommand(mnuMailItems.value(1), m_factory.QueueSendMail && m_factory.StartSendWindow,
+                   [this] { SentMail(true); });
     connectCommand(mnuToolsItems.value(8), receiving, [this] { ReceiveMail(2); });
 
     const bool listTools = bool(m_factory.MailingTools);
@@ -532,6 +549,16 @@ std::optional<frmMain::LoadError> frmMain::Form_Load()
     m_folderTree->Build();
     FitLeftPane();
     CreateListColumns();
+    if (m_factory.AttachSendWindow) {
+        m_factory.AttachSendWindow(
+            {[this](const QString &node, const QString &key) { RefreshListView(node, key); },
+             [this](bool sending) {
+                 staStatusPanel2->setText(sending ? QStringLiteral("Sending Mail ...") : QString());
+                 staStatusPanel2Picture->setPixmap(
+                     sending ? ImageLists::SendImage(QStringLiteral("imgSendMail")).pixmap(16)
+                             : QPixmap());
+             }});
+    }
     tmrSentMail->start();
     SetPreference();
     SetWindowPos();
@@ -770,7 +797,7 @@ void frmMain::applyCheckMail()
     m_oPreference->GetSettings();
     if (m_oPreference->CheckMail() == 1) {
         tmrCheckMail->start();
-        m_dLastCheckPass = Clock::currentDateTime();
+        m_checkMail->Armed();
     } else {
         tmrCheckMail->stop();
     }
@@ -1338,4 +1365,62 @@ void frmMain::ShowSkipLog()
 {
     CommandTrap::Run(QStringLiteral("frmMain_ShowSkipLog_Error:  "),
                      [this] { m_factory.frmUnsentSkipLog(true); });
+
+void frmMain::SentMail(bool bHide)
+{
+    m_sendScheduler->SentMail(m_catalog, m_oPreference.get(), bHide);
+}
+
+QString frmMain::NextSendTime() const
+{
+    return m_sendScheduler->NextSendTime();
+}
+
+void frmMain::tmrSentMail_Timer()
+{
+    m_sendScheduler->tmrSentMail_Timer(m_catalog, m_oPreference.get());
+}
+
+void frmMain::tmrCheckMail_Timer()
+{
+    m_checkMail->tmrCheckMail_Timer(m_catalog);
+}
+
+QDateTime frmMain::LastCheckPass() const
+{
+    return m_checkMail->LastCheckPass();
+}
+
+void frmMain::tmrDefaultFolder_Timer()
+{
+    tmrDefaultFolder->stop();
+    if (m_oPreference->DefaultFolder() != 1)
+        return;
+    if (m_bWizardMode) {
+        // The list bar's first item of its first group: the wizard start page.
+        ctListBar->setCurrentIndex(0);
+        if (QListWidgetItem *item = ctListBarGroup1->item(0)) {
+            ctListBarGroup1->setCurrentItem(item);
+            Q_EMIT ctListBarGroup1->itemClicked(item);
+        }
+        return;
+    }
+    if (QTreeWidgetItem *node = m_folderTree->Node(FolderKeys::Mail)) {
+        treMail_NodeClick(node);
+        treMail->setCurrentItem(node);
+    }
+}
+
+void frmMain::tmrPopulateMailingList_Timer()
+{
+    if (!Globals::g_bMailingListChanged)
+        return;
+    tmrPopulateMailingList->stop();
+    m_recordList->PopulationMailingList();
+    Globals::g_bMailingListChanged = 0;
+}
+
+void frmMain::ArmMailingListPoll()
+{
+    tmrPopulateMailingList->start();
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class CheckMailScheduler;
 class DeleteRecords;
 class FolderTree;
 class MainPages;
@@ -33,6 +34,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class RecordCommands;
 class RecordList;
+class SendScheduler;
 class clsPreference;
 
 // The program's main window: the tool bar and menus, the left pane with the
@@ -54,6 +56,7 @@ class frmMain : public QMainWindow
 public:
     static constexpr int SchedulerIntervalMs = 60000;
     static constexpr int DefaultFolderIntervalMs = 1000;
+    static constexpr int MailingListPollMs = 600;
 
     // Creates the window's preferences and loads them; the window is not
     // loaded until Show.
@@ -108,7 +111,22 @@ public:
     // The key of the folder selected in the tree, if any.
     std::optional<QString> SelectedFolderKey() const;
     // When the check-mail scheduler last ran, or was armed.
-    QDateTime LastCheckPass() const { return m_dLastCheckPass; }
+    QDateTime LastCheckPass() const;
+
+    // One run of the send scheduler: the due Outbox campaigns go to the
+    // send window, shown unless bHide.
+    void SentMail(bool bHide);
+    // When the send timer runs SentMail next, as text; empty before the
+    // first run.
+    QString NextSendTime() const;
+    CheckMailScheduler &CheckMail() { return *m_checkMail; }
+    // The ticks of the scheduler's timers.
+    void tmrSentMail_Timer();
+    void tmrCheckMail_Timer();
+    void tmrDefaultFolder_Timer();
+    void tmrPopulateMailingList_Timer();
+    // Starts the mailing-list poll again (the list editor was opened).
+    void ArmMailingListPoll();
 
     // A folder picked in the tree: the title, classic mode, the pane in
     // front and the folder's rows read afresh.
@@ -227,7 +245,6 @@ private:
     bool m_unloaded = false;
     bool m_bWizardMode = false;
     QString m_sListBarTag;
-    QDateTime m_dLastCheckPass;
     QSet<QAction *> m_availableCommands;
 
     QToolBar *tlbMain = nullptr;
@@ -247,9 +264,13 @@ private:
     QCheckBox *chkDefaultFolder = nullptr;
     QLabel *staStatusPanel1 = nullptr;
     QLabel *staStatusPanel2 = nullptr;
+    QLabel *staStatusPanel2Picture = nullptr;
     QTimer *tmrSentMail = nullptr;
     QTimer *tmrCheckMail = nullptr;
     QTimer *tmrDefaultFolder = nullptr;
+    QTimer *tmrPopulateMailingList = nullptr;
+    std::unique_ptr<SendScheduler> m_sendScheduler;
+    std::unique_ptr<CheckMailScheduler> m_checkMail;
     FolderTree *m_folderTree = nullptr;
     RecordList *m_recordList = nullptr;
     std::unique_ptr<DeleteRecords> m_deleteRecords;

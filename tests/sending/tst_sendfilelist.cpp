@@ -33,16 +33,6 @@ QByteArray daysAgo(int days)
     return kToday.addDays(-days).toString(Qt::ISODate).toUtf8();
 }
 
-// The envelope recipients of every saved message, sorted.
-QStringList receivedBy(const CaptureServer &server)
-{
-    QStringList addresses;
-    for (const QJsonObject &message : server.messages())
-        addresses << CaptureServer::recipients(message);
-    addresses.sort();
-    return addresses;
-}
-
 // The lines of a list file's bytes, as the list stores them.
 QList<QByteArray> linesOf(const QByteArray &bytes)
 {
@@ -150,7 +140,7 @@ void TestSendFileList::sendsFromTheStartAndReportsRefusedLines()
                               .arg(list.size()),
                           QStringLiteral("Connected 15 10")}));
     QCOMPARE(events.lines.last(), QStringLiteral("Completed 0 Send mail completed"));
-    QCOMPARE(receivedBy(server),
+    QCOMPARE(server.receivedBy(),
              QStringList({QStringLiteral("ann@example.test"), QStringLiteral("carl@example.test"),
                           QStringLiteral("gus@example.test")}));
     const QList<QJsonObject> saved = server.messages();
@@ -233,7 +223,7 @@ void TestSendFileList::sendsTheRangeOfTheJob()
     engine->SendMail();
     QCOMPARE(events.of(QStringLiteral("Connected")), QStringList{connected});
     QCOMPARE(events.lines.last(), QStringLiteral("Completed 0 Send mail completed"));
-    QCOMPARE(receivedBy(server), sent);
+    QCOMPARE(server.receivedBy(), sent);
 }
 
 void TestSendFileList::endsAListThatCannotBeSent_data()
@@ -338,7 +328,7 @@ void TestSendFileList::sendRuleMovesAndRemovesWhileTheServerRefusesSome()
     engine->SendMail();
 
     QCOMPARE(events.lines.last(), QStringLiteral("Completed 0 Send mail completed"));
-    const QStringList accepted = receivedBy(server);
+    const QStringList accepted = server.receivedBy();
     QCOMPARE(accepted,
              QStringList({QStringLiteral("a3@example.test"), QStringLiteral("d3@example.test")}));
     QCOMPARE(engine->AddressUnSent(), 2);

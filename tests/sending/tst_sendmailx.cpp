@@ -662,18 +662,26 @@ void TestSendMailX::sendsAListInBatches()
     std::sort(engine->log.accepted.begin(), engine->log.accepted.end());
     QCOMPARE(engine->log.accepted, QList<qint64>({0, 1, 3, 6, 7}));
 
-    // Positions: the refusal reports the batch's start; each result adds 1.
+    // Positions: the refusal reports the batch's start; each result moves
+    // the position up to the entry before the first one still waiting
+    // (results of several connections come in any order), and a batch
+    // ends at its last entry, the refused e3 counted as done.
     QCOMPARE(events.of(QStringLiteral("Progress Skip")),
              QStringList{QStringLiteral("Progress Skip 1 e3@example.test, Reason: test 0")});
-    QStringList positions;
+    QList<int> positions;
     for (const QString &line : events.of(QStringLiteral("Progress ")))
-        positions << line.section(u' ', -1);
-    QCOMPARE(positions.join(u','), QStringLiteral("0,1,2,3,3,3,5,6,7,7,7,8,8,8"));
+        positions << line.section(u' ', -1).toInt();
+    QVERIFY(std::is_sorted(positions.begin(), positions.end()));
+    QStringList batchEnds;
+    for (const QString &line : events.of(QStringLiteral("Progress Idle")))
+        batchEnds << line.section(u' ', -1);
+    QCOMPARE(batchEnds,
+             QStringList({QStringLiteral("4"), QStringLiteral("7"), QStringLiteral("8")}));
     // The idle time follows every batch, the last one too.
     QCOMPARE(events.of(QStringLiteral("Progress Idle")).size(), 3);
     QCOMPARE(events.of(QStringLiteral("Progress Cont")).size(), 3);
     QCOMPARE(events.of(QStringLiteral("Progress Idle")).first(),
-             QStringLiteral("Progress Idle 3 2 3"));
+             QStringLiteral("Progress Idle 3 2 4"));
     const QStringList unsent = events.of(QStringLiteral("Progress Unsent"));
     QCOMPARE(unsent.size(), 2);
     QVERIFY2(unsent.filter(QStringLiteral("reject5@example.test,550 ")).size() == 1,

@@ -7,6 +7,7 @@
 #include "SettingsKeys.h"
 #include "TestDataFolder.h"
 #include "TrackingClient.h"
+#include "TrackingServiceStub.h"
 #include "clsPreference.h"
 #include "clsRegister.h"
 
@@ -20,129 +21,6 @@
 #include <QtTest>
 
 namespace {
-
-// A certificate authority made for this run with openssl, with a server
-// certificate for 127.0.0.1 that it signed, and a self-signed certificate
-// that nothing trusts.
-class TestCertificates
-{
-public:
-    bool create(const QString &program)
-    {
-        m_program = program;
-        const QString ec = QStringLiteral("ec_paramgen_curve:prime256v1");
-        QFile ext(m_dir.filePath(QStringLiteral("server.ext")));
-        if (!ext.open(QIODevice::WriteOnly)
-            || ext.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
-                         "extendedKeyUsage=serverAuth\n")
-                   < 0)
-            return fail(QStringLiteral("cannot write server.ext"));
-        ext.close();
-        return openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", ec, "-nodes", "-keyout",
-                        "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Vevivade Test CA",
-                        "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
-                        "keyUsage=critical,keyCertSign,cRLSign"})
-               && openssl({"req", "-newkey", "ec", "-pkeyopt", ec, "-nodes", "-keyout",
-                           "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"})
-               && openssl({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-                           "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile",
-                           "server.ext"})
-               && openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", ec, "-nodes", "-keyout",
-                           "rogue.key", "-out", "rogue.pem", "-days", "2", "-subj", "/CN=127.0.0.1",
-                           "-addext", "subjectAltName=IP:127.0.0.1"});
-    }
-
-    QSslCertificate certificate(const char *name) const
-    {
-        return QSslCertificate::fromPath(m_dir.filePath(QLatin1String(name))).value(0);
-    }
-    QSslKey key(const char *name) const
-    {
-        QFile file(m_dir.filePath(QLatin1String(name)));
-        return file.open(QIODevice::ReadOnly) ? QSslKey(&file, QSsl::Ec) : QSslKey();
-    }
-    QString errorText() const { return m_error; }
-
-private:
-    bool openssl(const QStringList &arguments)
-    {
-        QProcess process;
-        process.setWorkingDirectory(m_dir.path());
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(m_program, arguments);
-        if (process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit
-            && process.exitCode() == 0)
-            return true;
-        return fail(QStringLiteral("openssl ") + arguments.join(QLatin1Char(' '))
-                    + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAll()));
-    }
-    bool fail(const QString &error)
-    {
-        m_error = error;
-        return false;
-    }
-
-    QTemporaryDir m_dir;
-    QString m_program;
-    QString m_error;
-};
-
-// The tracking service on 127.0.0.1 over TLS: records each request and
-// answers it with the next reply body of its script.
-class TrackingServiceStub : public QTcpServer
-{
-public:
-    using Request = ReceivedHttpRequest;
-
-    TrackingServiceStub(const QSslCertificate &certificate, const QSslKey &key)
-        : m_certificate(certificate)
-        , m_key(key)
-    {}
-
-    bool start() { return listen(QHostAddress::LocalHost); }
-    int connections() const { return m_connections; }
-    QString address() const { return QStringLiteral("https://127.0.0.1:%1/").arg(serverPort()); }
-    void setReplies(const QList<QByteArray> &replies) { m_replies = replies; }
-    const QList<Request> &requests() const { return m_requests; }
-
-protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        ++m_connections;
-        auto *socket = new QSslSocket(this);
-        if (!socket->setSocketDescriptor(descriptor)) {
-            delete socket;
-            return;
-        }
-        socket->setLocalCertificate(m_certificate);
-        socket->setPrivateKey(m_key);
-        connect(socket, &QSslSocket::readyRead, this, [this, socket] { serve(socket); });
-        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
-        socket->startServerEncryption();
-    }
-
-private:
-    void serve(QSslSocket *socket)
-    {
-        QByteArray &buffer = m_buffers[socket];
-        buffer += socket->readAll();
-        std::optional<ReceivedHttpRequest> request = TakeHttpRequest(buffer);
-        if (!request)
-            return;
-        m_buffers.remove(socket);
-        m_requests << *request;
-        const QByteArray reply = m_replies.isEmpty() ? QByteArray() : m_replies.takeFirst();
-        socket->write(HttpTextReply(200, reply));
-        socket->disconnectFromHost();
-    }
-
-    QSslCertificate m_certificate;
-    QSslKey m_key;
-    QList<QByteArray> m_replies;
-    QList<Request> m_requests;
-    QHash<QSslSocket *, QByteArray> m_buffers;
-    int m_connections = 0;
-};
 
 // A program clock that runs a second every 10 ms while the event loop runs,
 // so the 5-second pause before a retry takes a moment.
@@ -222,9 +100,7 @@ void TestTrackingClient::initTestCase()
     QVERIFY2(m_certificates.create(openssl), qPrintable(m_certificates.errorText()));
     // The client verifies the service's certificate against the trusted
     // authorities; this run's authority joins them.
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificate(m_certificates.certificate("ca.pem"));
-    QSslConfiguration::setDefaultConfiguration(tls);
+    m_certificates.trustAuthority();
 }
 
 void TestTrackingClient::init()

@@ -29,6 +29,15 @@ QList<QJsonObject> CaptureServer::messages() const
     return saved;
 }
 
+QStringList CaptureServer::receivedBy() const
+{
+    QStringList addresses;
+    for (const QJsonObject &message : messages())
+        addresses << recipients(message);
+    addresses.sort();
+    return addresses;
+}
+
 QString CaptureServer::header(const QJsonObject &message, const char *name)
 {
     return message.value(QLatin1String("headers"))

@@ -25,6 +25,8 @@ public:
     static QString header(const QJsonObject &message, const char *name);
     // The envelope recipients of a saved message.
     static QStringList recipients(const QJsonObject &message);
+    // The envelope recipients of every saved message, sorted.
+    QStringList receivedBy() const;
     // The saved message whose one recipient is address; empty when none.
     static QJsonObject messageTo(const QList<QJsonObject> &saved, const QString &address);
 
