@@ -1,6 +1,7 @@
 #include "DatabaseConversion.h"
 #include "StartUp.h"
 #include "WindowFactory.h"
+#include "frmMailingList.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
     // Each subsystem sets the openers of its windows here.
     WindowFactory factory;
     factory.ConvertOldDataBase = &DatabaseConversion::Run;
+    factory.frmMailingList = &frmMailingList::ShowModeless;
 
     const std::unique_ptr<frmMain> window = modStartUp::Main(factory);
     if (!window)

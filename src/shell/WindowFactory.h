@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clsAccount.h"
+#include "clsMailingList.h"
 
 #include <QSharedPointer>
 
@@ -62,4 +63,11 @@ struct WindowFactory
     std::function<void()> UnloadSendWindow;
     std::function<void()> UnloadMailBox;
     std::function<void()> UnloadValidator;
+
+    // The list editor on the list, without an owner and without waiting
+    // (ShowMailingList). It saves through the catalog, refreshes mainWindow's
+    // record list after a save and sets g_bMailingListChanged when it closes.
+    std::function<void(QWidget *mainWindow, const clsCatalogPtr &catalog,
+                       const clsMailingListPtr &list)>
+        frmMailingList;
 };
