@@ -85,6 +85,9 @@ QString MailingListRows::shownCell(qsizetype row, qsizetype column) const
     const Row &r = m_rows.at(size_t(row));
     if (r.fields >= 0)
         return m_fields.at(size_t(r.fields)).value(column);
+    // An empty line has no fields to keep, and its offset is the next line's.
+    if (r.length == 0)
+        return QString();
     if (const QStringList *cached = m_split.object(r.offset))
         return cached->value(column);
     auto *fields = new QStringList(split(r));

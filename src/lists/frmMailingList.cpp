@@ -306,8 +306,9 @@ void frmMailingList::Toolbar1_ButtonClick(const QString &key)
 
 void frmMailingList::commitEdit()
 {
-    for (auto *editor : VSfgMailingList->findChildren<QLineEdit *>()) {
-        if (editor->property("cell").isValid()) {
+    // Editors closed before stay hidden until they are deleted.
+    for (auto *editor : VSfgMailingList->viewport()->findChildren<QLineEdit *>()) {
+        if (editor->isVisible() && editor->property("cell").isValid()) {
             QAbstractItemDelegate *delegate = VSfgMailingList->itemDelegate();
             Q_EMIT delegate->commitData(editor);
             Q_EMIT delegate->closeEditor(editor);

@@ -457,10 +457,10 @@ void TestMailingListEditor::findsText()
     connect(&form, &MailingListForm::rowFound, this, [&](qsizetype row) { found = row; });
     QStringList seen;
     for (const QString &step : steps) {
+        m_dialogs->clear();
         const qsizetype colon = step.indexOf(u':');
         if (colon >= 0)
             m_dialogs->setNextInput(step.mid(colon + 1));
-        m_dialogs->clear();
         found = -1;
         if (step.startsWith(QLatin1String("find")))
             form.Find();

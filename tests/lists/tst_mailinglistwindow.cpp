@@ -120,10 +120,11 @@ void TestMailingListWindow::showsTheListWithItsControls()
     QStringList toolbar;
     for (QAction *action : control<QToolBar>(*editor, "Toolbar1")->actions())
         toolbar << action->text() + "/" + action->data().toString() + "/" + action->toolTip();
-    QCOMPARE(toolbar,
-             (QStringList{"Save/Save/Save", "Save As/Save As/Save As",
-                          "De-duplicate/Deduplicate/De-duplicate email addresses",
-                          "Find/Find/Find a record", "Find Next/Findnext/", "Close/Close/Close"}));
+    QCOMPARE(toolbar, (QStringList{"Save/Save/Save", "Save As/Save As/Save As",
+                                   "De-duplicate/Deduplicate/De-duplicate email addresses",
+                                   "Find/Find/Find a record",
+                                   // Without a tool tip of its own the caption shows.
+                                   "Find Next/Findnext/Find Next", "Close/Close/Close"}));
     QVERIFY(!button(*editor, "Save")->isEnabled());
     QVERIFY(button(*editor, "Save As")->isEnabled());
 
