@@ -5,11 +5,15 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <limits>
+
 namespace {
 
 // Long enough to read many thousands of lines at once, short enough that
 // the window never seems to hang.
 constexpr qint64 kSliceMs = 20;
+// The first slice shows a screenful of rows at once, however long the list.
+constexpr qsizetype kFirstSliceLines = 500;
 
 QByteArrayView withoutBlanks(QByteArrayView line)
 {
@@ -47,6 +51,7 @@ bool MailingListLoader::start(const QString &path, QString *error)
         m_model->appendStored({first});
     }
     Q_EMIT progress(m_reader.position(), m_reader.size());
+    m_firstSlice = true;
     QTimer::singleShot(0, this, &MailingListLoader::readSlice);
     return true;
 }
@@ -65,7 +70,11 @@ void MailingListLoader::readSlice()
     QByteArrayList lines;
     QByteArray line;
     bool more = true;
-    while (clock.elapsed() < kSliceMs && (more = m_reader.readLine(line))) {
+    const qsizetype maxLines =
+        m_firstSlice ? kFirstSliceLines : std::numeric_limits<qsizetype>::max();
+    m_firstSlice = false;
+    while (clock.elapsed() < kSliceMs && lines.size() < maxLines
+           && (more = m_reader.readLine(line))) {
         if (line.isEmpty())
             continue;
         const QByteArrayView record = withoutBlanks(line);

@@ -40,4 +40,5 @@ private:
 
     MailingListModel *m_model;
     MailingListReader m_reader;
+    bool m_firstSlice = false;
 };
