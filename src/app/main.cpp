@@ -3,6 +3,7 @@
 #include "ProgramInfo.h"
 #include "StartUp.h"
 #include "WindowFactory.h"
+#include "frmMailingList.h"
 #include "frmMain.h"
 #include "frmSendMailX.h"
 
@@ -22,6 +23,10 @@ int main(int argc, char *argv[])
     factory.QueueSendMail = &frmSendMailX::Queue;
     factory.StartSendWindow = &frmSendMailX::Start;
     factory.UnloadSendWindow = &frmSendMailX::UnloadSendWindow;
+    factory.frmMailingList = [](QWidget *owner, const clsCatalogPtr &catalog,
+                                const clsMailingListPtr &list, const MailingListCollection &) {
+        frmMailingList::ShowModeless(owner, catalog, list);
+    };
 
     const std::unique_ptr<frmMain> window = modStartUp::Main(factory);
     if (!window)

@@ -332,7 +332,7 @@ void RecordCommands::OpenMailingList()
 void RecordCommands::ShowMailingList(const clsMailingListPtr &oList)
 {
     const CatalogResult<MailingListCollection> lists = catalog()->GetMailingLists();
-    m_factory.frmMailingList(catalog(), oList, lists ? *lists : MailingListCollection());
+    m_factory.frmMailingList(m_context.owner, catalog(), oList, lists ? *lists : MailingListCollection());
     Q_EMIT MailingListEditorShown();
 }
 

@@ -148,8 +148,9 @@ struct WindowFactory
                                const clsMailingListPtr &list)>
         frmMailingListWizard;
     // The list editor, modeless, on list; colMailingList holds every list of
-    // the catalog. It saves and refreshes the main window's list itself.
-    std::function<void(const clsCatalogPtr &catalog, const clsMailingListPtr &list,
+    // the catalog. It saves, refreshes mainWindow's record list after a save
+    // and sets g_bMailingListChanged when it closes.
+    std::function<void(QWidget *mainWindow, const clsCatalogPtr &catalog, const clsMailingListPtr &list,
                        const MailingListCollection &colMailingList)>
         frmMailingList;
 

@@ -998,6 +998,9 @@ void frmMain::connectRecordViews()
                                 [this](const QString &nodeKey, const QString &key) {
                                     RefreshListView(nodeKey, key);
                                 }});
+    // The editor sets g_bMailingListChanged when it closes; the poll picks it up.
+    connect(m_commands.get(), &RecordCommands::MailingListEditorShown, this,
+            &frmMain::ArmMailingListPoll);
 
     m_tray = new MainWindowTray(this,
                                 [this] { return m_oPreference && m_oPreference->TrayIcon() != 0; });

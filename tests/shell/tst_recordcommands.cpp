@@ -79,7 +79,7 @@ struct Harness
             count();
             return RecordResult<clsRulePtr>{};
         };
-        f.frmMailingList = [count](const clsCatalogPtr &, const clsMailingListPtr &,
+        f.frmMailingList = [count](QWidget *, const clsCatalogPtr &, const clsMailingListPtr &,
                                    const MailingListCollection &) {
             count();
         };
@@ -334,7 +334,7 @@ void TestRecordCommands::cancelledWindowsChangeNothing()
     f.frmEditMailingListorTemp = [](QWidget *, const clsCatalogPtr &, const PickedRecord &object) {
         return RecordResult<PickedRecord>{true, object};
     };
-    f.frmMailingList = [&](const clsCatalogPtr &, const clsMailingListPtr &,
+    f.frmMailingList = [&](QWidget *, const clsCatalogPtr &, const clsMailingListPtr &,
                            const MailingListCollection &) {
         ++editorsShown;
     };
@@ -402,7 +402,7 @@ void TestRecordCommands::openDraftAndListUseStoredRowTexts()
     row->setData(2, RecordList::StoredTextRole, location);
     clsMailingListPtr opened;
     MailingListCollection lists;
-    harness.factory.frmMailingList = [&](const clsCatalogPtr &, const clsMailingListPtr &list,
+    harness.factory.frmMailingList = [&](QWidget *, const clsCatalogPtr &, const clsMailingListPtr &list,
                                          const MailingListCollection &all) {
         opened = list;
         lists = all;
@@ -575,7 +575,7 @@ void TestRecordCommands::newDraftAndListOpenTheirEditors()
         list->id = 9;
         return DialogResult{false};
     };
-    f.frmMailingList = [&](const clsCatalogPtr &, const clsMailingListPtr &list,
+    f.frmMailingList = [&](QWidget *, const clsCatalogPtr &, const clsMailingListPtr &list,
                            const MailingListCollection &) {
         steps << QStringLiteral("list editor %1").arg(list->id);
     };
@@ -743,7 +743,7 @@ void TestRecordCommands::failuresAreLogged()
                                 const clsMailingListPtr &) -> DialogResult {
         fail();
     };
-    f.frmMailingList = [](const clsCatalogPtr &, const clsMailingListPtr &,
+    f.frmMailingList = [](QWidget *, const clsCatalogPtr &, const clsMailingListPtr &,
                           const MailingListCollection &) {
         fail();
     };

@@ -1,0 +1,466 @@
+#include "MailingListForm.h"
+
+#include "AppPaths.h"
+#include "CommonDialog.h"
+#include "LogFiles.h"
+#include "MailingListEditing.h"
+#include "MailingListFile.h"
+#include "MailingListLoader.h"
+#include "MailingListModel.h"
+#include "ProgramInfo.h"
+#include "ScreenPointer.h"
+#include "UserDialogs.h"
+#include "clsFileController.h"
+#include "globals.h"
+#include "modStringParse.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <numeric>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+} // namespace
+
+MailingListForm::MailingListForm(QWidget *dialogParent)
+    : QObject(dialogParent)
+    , m_dialogParent(dialogParent)
+    , m_model(new MailingListModel(this))
+    , m_loader(new MailingListLoader(m_model, this))
+{
+    m_sLastFolder = QDir::currentPath();
+    connect(m_loader, &MailingListLoader::progress, this, &MailingListForm::progressChanged);
+    connect(m_loader, &MailingListLoader::finished, this, &MailingListForm::finishLoad);
+}
+
+MailingListForm::~MailingListForm()
+{
+    if (m_loading) {
+        m_loader->cancel();
+        Globals::g_bMailingListBusy = 0;
+        ScreenPointer::setDefault();
+    }
+}
+
+bool MailingListForm::isLoading() const
+{
+    return m_loading;
+}
+
+bool MailingListForm::isDatabaseList() const
+{
+    return MailingListFile::IsDatabaseLocation(m_texts.fileLocation);
+}
+
+void MailingListForm::setName(const QString &name)
+{
+    m_texts.name = name;
+    setChanged();
+}
+
+void MailingListForm::setDescription(const QString &description)
+{
+    m_texts.description = description;
+    setChanged();
+}
+
+void MailingListForm::setFileLocation(const QString &location)
+{
+    m_texts.fileLocation = location;
+    setChanged();
+}
+
+void MailingListForm::setChanged()
+{
+    m_changed = true;
+    Q_EMIT stateChanged();
+}
+
+void MailingListForm::setUnchanged()
+{
+    m_changed = false;
+    Q_EMIT stateChanged();
+}
+
+void MailingListForm::setLoading(bool loading)
+{
+    m_loading = loading;
+    m_model->setEditable(!loading);
+    Globals::g_bMailingListBusy = loading ? -1 : 0;
+    if (loading)
+        ScreenPointer::setHourglass();
+    else
+        ScreenPointer::setDefault();
+    Q_EMIT stateChanged();
+}
+
+void MailingListForm::Form_Load()
+{
+    if (m_mailingList)
+        m_texts = {m_mailingList->Name, m_mailingList->Description, m_mailingList->FileLocation};
+    m_changed = false;
+    Q_EMIT textsChanged();
+    Q_EMIT stateChanged();
+}
+
+void MailingListForm::OpenList()
+{
+    if (m_mailingList && MailingListFile::IsDatabaseLocation(m_mailingList->FileLocation)) {
+        PopulateDatabaseList();
+        setUnchanged();
+    } else if (!PopulationMailingList()) {
+        setUnchanged();
+    }
+}
+
+bool MailingListForm::PopulationMailingList()
+{
+    const QString path = m_mailingList ? m_mailingList->FileLocation : QString();
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.isFile()) {
+        UserDialogs::message(m_dialogParent, QMessageBox::Critical,
+                             QStringLiteral("Open Mailing List File"),
+                             QStringLiteral("File Not Found: ") + path);
+        return false;
+    }
+    m_loadingPath = path;
+    m_partial = false;
+    setLoading(true);
+    if (file.size() == 0) {
+        finishLoad(true, QString());
+        return true;
+    }
+    if (m_lists) {
+        for (const clsMailingListPtr &list : *m_lists) {
+            if (list->FileLocation.compare(path, Qt::CaseInsensitive) == 0) {
+                m_texts.name = list->Name;
+                m_texts.description = list->Description;
+                Q_EMIT textsChanged();
+                break;
+            }
+        }
+    }
+    m_status = QStringLiteral("Please wait while loading data from the mailing list file ......");
+    Q_EMIT statusChanged(m_status);
+    QString error;
+    if (!m_loader->start(path, &error)) {
+        finishLoad(false, error);
+        return false;
+    }
+    return true;
+}
+
+void MailingListForm::finishLoad(bool ok, const QString &error)
+{
+    if (ok) {
+        m_model->appendBlankRow();
+        ShowAddressCount();
+    } else {
+        m_partial = true;
+        Q_EMIT progressChanged(0, 0);
+        modUtility::WriteErrorLog(QStringLiteral("PopulationMailingList_Error: ") + error + kCrLf
+                                  + QStringLiteral("File: ") + m_loadingPath);
+    }
+    setLoading(false);
+    if (!ok)
+        UserDialogs::message(m_dialogParent, QMessageBox::Critical,
+                             QStringLiteral("Load Mailing List"),
+                             QStringLiteral("Load mailing list file error: ") + kCrLf + error);
+    setUnchanged();
+    Q_EMIT loadFinished();
+}
+
+void MailingListForm::PopulateDatabaseList()
+{
+    UserDialogs::message(m_dialogParent, QMessageBox::Critical,
+                         QStringLiteral("Load Datbase Mailing List"),
+                         QStringLiteral("Mailing lists kept in a database table cannot be opened "
+                                        "in this version."));
+}
+
+bool MailingListForm::SaveDatabaseList()
+{
+    UserDialogs::message(m_dialogParent, QMessageBox::Critical,
+                         QStringLiteral("Load Datbase Mailing List"),
+                         QStringLiteral("Mailing lists kept in a database table cannot be saved "
+                                        "in this version."));
+    return false;
+}
+
+void MailingListForm::ShowAddressCount()
+{
+    const MailingListRows &rows = m_model->rows();
+    qsizetype records = rows.rowCount();
+    if (records > 0 && rows.isBlank(records - 1))
+        --records;
+    m_status = QString::number(records) + QStringLiteral(" addresses");
+    Q_EMIT statusChanged(m_status);
+    Q_EMIT progressChanged(0, 0);
+}
+
+void MailingListForm::StartEditing(int row)
+{
+    if (row != m_model->rowCount() - 1)
+        return;
+    m_model->appendBlankRow();
+    ShowAddressCount();
+}
+
+std::pair<int, int> MailingListForm::NextCell(int row, int column) const
+{
+    if (column + 1 < m_model->columnCount())
+        return {row, column + 1};
+    if (row + 1 < m_model->rowCount())
+        return {row + 1, 1};
+    return {row, column};
+}
+
+bool MailingListForm::DeleteRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount() - 1)
+        return false;
+    m_model->removeRows(row, 1);
+    setChanged();
+    ShowAddressCount();
+    return true;
+}
+
+void MailingListForm::ColumnsMoved(const QList<qsizetype> &shown)
+{
+    m_model->setShownColumns(shown);
+    setChanged();
+}
+
+void MailingListForm::Sort(int column, Qt::SortOrder order)
+{
+    if (m_loading || column < 0 || column >= m_model->columnCount())
+        return;
+    ScreenPointer::setHourglass();
+    m_model->changeRows([&](MailingListRows &rows) {
+        std::vector<qsizetype> sorted;
+        if (column == 0) {
+            // The numbers are the rows' places: ascending keeps them.
+            sorted.resize(size_t(rows.rowCount()));
+            std::iota(sorted.begin(), sorted.end(), 0);
+            const bool keepBlankLast = !sorted.empty() && rows.isBlank(rows.rowCount() - 1);
+            if (order == Qt::DescendingOrder)
+                std::reverse(sorted.begin(), sorted.end() - (keepBlankLast ? 1 : 0));
+        } else {
+            const qsizetype listColumn = column - 1;
+            sorted = MailingListEditing::SortOrder(
+                rows, listColumn, MailingListEditing::IsDateColumn(rows, listColumn), order);
+        }
+        rows.reorder(sorted);
+    });
+    ScreenPointer::setDefault();
+}
+
+void MailingListForm::Find()
+{
+    const std::optional<QString> keyword =
+        UserDialogs::inputText(m_dialogParent, QStringLiteral("Search For"),
+                               QStringLiteral("Please enter the word you want to search:"));
+    if (!keyword || keyword->isEmpty())
+        return;
+    m_sKeyword = *keyword;
+    SearchForAddress(m_sKeyword, 0);
+}
+
+void MailingListForm::FindNext()
+{
+    // Before any Find there is no word to look for: ask for one as Find does.
+    if (m_sKeyword.isEmpty()) {
+        Find();
+        return;
+    }
+    SearchForAddress(m_sKeyword, m_lNextRow);
+}
+
+qsizetype MailingListForm::SearchForAddress(const QString &sKeyword, qsizetype nStartPos)
+{
+    const qsizetype found =
+        MailingListEditing::Search(m_model->rows(), sKeyword, nStartPos, m_model->shownColumns());
+    if (found >= 0) {
+        m_lNextRow = found + 1;
+        Q_EMIT rowFound(found);
+        return found;
+    }
+    UserDialogs::message(m_dialogParent, QMessageBox::Information, ProgramInfo::Title,
+                         m_lNextRow > 0 ? QStringLiteral("Search completed")
+                                        : QStringLiteral("Not Found!"));
+    m_lNextRow = 0;
+    return -1;
+}
+
+void MailingListForm::Deduplicate()
+{
+    if (m_loading)
+        return;
+    if (UserDialogs::message(m_dialogParent, QMessageBox::Question, Caption,
+                             QStringLiteral("Are you sure you want to remove all the duplicate "
+                                            "email address rows? "),
+                             QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    const qsizetype column = MailingListEditing::FindEmailColumn(m_model->rows());
+    if (column < 0) {
+        UserDialogs::message(m_dialogParent, QMessageBox::Information,
+                             QStringLiteral("De-duplicate Mailing List"),
+                             QStringLiteral("Can not find email field. Please be sure you have a "
+                                            "valid email address format for the first row and try "
+                                            "again."));
+        return;
+    }
+    ScreenPointer::setHourglass();
+    qsizetype removed = 0;
+    m_model->changeRows([&](MailingListRows &rows) {
+        removed = MailingListEditing::RemoveDuplicateAddresses(rows, column);
+    });
+    ScreenPointer::setDefault();
+    if (removed > 0)
+        setChanged();
+    ShowAddressCount();
+}
+
+bool MailingListForm::Save()
+{
+    if (m_loading)
+        return false;
+    return isDatabaseList() ? SaveDatabaseList() : SaveMailingList();
+}
+
+bool MailingListForm::writeList(const QString &path, QString *error)
+{
+    ScreenPointer::setHourglass();
+    const bool written =
+        MailingListEditing::Write(m_model->rows(), m_model->shownColumns(), path, error);
+    ScreenPointer::setDefault();
+    return written;
+}
+
+bool MailingListForm::SaveMailingList()
+{
+    if (m_partial) {
+        // The rows not read would be lost from the file.
+        UserDialogs::message(m_dialogParent, QMessageBox::Critical, ProgramInfo::Title,
+                             QStringLiteral("Only part of the list could be read, so it is not "
+                                            "saved over its file. Use Save As to keep it."));
+        return false;
+    }
+    QString error;
+    if (!writeList(m_texts.fileLocation, &error)) {
+        UserDialogs::message(m_dialogParent, QMessageBox::Critical, ProgramInfo::Title,
+                             QStringLiteral("Error: ") + error);
+        modUtility::WriteErrorLog(QStringLiteral("SaveMailingList_Error: ") + error);
+        return false;
+    }
+    // The catalog names the file only once the file holds the list.
+    if (m_mailingList) {
+        m_mailingList->Name = m_texts.name;
+        m_mailingList->Description = m_texts.description;
+        m_mailingList->FileLocation = m_texts.fileLocation;
+        if (m_catalog)
+            m_catalog->UpdateMailingList(m_mailingList);
+    }
+    setUnchanged();
+    RefreshMainList();
+    return true;
+}
+
+void MailingListForm::SaveAs()
+{
+    if (m_loading || isDatabaseList())
+        return;
+    FileDialogs::Request request;
+    request.mode = FileDialogs::Mode::Save;
+    request.title = QStringLiteral("Save mailing list as ...");
+    request.folder = AppPaths::programFolder();
+    request.filter = QStringLiteral("Mailing list file (*.txt;*.xls;*.scv)|*.txt;*.xls;*.csv");
+    request.defaultExtension = QStringLiteral("txt");
+    request.askBeforeReplacing = true;
+    const QString path = FileDialogs::ask(m_dialogParent, request);
+    if (modStringParse::TrimBlanks(path).isEmpty())
+        return;
+
+    QString error;
+    if (!writeList(path, &error)) {
+        modUtility::WriteErrorLog(QStringLiteral("frmMailingList_SaveAs_Error: ") + error);
+        UserDialogs::message(m_dialogParent, QMessageBox::Critical, ProgramInfo::Title,
+                             QStringLiteral("Error: ") + error);
+        return;
+    }
+    RefreshMainList();
+    auto list = clsMailingListPtr::create();
+    list->FileLocation = path;
+    list->Description = m_texts.description;
+    list->Name = m_texts.name;
+    if (m_catalog) {
+        if (const clsMailingListPtr added = m_catalog->AddMailingList(list))
+            list = added;
+    }
+    m_mailingList = list;
+    m_texts.fileLocation = path;
+    m_partial = false;
+    Q_EMIT textsChanged();
+    setUnchanged();
+    UserDialogs::message(m_dialogParent, QMessageBox::Information, Caption,
+                         QStringLiteral("Mailing list save to ") + path
+                             + QStringLiteral(" successfully."));
+}
+
+bool MailingListForm::ChooseFile()
+{
+    QDir::setCurrent(m_sLastFolder);
+    clsFileController files;
+    const QString path = files.GetFileName(
+        1, QStringLiteral("Text files (*.txt)|*.txt|Text files (*.dat)|*.dat|All File(*.*)|*.*"));
+    m_sLastFolder = QDir::currentPath();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    m_texts.fileLocation = path;
+    Q_EMIT textsChanged();
+    setChanged();
+    if (m_mailingList)
+        m_mailingList->FileLocation = path;
+    return true;
+}
+
+bool MailingListForm::CloseEditor()
+{
+    if (m_loading)
+        return false;
+    if (!m_changed)
+        return true;
+    const QMessageBox::StandardButton answer =
+        UserDialogs::message(m_dialogParent, QMessageBox::Warning, ProgramInfo::Title,
+                             QStringLiteral("Do you want to save changes to this Mailing List ?"),
+                             QMessageBox::Yes | QMessageBox::No);
+    // A list that could not be saved keeps the window open, still changed.
+    return answer != QMessageBox::Yes || Save();
+}
+
+bool MailingListForm::MayCloseWindow()
+{
+    if (m_loading) {
+        UserDialogs::message(m_dialogParent, QMessageBox::Information, ProgramInfo::Title,
+                             QStringLiteral("Please wait while still loading mailing list. Please "
+                                            "try again later."));
+        return false;
+    }
+    return CloseEditor();
+}
+
+void MailingListForm::Unload()
+{
+    Globals::g_bMailingListChanged = -1;
+}
+
+void MailingListForm::RefreshMainList()
+{
+    if (m_refreshListView && m_mailingList)
+        m_refreshListView(QStringLiteral("mailingList"),
+                          QStringLiteral("Mailinglist_ID=") + QString::number(m_mailingList->id));
+}
