@@ -3,15 +3,40 @@
 #include "AppPaths.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QMutex>
 
 #include <array>
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace modUtility {
 namespace {
 
 constexpr int kLogCount = 5;
+
+// Whether the open file is still the one its path names. Another instance of
+// the program may trim the log meanwhile, and what is written to the file it
+// removed is lost with it.
+bool stillAtPath(const QFile &file)
+{
+#ifdef Q_OS_UNIX
+    struct stat held = {};
+    struct stat named = {};
+    if (::fstat(file.handle(), &held) != 0
+        || ::stat(QFile::encodeName(file.fileName()).constData(), &named) != 0)
+        return false;
+    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+#else
+    // Windows removes no file while it is open.
+    Q_UNUSED(file);
+    return true;
+#endif
+}
 
 class LogTable
 {
@@ -19,19 +44,17 @@ public:
     void append(LogFile log, const QString &text)
     {
         QMutexLocker lock(&m_mutex);
-        auto &file = m_files[index(log)];
-        // A failed open is tried again on the next append, so a log whose
-        // folder appears later in the run is not lost for the whole run.
-        if (!file) {
-            auto opened = std::make_unique<QFile>(LogFilePath(log));
-            if (!opened->open(QIODevice::ReadWrite | QIODevice::Append))
-                return;
-            file = std::move(opened);
-        }
         QByteArray bytes = text.toLocal8Bit();
         bytes.append("\r\n");
-        if (file->write(bytes) == bytes.size())
-            file->flush();
+        auto &file = m_files[index(log)];
+        if (!write(log, file, bytes))
+            return;
+        // The log was trimmed before the line reached it: the line goes to
+        // the file that now has the log's name.
+        if (!stillAtPath(*file)) {
+            file.reset();
+            write(log, file, bytes);
+        }
     }
 
     QStringList openPaths()
@@ -60,6 +83,20 @@ public:
 
 private:
     static int index(LogFile log) { return static_cast<int>(log); }
+
+    // Opens the log on its first append. A failed open is tried again on
+    // the next append, so a log whose folder appears later in the run is
+    // not lost for the whole run.
+    static bool write(LogFile log, std::unique_ptr<QFile> &file, const QByteArray &bytes)
+    {
+        if (!file) {
+            auto opened = std::make_unique<QFile>(LogFilePath(log));
+            if (!opened->open(QIODevice::ReadWrite | QIODevice::Append))
+                return false;
+            file = std::move(opened);
+        }
+        return file->write(bytes) == bytes.size() && file->flush();
+    }
 
     QMutex m_mutex;
     std::array<std::unique_ptr<QFile>, kLogCount> m_files;
@@ -95,6 +132,21 @@ void WriteMailLog(const QString &text) { table().append(LogFile::Mail, text); }
 void WriteUnsentLog(const QString &text) { table().append(LogFile::Unsent, text); }
 void WriteSkipLog(const QString &text) { table().append(LogFile::Skip, text); }
 void WriteSendMailLog(const QString &text) { table().append(LogFile::SendMail, text); }
+
+void TrimLogFile(LogFile log, qint64 maximumSize)
+{
+    const QString path = LogFilePath(log);
+    // Two instances starting together must not both trim: the second would
+    // remove what the first wrote after its trim.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (!lock.tryLock(TrimLockWaitMs))
+        return;
+    const QFileInfo file(path);
+    if (!file.isFile() || file.size() <= maximumSize)
+        return;
+    table().close(log);
+    QFile::remove(path);
+}
 
 QStringList OpenLogFiles() { return table().openPaths(); }
 void CloseLogFile(LogFile log) { table().close(log); }

@@ -2,19 +2,25 @@
 // keys, each an object of values. A text is a JSON string, a 32-bit number a
 // JSON number, bytes an object {"binary": base64}. The file is read at every
 // open and rewritten whole, through a temporary file and a rename, at every
-// change.
+// change. Several instances of the program may share the file: each change
+// is made to a fresh read under a lock file beside it, so that no instance
+// writes over what another has just stored.
 
 #include "AppPaths.h"
 #include "Clock.h"
 #include "IniFile.h"
 #include "RegistryBackend.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
+#include <QSet>
+#include <QThread>
 
 namespace RegistryAPI {
 
@@ -120,13 +126,16 @@ public:
                 continue;
             Key &key = document.add(name);
             const QJsonObject values = it.value().toObject();
+            // The file is read at every change: a look-up keeps reading it
+            // linear in the number of values.
+            QSet<QString> names;
             for (auto v = values.begin(); v != values.end(); ++v) {
                 const auto stored = valueFromJson(v.value());
-                const bool duplicate = std::any_of(
-                    key.values.cbegin(), key.values.cend(),
-                    [&](const NamedValue &known) { return sameName(known.name, v.key()); });
-                if (stored && !duplicate)
+                const QString folded = v.key().toCaseFolded();
+                if (stored && !names.contains(folded)) {
+                    names.insert(folded);
                     key.values.append({v.key(), *stored});
+                }
             }
         }
         return document;
@@ -165,43 +174,126 @@ QString asideName(const QString &path)
     return aside;
 }
 
-// Reads the settings file. A missing file is an empty registry. A file that
-// is no settings file is put aside (asideName), so the next write does not
-// destroy what may still be saved from it, and reads as empty; an
+// How long a change waits for another instance's change to end.
+constexpr int ChangeLockWaitMs = 10000;
+
+// Held from the fresh read of the settings file to its rewrite.
+class ChangeLock
+{
+public:
+    ChangeLock()
+        : m_lock(RegistryFile() + QStringLiteral(".lock"))
+    {
+        QDir().mkpath(AppPaths::configFolder());
+        // QLockFile's own wait doubles its pause between tries up to seconds,
+        // where a change takes milliseconds.
+        const QDeadlineTimer deadline(ChangeLockWaitMs);
+        while (!(m_held = m_lock.tryLock(0)) && m_lock.error() == QLockFile::LockFailedError
+               && !deadline.hasExpired())
+            QThread::msleep(2);
+    }
+
+    // False, with the reason in `error`, when the lock could not be taken.
+    bool held(QString *error) const
+    {
+        if (!m_held)
+            *error = QStringLiteral("Cannot lock the settings file ") + RegistryFile()
+                     + (m_lock.error() == QLockFile::LockFailedError
+                            ? QStringLiteral(": another instance of the program holds it")
+                            : QStringLiteral(": its folder cannot be written"));
+        return m_held;
+    }
+
+private:
+    QLockFile m_lock;
+    bool m_held = false;
+};
+
+struct FileContent
+{
+    std::optional<Document> document; // nothing when unreadable or damaged
+    QString damage;                   // why the file is no settings file
+};
+
+// Reads the settings file. A missing file is an empty registry; an
 // unreadable one gives nothing, so nothing is written over it.
-std::optional<Document> load(QString *error)
+FileContent read(QString *error)
 {
     const QString path = RegistryFile();
     QFile file(path);
     if (!file.exists())
-        return Document{};
+        return {Document{}, {}};
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("Cannot read the settings file ") + path + QStringLiteral(": ")
                  + file.errorString();
-        return std::nullopt;
+        return {};
     }
     QJsonParseError parseError;
     const QJsonDocument json = QJsonDocument::fromJson(file.readAll(), &parseError);
-    file.close();
     if (parseError.error == QJsonParseError::NoError && json.isObject())
-        return Document::fromJson(json.object());
+        return {Document::fromJson(json.object()), {}};
+    return {std::nullopt,
+            json.isObject() ? QStringLiteral("not an object") : parseError.errorString()};
+}
+
+// Reads the settings file for a change, under the change lock. A file that
+// is no settings file is put aside (asideName), so the next write does not
+// destroy what may still be saved from it, and reads as empty.
+std::optional<Document> loadForChange(QString *error)
+{
+    FileContent content = read(error);
+    if (content.damage.isEmpty())
+        return std::move(content.document);
 
     // A rename never replaces a file, so a copy put aside meanwhile stays too.
+    const QString path = RegistryFile();
     const QString aside = asideName(path);
     const bool moved = QFile::rename(path, aside);
     *error = QStringLiteral("The settings file ") + path + QStringLiteral(" is damaged (")
-             + (json.isObject() ? QStringLiteral("not an object") : parseError.errorString())
+             + content.damage
              + (moved ? QStringLiteral("); it was kept as ") + aside : QStringLiteral(")"));
     if (!moved)
         return std::nullopt;
     return Document{};
 }
 
+// Reads the settings file. A damaged file is put aside only under the change
+// lock: another instance may be replacing it with a sound one right now.
+std::optional<Document> load(QString *error)
+{
+    FileContent content = read(error);
+    if (content.damage.isEmpty())
+        return std::move(content.document);
+    const ChangeLock lock;
+    if (!lock.held(error))
+        return std::nullopt;
+    return loadForChange(error);
+}
+
 bool save(const Document &document)
 {
-    QDir().mkpath(AppPaths::configFolder());
     return modUtility::ReplaceFileContent(RegistryFile(),
                                           QJsonDocument(document.toJson()).toJson());
+}
+
+// Stores the value under the key, adding the key when the file lacks it.
+// False when the same value was stored already.
+bool put(Document &document, const QString &keyName, const QString &valueName,
+         const StoredValue &value)
+{
+    Key *key = document.find(keyName);
+    if (!key)
+        key = &document.add(keyName);
+    auto known = std::find_if(key->values.begin(), key->values.end(),
+                              [&](const NamedValue &v) { return sameName(v.name, valueName); });
+    if (known == key->values.end()) {
+        key->values.append({valueName, value});
+        return true;
+    }
+    if (known->value.type == value.type && known->value.data == value.data)
+        return false;
+    known->value = value;
+    return true;
 }
 
 class FileBackend final : public Backend
@@ -209,7 +301,10 @@ class FileBackend final : public Backend
 public:
     Creation createKey(RootKey, const QString &keyName, QString *error) override
     {
-        auto document = load(error);
+        const ChangeLock lock;
+        if (!lock.held(error))
+            return Creation::Failed;
+        auto document = loadForChange(error);
         if (!document)
             return Creation::Failed;
         const QString canonical = canonicalKey(keyName);
@@ -248,20 +343,17 @@ public:
     bool setValue(quintptr handle, const QString &valueName, const StoredValue &value) override
     {
         OpenKey &open = m_open[handle];
-        Key *key = open.document.find(open.keyName);
-        if (!key)
-            key = &open.document.add(open.keyName);
-        auto known = std::find_if(key->values.begin(), key->values.end(),
-                                  [&](const NamedValue &v) { return sameName(v.name, valueName); });
-        if (known != key->values.end()) {
-            // Settings stamped at every load need not rewrite the file.
-            if (known->value.type == value.type && known->value.data == value.data)
-                return true;
-            known->value = value;
-        } else {
-            key->values.append({valueName, value});
-        }
-        return save(open.document);
+        const ChangeLock lock;
+        QString error;
+        if (!lock.held(&error))
+            return false;
+        auto document = loadForChange(&error);
+        if (!document)
+            return false;
+        // Settings stamped at every load need not rewrite the file.
+        const bool changed = put(*document, open.keyName, valueName, value);
+        open.document = std::move(*document);
+        return !changed || save(open.document);
     }
 
 private:

@@ -76,6 +76,34 @@ CatalogResult<void> createTables(const QString &path)
     return connection.commitTransaction();
 }
 
+// The program's tables the database lacks, compared without regard to case.
+CatalogResult<QStringList> missingTables(CatalogConnection &connection)
+{
+    const auto present = connection.tableNames(CatalogTableKind::Table);
+    if (!present)
+        return present.error();
+    QStringList missing;
+    for (const QString &table : DatabaseSchema::TableNames()) {
+        if (!present->contains(table, Qt::CaseInsensitive))
+            missing << table;
+    }
+    return missing;
+}
+
+// SQLite's quick check: "ok" alone, or one row for each fault it found.
+CatalogResult<QStringList> quickCheckFaults(CatalogConnection &connection)
+{
+    const auto rows = connection.query(QStringLiteral("PRAGMA quick_check"), {});
+    if (!rows)
+        return rows.error();
+    QStringList faults;
+    for (qsizetype row = 0; row < rows->recordCount(); ++row)
+        faults << rows->record(row).value(0).toString();
+    if (faults == QStringList{QStringLiteral("ok")})
+        return QStringList();
+    return faults;
+}
+
 } // namespace
 
 QString FileName()
@@ -113,6 +141,35 @@ CatalogResult<void> Create(const QString &databasePath)
         return failure(QStringLiteral("Cannot create the database file '") + databasePath
                        + QStringLiteral("': ") + building.errorString());
     building.setAutoRemove(false); // it is the database now
+    return {};
+}
+
+CatalogResult<void> Check(const QString &databasePath)
+{
+    const auto failed = [](const QString &description) {
+        return CatalogError{CatalogErrorNumber::Unspecified, QStringLiteral("CheckDatabase()"),
+                            description};
+    };
+    auto opened = SqliteConnection::open(databasePath);
+    if (!opened)
+        return failed(opened.error().description);
+    CatalogConnection &connection = **opened;
+
+    const auto faults = quickCheckFaults(connection);
+    if (!faults)
+        return failed(faults.error().description);
+    if (!faults->isEmpty()) {
+        // The first faults say enough; a badly damaged file has thousands.
+        constexpr qsizetype shown = 3;
+        return failed(faults->mid(0, shown).join(QStringLiteral("; "))
+                      + (faults->size() > shown ? QStringLiteral("; ...") : QString()));
+    }
+    const auto missing = missingTables(connection);
+    if (!missing)
+        return failed(missing.error().description);
+    if (!missing->isEmpty())
+        return failed(QStringLiteral("the program's tables are missing (")
+                      + missing->join(QStringLiteral(", ")) + QLatin1Char(')'));
     return {};
 }
 

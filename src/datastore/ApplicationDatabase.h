@@ -15,6 +15,12 @@ QString Path();
 // not at all; an existing file is never replaced.
 CatalogResult<void> Create(const QString &databasePath);
 
+// Whether the file at databasePath can serve as the program's database: an
+// SQLite database holding every table of the program that passes SQLite's
+// quick check. The error's description says what is wrong. Only reads, so a
+// damaged file stays as it was for whoever tries to save it.
+CatalogResult<void> Check(const QString &databasePath);
+
 // The first start of the program: when the program folder does not exist
 // yet, creates it and the database in it and gives true. So it does, and
 // gives true, for a folder where an earlier first start failed or ended

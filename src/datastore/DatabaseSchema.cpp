@@ -2,6 +2,8 @@
 
 #include "CaseFreeCollation.h"
 
+#include <span>
+
 namespace DatabaseSchema {
 namespace {
 
@@ -130,12 +132,29 @@ QString definition(const Column &column)
     return QLatin1StringView(column.name) + QLatin1Char(' ') + typeOf(column.kind);
 }
 
-template<std::size_t N> QString createTable(const char *table, const Column (&columns)[N])
+struct Table
+{
+    const char *name;
+    std::span<const Column> columns;
+};
+
+constexpr Table Tables[] = {
+    {"tblMail", MailColumns},
+    {"tblMessage", MessageColumns},
+    {"tblMailRule", MailRuleColumns},
+    {"tblRule", RuleColumns},
+    {"tblAccountRule", AccountRuleColumns},
+    {"tblAccount", AccountColumns},
+    {"tblMailingList", MailingListColumns},
+    {"tblTemplate", TemplateColumns},
+};
+
+QString createTable(const Table &table)
 {
     QStringList definitions;
-    for (const Column &column : columns)
+    for (const Column &column : table.columns)
         definitions << definition(column);
-    return QStringLiteral("CREATE TABLE ") + QLatin1StringView(table) + QStringLiteral(" (")
+    return QStringLiteral("CREATE TABLE ") + QLatin1StringView(table.name) + QStringLiteral(" (")
            + definitions.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
@@ -143,21 +162,23 @@ template<std::size_t N> QString createTable(const char *table, const Column (&co
 
 QStringList CreateStatements()
 {
-    return {
-        createTable("tblMail", MailColumns),
-        createTable("tblMessage", MessageColumns),
-        createTable("tblMailRule", MailRuleColumns),
-        createTable("tblRule", RuleColumns),
-        createTable("tblAccountRule", AccountRuleColumns),
-        createTable("tblAccount", AccountColumns),
-        createTable("tblMailingList", MailingListColumns),
-        createTable("tblTemplate", TemplateColumns),
-        // Every campaign read looks up its send rule, and rules and accounts
-        // find their links, by these columns.
-        QStringLiteral("CREATE INDEX idxMailRuleMail ON tblMailRule (smID)"),
-        QStringLiteral("CREATE INDEX idxAccountRuleAccount ON tblAccountRule (acID)"),
-        QStringLiteral("CREATE INDEX idxAccountRuleRule ON tblAccountRule (rlID)"),
-    };
+    QStringList statements;
+    for (const Table &table : Tables)
+        statements << createTable(table);
+    // Every campaign read looks up its send rule, and rules and accounts
+    // find their links, by these columns.
+    return statements << QStringLiteral("CREATE INDEX idxMailRuleMail ON tblMailRule (smID)")
+                      << QStringLiteral(
+                             "CREATE INDEX idxAccountRuleAccount ON tblAccountRule (acID)")
+                      << QStringLiteral("CREATE INDEX idxAccountRuleRule ON tblAccountRule (rlID)");
+}
+
+QStringList TableNames()
+{
+    QStringList names;
+    for (const Table &table : Tables)
+        names << QLatin1StringView(table.name);
+    return names;
 }
 
 QString MailColumnsStatement()

@@ -11,6 +11,9 @@ namespace DatabaseSchema {
 // Every statement that makes the tables of a new, empty database.
 QStringList CreateStatements();
 
+// The names of the tables CreateStatements makes.
+QStringList TableNames();
+
 // The statement that lists tblMail's columns, one row each, "name" among them.
 QString MailColumnsStatement();
 

@@ -22,8 +22,57 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 
 namespace modStartUp {
+namespace {
+
+QString closingText()
+{
+    return QStringLiteral(" The program will close.");
+}
+
+// Why nothing can be saved in the folder, or an empty text when a file can
+// be made and removed there. Permission bits cannot tell: an administrator
+// passes them and a read-only mount or a full quota stops everyone.
+QString folderWriteFailure(const QString &folder)
+{
+    QTemporaryFile probe(folder + QStringLiteral("/.write-probe-XXXXXX"));
+    return probe.open() ? QString() : probe.errorString();
+}
+
+// Why the file cannot be written, or an empty text when it can. Opening it
+// for writing neither truncates nor changes it.
+QString fileWriteFailure(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) ? QString() : file.errorString();
+}
+
+// What keeps the program from working on its database, as told to the user,
+// or an empty text when nothing does.
+QString databaseRefusal(const QString &databasePath)
+{
+    const QString database = QStringLiteral("Database file '")
+                             + QDir::toNativeSeparators(databasePath) + QLatin1Char('\'');
+    if (!QFileInfo(databasePath).isFile())
+        return database + QStringLiteral(" not found.") + closingText();
+
+    const QString folder = AppPaths::programFolder();
+    if (const QString failure = folderWriteFailure(folder); !failure.isEmpty())
+        return QStringLiteral("The program folder '") + QDir::toNativeSeparators(folder)
+               + QStringLiteral("' cannot be written (") + failure + QStringLiteral(").")
+               + closingText();
+    if (const QString failure = fileWriteFailure(databasePath); !failure.isEmpty())
+        return database + QStringLiteral(" cannot be written (") + failure + QStringLiteral(").")
+               + closingText();
+    if (const CatalogResult<void> checked = ApplicationDatabase::Check(databasePath); !checked)
+        return database + QStringLiteral(" cannot be used (") + checked.error().description
+               + QStringLiteral(").") + closingText();
+    return {};
+}
+
+} // namespace
 
 QString GeneralDateText(const QDateTime &time)
 {
@@ -51,13 +100,7 @@ QString ErrorLogStartBanner(const QDateTime &time, const QString &programFolder)
 
 void TrimErrorLog()
 {
-    const QString path = modUtility::LogFilePath(modUtility::LogFile::Error);
-    const QFileInfo log(path);
-    if (!log.isFile() || log.size() <= ErrorLogTrimSize)
-        return;
-    // A log held open could not start anew.
-    modUtility::CloseLogFile(modUtility::LogFile::Error);
-    QFile::remove(path);
+    modUtility::TrimLogFile(modUtility::LogFile::Error, ErrorLogTrimSize);
 }
 
 clsCatalogPtr LoadCatalog(const QString &databasePath)
@@ -106,13 +149,10 @@ std::unique_ptr<frmMain> Main(const WindowFactory &factory)
     QCoreApplication::processEvents();
 
     const QString databasePath = ApplicationDatabase::Path();
-    if (!QFileInfo(databasePath).isFile()) {
+    if (const QString refusal = databaseRefusal(databasePath); !refusal.isEmpty()) {
         frmSplash::Unload();
         ScreenPointer::setDefault();
-        UserDialogs::message(nullptr, QMessageBox::Critical, ProgramInfo::Title,
-                             QStringLiteral("Database file '")
-                                 + QDir::toNativeSeparators(databasePath)
-                                 + QStringLiteral("' not found. The program will close."));
+        UserDialogs::message(nullptr, QMessageBox::Critical, ProgramInfo::Title, refusal);
         return nullptr;
     }
 

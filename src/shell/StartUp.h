@@ -45,7 +45,10 @@ clsCatalogPtr LoadCatalog(const QString &databasePath);
 void InstallHelp();
 
 // Runs the start-up and returns the main window it showed, or nothing when
-// the program must close (the database is missing; the user has been told).
+// the program must close (the user has been told why): the database is
+// missing, damaged or not the program's, or it or the program folder cannot
+// be written. Closing leaves the program folder as it was, but for the
+// start banner in the error log.
 std::unique_ptr<frmMain> Main(const WindowFactory &factory);
 
 } // namespace modStartUp

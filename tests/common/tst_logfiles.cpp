@@ -1,3 +1,5 @@
+#include "AppPaths.h"
+#include "ChildRole.h"
 #include "LogFiles.h"
 #include "RaiseError.h"
 #include "TestDataFolder.h"
@@ -8,6 +10,26 @@
 #include <QtTest>
 
 using namespace modUtility;
+
+namespace {
+
+// An instance of the program that holds the error log open: it writes a
+// first line, waits for the test to go on, then writes the given number of
+// lines. Arguments: the base folder and the number of lines.
+int writeErrorLog(const QStringList &arguments)
+{
+    AppPaths::setBaseFolder(arguments.at(0));
+    WriteErrorLog(QStringLiteral("first instance started"));
+    ChildRole::readyThenWaitForGo();
+    const int count = arguments.at(1).toInt();
+    for (int i = 0; i < count; ++i)
+        WriteErrorLog(QStringLiteral("first instance line %1").arg(i));
+    return 0;
+}
+
+const ChildRole::Roles ChildRoles = {{QStringLiteral("write-error-log"), writeErrorLog}};
+
+} // namespace
 
 class TestLogFiles : public QObject
 {
@@ -21,6 +43,8 @@ private Q_SLOTS:
     void reportsOpenLogs();
     void readerSeesAppendsWhileOpen();
     void appendsFromManyThreads();
+    void trimsOnlyPastTheLimit();
+    void keepsLinesOfInstanceWhoseLogIsTrimmed();
     void raiseErrorWritesTwoLines();
     void raiseErrorTakesCurrentError();
     void raiseErrorPromptsOnlyForMissingDriver();
@@ -126,6 +150,43 @@ void TestLogFiles::appendsFromManyThreads()
         QVERIFY2(written[i].startsWith("thread ") && written[i].endsWith('\r'), written[i].constData());
 }
 
+void TestLogFiles::trimsOnlyPastTheLimit()
+{
+    TestDataFolder folder;
+    const QString path = folder.writeFile(QStringLiteral("Error.log"), QByteArray(100, 'x'));
+    TrimLogFile(LogFile::Error, 100);
+    QCOMPARE(QFileInfo(path).size(), 100);
+    TrimLogFile(LogFile::Error, 99);
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(QDir(folder.programFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestLogFiles::keepsLinesOfInstanceWhoseLogIsTrimmed()
+{
+    TestDataFolder folder;
+    const QString path = folder.writeFile(QStringLiteral("Error.log"), QByteArray(40000, 'x'));
+    constexpr int count = 300;
+    QProcess first;
+    ChildRole::start(first, QStringLiteral("write-error-log"),
+                     {folder.baseFolder(), QString::number(count)});
+    QVERIFY(ChildRole::waitUntilReady(first));
+
+    // A second instance starts while the first holds the log open.
+    TrimLogFile(LogFile::Error, 32000);
+    WriteErrorLog(QStringLiteral("second instance started"));
+    ChildRole::go(first);
+    QVERIFY(first.waitForFinished(30000));
+    QCOMPARE(first.exitCode(), 0);
+    WriteErrorLog(QStringLiteral("second instance still here"));
+
+    const QList<QByteArray> lines = TestDataFolder::readFile(path).split('\n');
+    QCOMPARE(lines.size(), count + 3);
+    QCOMPARE(lines.first(), QByteArray("second instance started\r"));
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(lines.at(i + 1), QStringLiteral("first instance line %1\r").arg(i).toLatin1());
+    QCOMPARE(lines.at(count + 1), QByteArray("second instance still here\r"));
+}
+
 void TestLogFiles::raiseErrorWritesTwoLines()
 {
     TestDataFolder folder;
@@ -170,5 +231,5 @@ void TestLogFiles::raiseErrorPromptsOnlyForMissingDriver()
     SetDataAccessPromptHook({});
 }
 
-QTEST_GUILESS_MAIN(TestLogFiles)
+VV_TEST_GUILESS_MAIN_WITH_ROLES(TestLogFiles, ChildRoles)
 #include "tst_logfiles.moc"

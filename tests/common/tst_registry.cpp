@@ -1,3 +1,5 @@
+#include "AppPaths.h"
+#include "ChildRole.h"
 #include "FakeClock.h"
 #include "RegistryAPI.h"
 #include "TestDataFolder.h"
@@ -25,6 +27,22 @@ void writeText(const QString &key, const QString &name, const QString &value)
     SetRegistryValue(RootKey::CurrentUser, key, name, RegSz, value);
 }
 
+// A second instance of the program storing settings: the base folder, the
+// prefix of the value names and the number of values.
+int writeSettings(const QStringList &arguments)
+{
+    AppPaths::setBaseFolder(arguments.at(0));
+    const QString prefix = arguments.at(1);
+    const int count = arguments.at(2).toInt();
+    CreateRegistryKey(RootKey::CurrentUser, SettingKey);
+    ChildRole::readyThenWaitForGo();
+    for (int i = 0; i < count; ++i)
+        writeText(SettingKey, prefix + QString::number(i), QString::number(i));
+    return 0;
+}
+
+const ChildRole::Roles ChildRoles = {{QStringLiteral("write-settings"), writeSettings}};
+
 QByteArray errorLog(const TestDataFolder &folder)
 {
     return TestDataFolder::readFile(folder.path(QStringLiteral("Error.log")));
@@ -50,6 +68,7 @@ private Q_SLOTS:
     void setsDamagedFileAside();
     void rewritesFileWhole();
     void writesFromManyThreads();
+    void keepsValuesOfTwoInstances();
 };
 
 void TestRegistry::missingKeyReadsDefaultSilently()
@@ -270,5 +289,33 @@ void TestRegistry::writesFromManyThreads()
     }
 }
 
-QTEST_GUILESS_MAIN(TestRegistry)
+void TestRegistry::keepsValuesOfTwoInstances()
+{
+    TestDataFolder folder;
+    constexpr int count = 300;
+    const QStringList prefixes = {QStringLiteral("First"), QStringLiteral("Second")};
+    std::array<QProcess, 2> instances;
+    for (int n = 0; n < 2; ++n) {
+        ChildRole::start(instances[n], QStringLiteral("write-settings"),
+                         {folder.baseFolder(), prefixes[n], QString::number(count)});
+    }
+    for (QProcess &instance : instances)
+        QVERIFY(ChildRole::waitUntilReady(instance));
+    for (QProcess &instance : instances)
+        ChildRole::go(instance);
+    for (QProcess &instance : instances) {
+        QVERIFY(instance.waitForFinished(100000));
+        QCOMPARE(instance.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(instance.exitCode(), 0);
+    }
+
+    for (const QString &prefix : prefixes) {
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(readText(SettingKey, prefix + QString::number(i)), QString::number(i));
+    }
+    QCOMPARE(QDir(folder.configFolder()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("registry.json")});
+}
+
+VV_TEST_GUILESS_MAIN_WITH_ROLES(TestRegistry, ChildRoles)
 #include "tst_registry.moc"

@@ -2,14 +2,18 @@
 #include "FakeClock.h"
 #include "HelpPages.h"
 #include "MainWindowFixture.h"
+#include "ObeyFilePermissions.h"
 #include "ProgramInfo.h"
 #include "RegistryAPI.h"
 #include "ScreenPointer.h"
 #include "SettingsKeys.h"
+#include "SqliteConnection.h"
 #include "frmSplash.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QLabel>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QtTest>
 
@@ -50,6 +54,92 @@ void writeDealerCode(const TestDataFolder &folder, const QByteArray &code)
               + "\r\n");
 }
 
+enum class Damage { ZeroBytes, RandomBytes, CutShort, PageOverwritten, ForeignTables, TableGone };
+
+void runOn(const QString &databasePath, const QString &statement)
+{
+    auto opened = SqliteConnection::open(databasePath);
+    if (!opened || !(*opened)->execute(statement, {}))
+        qFatal("cannot run %s", qPrintable(statement));
+}
+
+// The program's database, damaged so.
+void writeDamagedDatabase(const TestDataFolder &folder, Damage damage)
+{
+    const QString path = ApplicationDatabase::Path();
+    const auto create = [&] {
+        if (!ApplicationDatabase::Create(path))
+            qFatal("cannot create the test database");
+        return TestDataFolder::readFile(path);
+    };
+    switch (damage) {
+    case Damage::ZeroBytes:
+        folder.writeFile(ApplicationDatabase::FileName(), {});
+        break;
+    case Damage::RandomBytes: {
+        QByteArray bytes(64 * 1024, Qt::Uninitialized);
+        QRandomGenerator generator(42);
+        generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+        folder.writeFile(ApplicationDatabase::FileName(), bytes);
+        break;
+    }
+    case Damage::CutShort: {
+        const QByteArray whole = create();
+        folder.writeFile(ApplicationDatabase::FileName(), whole.left(whole.size() / 2));
+        break;
+    }
+    case Damage::PageOverwritten: {
+        // The second page is the root of the first table.
+        QByteArray bytes = create();
+        bytes.replace(4096, 4096, QByteArray(4096, '\xA5'));
+        folder.writeFile(ApplicationDatabase::FileName(), bytes);
+        break;
+    }
+    case Damage::ForeignTables:
+        folder.writeFile(ApplicationDatabase::FileName(), {});
+        runOn(path, QStringLiteral("CREATE TABLE notes (line TEXT)"));
+        break;
+    case Damage::TableGone:
+        create();
+        runOn(path, QStringLiteral("DROP TABLE tblRule"));
+        break;
+    }
+}
+
+// Every file below the folder but the error log, with its bytes.
+QMap<QString, QByteArray> filesBelow(const QString &folder)
+{
+    const QString errorLog = modUtility::LogFilePath(modUtility::LogFile::Error);
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path != errorLog)
+            files.insert(path, TestDataFolder::readFile(path));
+    }
+    return files;
+}
+
+// Runs the start-up that must refuse and close: one critical message, no
+// main window, the splash gone. Gives the message's text.
+QString refusedStart(MainWindowFixture &fixture)
+{
+    bool splashGoneAtMessage = false;
+    fixture.dialogs.onMessage = [&](const UserDialogs::MessageRequest &) {
+        splashGoneAtMessage = !frmSplash::Instance() && !ScreenPointer::isHourglass();
+    };
+    if (modStartUp::Main({}))
+        return QStringLiteral("a main window was shown");
+    if (fixture.dialogs.messages.size() != 1)
+        return QStringLiteral("%1 messages").arg(fixture.dialogs.messages.size());
+    const UserDialogs::MessageRequest &message = fixture.dialogs.messages.first();
+    if (message.icon != QMessageBox::Critical || message.title != ProgramInfo::Title
+        || !splashGoneAtMessage)
+        return QStringLiteral("not told as the missing database is");
+    return message.text;
+}
+
 } // namespace
 
 class TestStartUp : public QObject
@@ -67,6 +157,10 @@ private Q_SLOTS:
     void endsWithoutWindowWhenDatabaseIsMissing();
     void takesNoFolderForTheDatabase();
     void createsProgramFolderOnFirstStart();
+    void refusesDamagedDatabase_data();
+    void refusesDamagedDatabase();
+    void refusesWhatCannotBeWritten_data();
+    void refusesWhatCannotBeWritten();
     void logsOnlyWhetherTrackingAccountIsSet();
     void splashShowsAboveAllAndHidesMakerLogo_data();
     void splashShowsAboveAllAndHidesMakerLogo();
@@ -223,6 +317,78 @@ void TestStartUp::createsProgramFolderOnFirstStart()
     QVERIFY(!ScreenPointer::isHourglass());
     QVERIFY(fixture.dialogs.messages.isEmpty());
     QVERIFY(fixture.errorLog().startsWith(QStringLiteral("\r\nVevivade - Version: ")));
+}
+
+void TestStartUp::refusesDamagedDatabase_data()
+{
+    QTest::addColumn<Damage>("damage");
+    QTest::addColumn<QString>("reason");
+    const QString allTables = QStringLiteral(
+        "the program's tables are missing (tblMail, tblMessage, tblMailRule, tblRule, "
+        "tblAccountRule, tblAccount, tblMailingList, tblTemplate)");
+    QTest::newRow("zero bytes") << Damage::ZeroBytes << allTables;
+    QTest::newRow("random bytes") << Damage::RandomBytes << "file is not a database";
+    QTest::newRow("cut short") << Damage::CutShort << "database disk image is malformed";
+    QTest::newRow("a page overwritten")
+        << Damage::PageOverwritten << "database disk image is malformed";
+    QTest::newRow("other tables") << Damage::ForeignTables << allTables;
+    QTest::newRow("one table gone")
+        << Damage::TableGone << "the program's tables are missing (tblRule)";
+}
+
+void TestStartUp::refusesDamagedDatabase()
+{
+    QFETCH(Damage, damage);
+    QFETCH(QString, reason);
+    MainWindowFixture fixture;
+    writeDamagedDatabase(fixture.folder, damage);
+    const QMap<QString, QByteArray> before = filesBelow(fixture.folder.programFolder());
+
+    const QString text = refusedStart(fixture);
+
+    const QString start = QStringLiteral("Database file '") + nativeDatabasePath()
+                          + QStringLiteral("' cannot be used (");
+    QVERIFY2(text.startsWith(start), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("). The program will close.")), qPrintable(text));
+    QVERIFY2(text.contains(reason), qPrintable(text));
+    QCOMPARE(filesBelow(fixture.folder.programFolder()), before);
+}
+
+void TestStartUp::refusesWhatCannotBeWritten_data()
+{
+    QTest::addColumn<bool>("folderReadOnly");
+    QTest::newRow("program folder read-only") << true;
+    QTest::newRow("database read-only") << false;
+}
+
+void TestStartUp::refusesWhatCannotBeWritten()
+{
+    QFETCH(bool, folderReadOnly);
+    MainWindowFixture fixture;
+    const QString folder = fixture.folder.programFolder();
+    QVERIFY(ApplicationDatabase::Create(ApplicationDatabase::Path()));
+    const QString locked = folderReadOnly ? folder : ApplicationDatabase::Path();
+    const QFileDevice::Permissions permissions = QFile::permissions(locked);
+    const auto restore = qScopeGuard([&] { QFile::setPermissions(locked, permissions); });
+    const QFileDevice::Permissions readOnly =
+        folderReadOnly
+            ? QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                  | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther
+            : QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QVERIFY(QFile::setPermissions(locked, readOnly));
+    const QMap<QString, QByteArray> before = filesBelow(folder);
+    const ObeyFilePermissions asAUser;
+    QVERIFY2(asAUser.errorText().isEmpty(), qPrintable(asAUser.errorText()));
+
+    const QString text = refusedStart(fixture);
+
+    const QString expected =
+        folderReadOnly ? QStringLiteral("The program folder '") + QDir::toNativeSeparators(folder)
+                             + QStringLiteral("' cannot be written (Permission denied)")
+                       : QStringLiteral("Database file '") + nativeDatabasePath()
+                             + QStringLiteral("' cannot be written (Permission denied)");
+    QCOMPARE(text, expected + QStringLiteral(". The program will close."));
+    QCOMPARE(filesBelow(folder), before);
 }
 
 void TestStartUp::logsOnlyWhetherTrackingAccountIsSet()

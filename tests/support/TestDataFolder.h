@@ -14,6 +14,9 @@ public:
     TestDataFolder(const TestDataFolder &) = delete;
     TestDataFolder &operator=(const TestDataFolder &) = delete;
 
+    // What AppPaths::setBaseFolder was given: a second process of the test
+    // shares the folders by setting the same.
+    QString baseFolder() const { return m_dir.path(); }
     QString programFolder() const;
     QString configFolder() const;
     // programFolder() + "/" + relative
