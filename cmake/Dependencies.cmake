@@ -29,3 +29,10 @@ pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(ODBC REQUIRED IMPORTED_TARGET odbc)
 set(VV_LIBS_datastore PkgConfig::SQLITE3)
 set(VV_LIBS_platform_odbc PkgConfig::ODBC)
+
+# The POP3 stand-in's message object parses mail with GMime. Its flags
+# (large-file defines) stay in that library, which has a precompiled header
+# of its own for them.
+pkg_check_modules(GMIME REQUIRED IMPORTED_TARGET gmime-3.0)
+set(VV_PRIVATE_LIBS_platform_pop3 PkgConfig::GMIME)
+set(VV_OWN_PCH_platform_pop3 ON)

@@ -1,4 +1,6 @@
+#include "AccountWindows.h"
 #include "DatabaseConversion.h"
+#include "NewAccountWizard.h"
 #include "StartUp.h"
 #include "WindowFactory.h"
 #include "frmMain.h"
@@ -16,6 +18,12 @@ int main(int argc, char *argv[])
     // Each subsystem sets the openers of its windows here.
     WindowFactory factory;
     factory.ConvertOldDataBase = &DatabaseConversion::Run;
+    factory.NewAccount = &AccountWindows::NewAccount;
+    factory.MailAccount = &AccountWindows::MailAccount;
+    factory.AccountWizard = &AccountWindows::AccountWizard;
+    NewAccountWizard::opener() = [](QWidget *owner, const QSharedPointer<clsCatalog> &catalog) {
+        return AccountWindows::AccountWizard(owner, catalog, nullptr, 2);
+    };
 
     const std::unique_ptr<frmMain> window = modStartUp::Main(factory);
     if (!window)

@@ -11,7 +11,7 @@
 namespace modUtility {
 namespace {
 
-constexpr int kLogCount = 5;
+constexpr int kLogCount = 6;
 
 class LogTable
 {
@@ -86,6 +86,8 @@ QString LogFilePath(LogFile log)
         return AppPaths::inProgramFolder(QStringLiteral("Logs/Skip.log"));
     case LogFile::SendMail:
         return AppPaths::inProgramFolder(QStringLiteral("Logs/sendmail.log"));
+    case LogFile::PopMail:
+        return AppPaths::inProgramFolder(QStringLiteral("Logs/popmail.log"));
     }
     return {};
 }
@@ -95,6 +97,7 @@ void WriteMailLog(const QString &text) { table().append(LogFile::Mail, text); }
 void WriteUnsentLog(const QString &text) { table().append(LogFile::Unsent, text); }
 void WriteSkipLog(const QString &text) { table().append(LogFile::Skip, text); }
 void WriteSendMailLog(const QString &text) { table().append(LogFile::SendMail, text); }
+void WritePopMailLog(const QString &text) { table().append(LogFile::PopMail, text); }
 
 QStringList OpenLogFiles() { return table().openPaths(); }
 void CloseLogFile(LogFile log) { table().close(log); }

@@ -62,4 +62,16 @@ struct WindowFactory
     std::function<void()> UnloadSendWindow;
     std::function<void()> UnloadMailBox;
     std::function<void()> UnloadValidator;
+
+    // The account editor on an account (id 0 for a new one), modal over
+    // owner: the stored account, or null when nothing was stored.
+    std::function<clsAccountPtr(QWidget *owner, const clsCatalogPtr &catalog,
+                                const clsAccountPtr &account)>
+        MailAccount;
+    // The account wizard, modal over owner, on the account given; without
+    // one, for a new account (startFrame 2) or choosing the account on its
+    // first page (1): the stored account, or null when cancelled.
+    std::function<clsAccountPtr(QWidget *owner, const clsCatalogPtr &catalog,
+                                const clsAccountPtr &account, qint16 startFrame)>
+        AccountWizard;
 };
