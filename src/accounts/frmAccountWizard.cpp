@@ -117,23 +117,7 @@ frmAccountWizard::frmAccountWizard(QWidget *parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    const std::pair<QLineEdit *, int> limits[] = {{m_fields->txtName, 100},
-                                                  {m_fields->txtUserName, 100},
-                                                  {m_fields->txtUserOrganization, 100},
-                                                  {m_fields->txtUserEmail, 150},
-                                                  {m_fields->txtReplyEmail, 150},
-                                                  {m_fields->txtSMTPServer, 100},
-                                                  {m_fields->txtSMTPPort, 4},
-                                                  {m_fields->txtAuthUserName, 100},
-                                                  {m_fields->txtAuthPassword, 20},
-                                                  {m_fields->txtTimeOut, 3},
-                                                  {m_fields->txtPOPServer, 100},
-                                                  {m_fields->txtPOPPort, 4},
-                                                  {m_fields->txtPOPUserName, 100},
-                                                  {m_fields->txtPOPPassword, 20},
-                                                  {m_fields->txtSubscribeList, 200}};
-    for (const auto &[box, limit] : limits)
-        TypingLimit::apply(box, limit);
+    m_fields->limitTyping(true);
 
     // A change from code has the same effect as the user's.
     connect(m_fields->chkAuthentication, &QCheckBox::toggled, this, [this](bool ticked) {
@@ -567,7 +551,7 @@ void frmAccountWizard::PopulationAccount()
     for (const clsAccountPtr &account : *accounts) {
         auto *item = new QTreeWidgetItem(lvwAccount,
                                          {account->Name, account->UserEmail, account->POPServer});
-        item->setData(0, kKeyRole, kAccountKeyPrefix + QString::number(account->id));
+        item->setData(0, kKeyRole, QString(kAccountKeyPrefix + QString::number(account->id)));
     }
 }
 

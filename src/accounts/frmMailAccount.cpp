@@ -59,23 +59,7 @@ frmMailAccount::frmMailAccount(QWidget *parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    // Limits apply to typing only, so a longer stored value is kept whole.
-    const std::pair<QLineEdit *, int> limits[] = {{m_fields->txtName, 100},
-                                                  {m_fields->txtUserName, 100},
-                                                  {m_fields->txtUserOrganization, 100},
-                                                  {m_fields->txtUserEmail, 150},
-                                                  {m_fields->txtReplyEmail, 150},
-                                                  {m_fields->txtPOPServer, 100},
-                                                  {m_fields->txtPOPPort, 4},
-                                                  {m_fields->txtSMTPServer, 100},
-                                                  {m_fields->txtPOPUserName, 100},
-                                                  {m_fields->txtPOPPassword, 20},
-                                                  {m_fields->txtAuthUserName, 100},
-                                                  {m_fields->txtAuthPassword, 20},
-                                                  {m_fields->txtTimeOut, 3},
-                                                  {m_fields->txtSubscribeList, 200}};
-    for (const auto &[box, limit] : limits)
-        TypingLimit::apply(box, limit);
+    m_fields->limitTyping(false);
 
     connect(m_fields, &AccountFields::edited, this, [this] { m_bChanged = true; });
     connect(m_fields->chkAuthentication, &QCheckBox::clicked, this,

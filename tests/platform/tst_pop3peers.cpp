@@ -170,7 +170,8 @@ void TestPop3Peers::requiresAVerifiedCertificateForStls()
     if (trusted) {
         QCOMPARE(events.seen, (QStringList{"connected", "total 2", "closed"}));
     } else {
-        QCOMPARE(events.seen, (QStringList{"error 4", "closed"}));
+        // The count asked for behind the log-on finds no session.
+        QCOMPARE(events.seen, (QStringList{"error 4", "closed", "error 7"}));
         QVERIFY(!log.contains("C: USER"));
     }
 }
