@@ -1,42 +1,46 @@
 #include "TypingLimit.h"
 
 #include <QLineEdit>
-#include <QValidator>
+
+#include <utility>
 
 namespace TypingLimit {
 namespace {
 
-// Refuses an edit that makes the text longer than the limit and longer
-// than it was.
-class LengthValidator : public QValidator
+// Takes back an edit of the user's that makes the text longer than the
+// limit and longer than it was. (A validator cannot do this: it also judges
+// the text the program sets, and a text it found too long there would let
+// every later edit through.)
+class LengthGuard : public QObject
 {
 public:
-    LengthValidator(QLineEdit *box, int maxLength)
-        : QValidator(box)
-        , m_maxLength(maxLength)
-        , m_length(box->text().size())
+    LengthGuard(QLineEdit *box, int maxLength)
+        : QObject(box)
+        , m_current(box->text())
     {
-        // The box holds the edited text already when it asks, so the
-        // length before the edit is kept here.
+        // textChanged comes before textEdited, so the text before the edit
+        // is the one before the last change.
         connect(box, &QLineEdit::textChanged, this,
-                [this](const QString &text) { m_length = text.size(); });
-    }
-
-    State validate(QString &input, int &) const override
-    {
-        return input.size() <= m_maxLength || input.size() <= m_length ? Acceptable : Invalid;
+                [this](const QString &text) { m_previous = std::exchange(m_current, text); });
+        connect(box, &QLineEdit::textEdited, this, [this, box, maxLength](const QString &text) {
+            if (text.size() <= maxLength || text.size() <= m_previous.size())
+                return;
+            const int cursor = box->cursorPosition() - int(text.size() - m_previous.size());
+            box->setText(m_previous);
+            box->setCursorPosition(qMax(0, cursor));
+        });
     }
 
 private:
-    int m_maxLength;
-    qsizetype m_length;
+    QString m_previous;
+    QString m_current;
 };
 
 } // namespace
 
 void apply(QLineEdit *box, int maxLength)
 {
-    box->setValidator(new LengthValidator(box, maxLength));
+    new LengthGuard(box, maxLength);
 }
 
 } // namespace TypingLimit

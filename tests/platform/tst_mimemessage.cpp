@@ -125,7 +125,8 @@ void TestMimeMessage::decodesADeclaredCharsetAndSavesSafeNames()
     QCOMPARE(message.AttachmentCount(), 8);
     QCOMPARE(message.AttachmentName(1), QStringLiteral("Prüfung Q1.pdf"));
 
-    const QString folder = m_dir.filePath(QStringLiteral("parts"));
+    const QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("parts"));
     QVERIFY(QDir().mkpath(folder));
     const QStringList saved = message.SaveParts(folder);
     QStringList names;
@@ -136,7 +137,7 @@ void TestMimeMessage::decodesADeclaredCharsetAndSavesSafeNames()
     QCOMPARE(names, (QStringList{"Prüfung Q1.pdf", "passwd", "boot.ini", "_CON.txt", "attachment5",
                                  "same.txt", "same (2).txt", "attachment8"}));
     // Nothing was written outside the folder.
-    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
     QFile second(saved[6]);
     QVERIFY(second.open(QIODevice::ReadOnly));
     QCOMPARE(second.readAll(), QByteArray("part 6"));
