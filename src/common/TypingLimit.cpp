@@ -1,39 +1,41 @@
 #include "TypingLimit.h"
 
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
-
-#include <utility>
 
 namespace TypingLimit {
 namespace {
 
-// Takes back an edit of the user's that makes the text longer than the
-// limit and longer than it was. (A validator cannot do this: it also judges
-// the text the program sets, and a text it found too long there would let
-// every later edit through.)
+// Refuses a typed character that would make the text longer than the limit.
+// (A validator cannot do this: it also judges the text the program sets,
+// and a text it found too long there would let every later edit through.)
 class LengthGuard : public QObject
 {
 public:
     LengthGuard(QLineEdit *box, int maxLength)
         : QObject(box)
-        , m_current(box->text())
+        , m_box(box)
+        , m_maxLength(maxLength)
     {
-        // textChanged comes before textEdited, so the text before the edit
-        // is the one before the last change.
-        connect(box, &QLineEdit::textChanged, this,
-                [this](const QString &text) { m_previous = std::exchange(m_current, text); });
-        connect(box, &QLineEdit::textEdited, this, [this, box, maxLength](const QString &text) {
-            if (text.size() <= maxLength || text.size() <= m_previous.size())
-                return;
-            const int cursor = box->cursorPosition() - int(text.size() - m_previous.size());
-            box->setText(m_previous);
-            box->setCursorPosition(qMax(0, cursor));
-        });
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_box || event->type() != QEvent::KeyPress)
+            return false;
+        const QString typed = static_cast<QKeyEvent *>(event)->text();
+        if (typed.isEmpty() || !typed.front().isPrint())
+            return false;
+        const qsizetype after = m_box->text().size() - m_box->selectedText().size() + typed.size();
+        return after > m_maxLength;
     }
 
 private:
-    QString m_previous;
-    QString m_current;
+    QLineEdit *m_box;
+    int m_maxLength;
 };
 
 } // namespace

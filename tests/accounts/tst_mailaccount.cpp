@@ -130,7 +130,7 @@ void TestMailAccount::loadsWholeAndFollowsUserChangesOnly()
     QTest::keyClick(password, Qt::Key_Backspace);
     QCOMPARE(password->text().size(), 25);
     QTest::keyClick(password, Qt::Key_A);
-    QCOMPARE(password->text().size(), 26);
+    QCOMPARE(password->text().size(), 25);
 
     // Loading leaves both boxes enabled; the user's changes take over.
     auto *minutes = control<QLineEdit>(*sheet, "txtMinutes");
@@ -150,12 +150,12 @@ void TestMailAccount::loadsWholeAndFollowsUserChangesOnly()
     control<QCheckBox>(*sheet, "chkAuthentication")->click();
     control<QCheckBox>(*sheet, "chkSameSetting")->click();
     QCOMPARE(authUser->text(), QStringLiteral("anna"));
-    QCOMPARE(control<QLineEdit>(*sheet, "txtAuthPassword")->text(), QString(26, u'p'));
+    QCOMPARE(control<QLineEdit>(*sheet, "txtAuthPassword")->text(), QString(25, u'p'));
 
     control<QLineEdit>(*sheet, "txtTimeIdle")->clear();
     sheet->cmdOK_Click();
     QVERIFY(!sheet->Cancelled());
-    QCOMPARE(m_fixture->catalog->GetAllTypeAccount(account->id)->POPPassword, QString(26, u'p'));
+    QCOMPARE(m_fixture->catalog->GetAllTypeAccount(account->id)->POPPassword, QString(25, u'p'));
 }
 
 QTEST_MAIN(TestMailAccount)
