@@ -33,3 +33,10 @@ set(VV_LIBS_platform_odbc PkgConfig::ODBC)
 # The shell guards Qt's accessibility adaptor on the accessibility bus.
 find_package(Qt6 6.4 REQUIRED COMPONENTS DBus)
 set(VV_LIBS_shell Qt6::DBus)
+
+# The POP3 stand-in's message object parses mail with GMime. Its flags
+# (large-file defines) stay in that library, which has a precompiled header
+# of its own for them.
+pkg_check_modules(GMIME REQUIRED IMPORTED_TARGET gmime-3.0)
+set(VV_PRIVATE_LIBS_platform_pop3 PkgConfig::GMIME)
+set(VV_OWN_PCH_platform_pop3 ON)

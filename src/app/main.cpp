@@ -1,5 +1,7 @@
 #include "AccessibilityBusGuard.h"
+#include "AccountWindows.h"
 #include "DatabaseConversion.h"
+#include "NewAccountWizard.h"
 #include "ProgramInfo.h"
 #include "StartUp.h"
 #include "WindowFactory.h"
@@ -26,6 +28,19 @@ int main(int argc, char *argv[])
     factory.frmMailingList = [](QWidget *owner, const clsCatalogPtr &catalog,
                                 const clsMailingListPtr &list, const MailingListCollection &) {
         frmMailingList::ShowModeless(owner, catalog, list);
+    };
+    factory.frmMailAccount = [](QWidget *owner, const clsCatalogPtr &catalog,
+                                const clsAccountPtr &account) {
+        return DialogResult{!AccountWindows::MailAccount(owner, catalog, account)};
+    };
+    factory.frmAccountWizard = [](QWidget *owner, const clsCatalogPtr &catalog, qint16 startFrame,
+                                  const clsAccountPtr &account) {
+        const clsAccountPtr stored =
+            AccountWindows::AccountWizard(owner, catalog, account, startFrame);
+        return RecordResult<clsAccountPtr>{!stored, stored};
+    };
+    NewAccountWizard::opener() = [](QWidget *owner, const QSharedPointer<clsCatalog> &catalog) {
+        return AccountWindows::AccountWizard(owner, catalog, nullptr, 2);
     };
 
     const std::unique_ptr<frmMain> window = modStartUp::Main(factory);

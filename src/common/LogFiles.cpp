@@ -17,7 +17,7 @@
 namespace modUtility {
 namespace {
 
-constexpr int kLogCount = 5;
+constexpr int kLogCount = 6;
 
 // Whether the open file is still the one its path names. Another instance of
 // the program may trim the log meanwhile, and what is written to the file it
@@ -123,6 +123,8 @@ QString LogFilePath(LogFile log)
         return AppPaths::inProgramFolder(QStringLiteral("Logs/Skip.log"));
     case LogFile::SendMail:
         return AppPaths::inProgramFolder(QStringLiteral("Logs/sendmail.log"));
+    case LogFile::PopMail:
+        return AppPaths::inProgramFolder(QStringLiteral("Logs/popmail.log"));
     }
     return {};
 }
@@ -132,6 +134,7 @@ void WriteMailLog(const QString &text) { table().append(LogFile::Mail, text); }
 void WriteUnsentLog(const QString &text) { table().append(LogFile::Unsent, text); }
 void WriteSkipLog(const QString &text) { table().append(LogFile::Skip, text); }
 void WriteSendMailLog(const QString &text) { table().append(LogFile::SendMail, text); }
+void WritePopMailLog(const QString &text) { table().append(LogFile::PopMail, text); }
 
 void TrimLogFile(LogFile log, qint64 maximumSize)
 {

@@ -11,13 +11,15 @@
 // call from any thread.
 namespace modUtility {
 
-enum class LogFile { Error, Mail, Unsent, Skip, SendMail };
+// PopMail is the POP3 client's protocol log.
+enum class LogFile { Error, Mail, Unsent, Skip, SendMail, PopMail };
 
 void WriteErrorLog(const QString &text);
 void WriteMailLog(const QString &text);
 void WriteUnsentLog(const QString &text);
 void WriteSkipLog(const QString &text);
 void WriteSendMailLog(const QString &text);
+void WritePopMailLog(const QString &text);
 
 QString LogFilePath(LogFile log);
 

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSysInfo>
 
 namespace modUtility {
@@ -105,6 +106,37 @@ bool IsValidFileName(const QString &name)
             return false;
     }
     return true;
+}
+
+QString SafeFileName(const QString &name, const QString &fallback)
+{
+    constexpr qsizetype kMaxLength = 150;
+    constexpr qsizetype kMaxExtension = 20;
+    QString safe = name.mid(qMax(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\')) + 1);
+    static const QString forbidden = QStringLiteral(":*?\"<>|");
+    for (QChar &c : safe) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
+            || forbidden.contains(c))
+            c = u'_';
+    }
+    while (!safe.isEmpty() && (safe.front() == u'.' || safe.front().isSpace()))
+        safe.remove(0, 1);
+    while (!safe.isEmpty() && (safe.back() == u'.' || safe.back().isSpace()))
+        safe.chop(1);
+    if (safe.isEmpty())
+        return fallback;
+    static const QRegularExpression device(
+        QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])(\\..*)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (device.match(safe).hasMatch())
+        safe.prepend(u'_');
+    if (safe.size() > kMaxLength) {
+        const qsizetype dot = safe.lastIndexOf(u'.');
+        const QString extension =
+            dot > 0 && safe.size() - dot <= kMaxExtension ? safe.mid(dot) : QString();
+        safe = safe.left(kMaxLength - extension.size()) + extension;
+    }
+    return safe;
 }
 
 QString GetLocalComputerName()

@@ -25,6 +25,12 @@ QString MakeValidFileName(const QString &text);
 
 // False when name holds any of \ / : * ? " < > |.
 bool IsValidFileName(const QString &name);
+// A name from outside (an attachment's file name) made safe to create in a
+// folder of ours: only its last path part, control characters and
+// \ / : * ? " < > | replaced by "_", dots and blanks trimmed at the ends, a
+// device name (CON, NUL, COM1, ...) prefixed with "_", cut to 150
+// characters keeping the extension. A name with nothing left is `fallback`.
+QString SafeFileName(const QString &name, const QString &fallback);
 
 // This computer's host name, or "Local" when the system gives none.
 QString GetLocalComputerName();

@@ -118,6 +118,8 @@ public:
     CatalogResult<AccountCollection> GetALLAccountsCollection(qint32 lId);
     clsAccountPtr GetAccountByName(const QString &sName);
     bool IsExistAccountName(const QString &sName);
+    // The same, passing over the account lExceptID (0 for none).
+    bool IsExistAccountName(const QString &sName, qint32 lExceptID);
     // Store the row and its rule links in one transaction, then the
     // passwords. The add's record keeps its id even when the add failed;
     // the update stores Name and Username trimmed and leaves the record so.

@@ -232,9 +232,15 @@ clsAccountPtr clsCatalog::GetAccountByName(const QString &sName)
 
 bool clsCatalog::IsExistAccountName(const QString &sName)
 {
-    const QString select = QStringLiteral("SELECT acID FROM tblAccount WHERE acName = ?");
+    return IsExistAccountName(sName, 0);
+}
+
+bool clsCatalog::IsExistAccountName(const QString &sName, qint32 lExceptID)
+{
+    const QString select =
+        QStringLiteral("SELECT acID FROM tblAccount WHERE acName = ? AND acID <> ?");
     CheckConnection();
-    const auto rows = GetRecordsetRO(select, {sName});
+    const auto rows = GetRecordsetRO(select, {sName, lExceptID});
     if (!rows) {
         rows.error().reportAs(QStringLiteral("IsExistAccountName() - ") + select);
         return false;

@@ -6,6 +6,7 @@
 #include "MassSender.h"
 #include "PeerProcess.h"
 #include "SmtpSession.h"
+#include "TestCertificates.h"
 #include "TestDataFolder.h"
 
 #include <QDir>
@@ -20,63 +21,6 @@
 #include <QtTest>
 
 namespace {
-
-// A certificate authority and a server certificate it signed, for localhost
-// and 127.0.0.1, made with openssl in a folder of their own.
-class TestCertificates
-{
-public:
-    bool make(const QString &openssl)
-    {
-        const QString ext = m_dir.filePath(QStringLiteral("server.ext"));
-        QFile extFile(ext);
-        if (!extFile.open(QIODevice::WriteOnly))
-            return false;
-        extFile.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n"
-                      "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
-        extFile.close();
-        const QStringList ec = {
-            QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-            QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
-        return run(openssl,
-                   QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec
-                       + QStringList{QStringLiteral("-keyout"), path("ca.key"),
-                                     QStringLiteral("-out"), caFile(), QStringLiteral("-days"),
-                                     QStringLiteral("2"), QStringLiteral("-subj"),
-                                     QStringLiteral("/CN=Vevivade Test CA")})
-               && run(openssl,
-                      QStringList{QStringLiteral("req")} + ec
-                          + QStringList{QStringLiteral("-keyout"), keyFile(),
-                                        QStringLiteral("-out"), path("server.csr"),
-                                        QStringLiteral("-subj"), QStringLiteral("/CN=localhost")})
-               && run(openssl,
-                      {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
-                       path("server.csr"), QStringLiteral("-CA"), caFile(),
-                       QStringLiteral("-CAkey"), path("ca.key"), QStringLiteral("-CAcreateserial"),
-                       QStringLiteral("-out"), certFile(), QStringLiteral("-days"),
-                       QStringLiteral("2"), QStringLiteral("-extfile"), ext});
-    }
-
-    QString caFile() const { return path("ca.pem"); }
-    QString certFile() const { return path("server.pem"); }
-    QString keyFile() const { return path("server.key"); }
-
-private:
-    QString path(const char *name) const { return m_dir.filePath(QLatin1String(name)); }
-
-    static bool run(const QString &program, const QStringList &arguments)
-    {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, arguments);
-        if (process.waitForFinished(20000) && process.exitCode() == 0)
-            return true;
-        qWarning("openssl failed: %s", process.readAll().constData());
-        return false;
-    }
-
-    QTemporaryDir m_dir;
-};
 
 // The outcome of one "send now".
 struct SendOutcome

@@ -1,0 +1,7 @@
+#include "AccountWindowHooks.h"
+
+AccountWindowHooks &AccountWindowHooks::instance()
+{
+    static AccountWindowHooks hooks;
+    return hooks;
+}

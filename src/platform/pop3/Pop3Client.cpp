@@ -1,0 +1,173 @@
+#include "Pop3Client.h"
+
+#include "Pop3Session.h"
+
+#include <QMutex>
+#include <QQueue>
+#include <QSslSocket>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <functional>
+
+// The client's thread: runs the queued commands on one session, one after
+// another, without an event loop in between.
+class Pop3Worker : public QThread
+{
+public:
+    using Command = std::function<void(Pop3Session &)>;
+
+    Pop3Worker(Pop3Client &client, std::atomic_bool &connected)
+        : m_client(client)
+        , m_connected(connected)
+    {}
+
+    ~Pop3Worker() override
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_stopping = true;
+            m_cancel = true;
+            m_wake.wakeAll();
+        }
+        wait();
+    }
+
+    void post(Command command)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_commands.enqueue(std::move(command));
+        m_wake.wakeAll();
+    }
+
+protected:
+    void run() override
+    {
+        Pop3Session session(m_connected, m_cancel);
+        wire(session);
+        for (;;) {
+            Command command;
+            {
+                QMutexLocker lock(&m_mutex);
+                while (m_commands.isEmpty() && !m_stopping)
+                    m_wake.wait(&m_mutex);
+                if (m_stopping)
+                    return;
+                command = m_commands.dequeue();
+            }
+            command(session);
+        }
+    }
+
+private:
+    // Every event goes to the client's thread queued.
+    void wire(Pop3Session &session)
+    {
+        Pop3Client *client = &m_client;
+        const auto queued = Qt::QueuedConnection;
+        QObject::connect(&session, &Pop3Session::connected, client, &Pop3Client::OnConnected,
+                         queued);
+        QObject::connect(&session, &Pop3Session::counted, client, &Pop3Client::OnGetTotalOfMails,
+                         queued);
+        QObject::connect(&session, &Pop3Session::messageIdRead, client, &Pop3Client::OnGetMsgID,
+                         queued);
+        QObject::connect(&session, &Pop3Session::retrieving, client, &Pop3Client::OnRetrieve,
+                         queued);
+        QObject::connect(&session, &Pop3Session::retrieved, client, &Pop3Client::OnRetrieved,
+                         queued);
+        QObject::connect(&session, &Pop3Session::headerRead, client, &Pop3Client::OnGetMsgHeader,
+                         queued);
+        QObject::connect(&session, &Pop3Session::removed, client, &Pop3Client::OnDeleted, queued);
+        QObject::connect(&session, &Pop3Session::serverResponded, client,
+                         &Pop3Client::OnServerRespond, queued);
+        QObject::connect(&session, &Pop3Session::failed, client, &Pop3Client::OnError, queued);
+        QObject::connect(&session, &Pop3Session::closed, client, &Pop3Client::OnClosed, queued);
+    }
+
+    Pop3Client &m_client;
+    std::atomic_bool &m_connected;
+    std::atomic_bool m_cancel{false};
+    QMutex m_mutex;
+    QWaitCondition m_wake;
+    QQueue<Command> m_commands;
+    bool m_stopping = false;
+};
+
+Pop3Client::Pop3Client(QObject *parent)
+    : QObject(parent)
+    , m_worker(std::make_unique<Pop3Worker>(*this, m_connected))
+{
+    m_worker->start();
+}
+
+Pop3Client::~Pop3Client() = default;
+
+qint32 Pop3Client::StartSSL()
+{
+    if (!QSslSocket::supportsSsl())
+        return 1;
+    m_ssl = true;
+    return 0;
+}
+
+void Pop3Client::EndSSL()
+{
+    m_ssl = false;
+}
+
+void Pop3Client::Connect(const QString &server, const QString &user, const QString &password)
+{
+    Pop3Server target;
+    target.host = server;
+    target.port = quint16(m_port);
+    target.tls = Pop3TlsFor(m_ssl, target.port);
+    target.user = user;
+    target.password = password;
+    target.timeoutSeconds = m_timeout > 0 ? m_timeout : 60;
+    target.log = m_enableLog == 1;
+    if (m_port < 1 || m_port > 65535) {
+        // Reported like any failed connection, so the caller's end of the
+        // session comes as usual.
+        const qint32 port = m_port;
+        QMetaObject::invokeMethod(
+            this,
+            [this, port] {
+                Q_EMIT OnError(Pop3Error::ConnectFailed,
+                               QStringLiteral("%1 is not a port number.").arg(port));
+                Q_EMIT OnClosed();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    m_worker->post([target](Pop3Session &session) { session.open(target); });
+}
+
+void Pop3Client::GetTotalOfMails()
+{
+    m_worker->post([](Pop3Session &session) { session.count(); });
+}
+
+void Pop3Client::GetMsgID(qint32 lMsg)
+{
+    m_worker->post([lMsg](Pop3Session &session) { session.messageId(lMsg); });
+}
+
+void Pop3Client::Retrieve(qint32 lMsg)
+{
+    m_worker->post([lMsg](Pop3Session &session) { session.retrieve(lMsg); });
+}
+
+void Pop3Client::GetMsgHeader(qint32 lMsg)
+{
+    m_worker->post([lMsg](Pop3Session &session) { session.header(lMsg); });
+}
+
+void Pop3Client::DeleteMsg(qint32 lMsg)
+{
+    m_worker->post([lMsg](Pop3Session &session) { session.remove(lMsg); });
+}
+
+void Pop3Client::Close()
+{
+    m_worker->post([](Pop3Session &session) { session.close(); });
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Pop3Types.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class Pop3Worker;
+
+// The POP3 client of a receive window or an account test. Every command is
+// answered by an event; the dialogue runs on a worker thread of the
+// client's own, and the events arrive queued on the client's thread, never
+// inside the command call, so a handler may issue the next command. A
+// failure is reported by OnError and ends the session, and every session
+// ends with one OnClosed: after a refused log-on, a lost connection or a
+// time-out too.
+class Pop3Client : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Pop3Client(QObject *parent = nullptr);
+    ~Pop3Client() override;
+
+    qint32 Port() const { return m_port; }
+    void setPort(qint32 port) { m_port = port; }
+    // Seconds to wait for the server; 0 or less means 60.
+    qint32 Timeout() const { return m_timeout; }
+    void setTimeout(qint32 seconds) { m_timeout = seconds; }
+    // 1: the dialogue goes to the protocol log "popmail.log" of the log
+    // module. The password is never written; message data is logged as its
+    // size.
+    qint32 EnableLog() const { return m_enableLog; }
+    void setEnableLog(qint32 on) { m_enableLog = on; }
+
+    // Asks for a secure connection for the next sessions: TLS from the start
+    // on port 995, a required STLS on any other. 0 when TLS is available.
+    qint32 StartSSL();
+    // Back to the plain rule: STLS when the server offers it.
+    void EndSSL();
+
+    void Connect(const QString &server, const QString &user, const QString &password);
+    void GetTotalOfMails();
+    void GetMsgID(qint32 lMsg);
+    void Retrieve(qint32 lMsg);
+    void GetMsgHeader(qint32 lMsg);
+    void DeleteMsg(qint32 lMsg);
+    void Close();
+    bool IsConnected() const { return m_connected; }
+
+Q_SIGNALS:
+    void OnConnected();
+    void OnGetTotalOfMails(qint32 lCount);
+    void OnGetMsgID(const QString &sMsgID, qint32 lMsg);
+    // The server has begun to send message lMsg.
+    void OnRetrieve(qint32 lMsg);
+    // The whole message as the server keeps it: CR LF and 8-bit bytes kept.
+    void OnRetrieved(const QByteArray &sData, qint32 lCount);
+    void OnGetMsgHeader(const QByteArray &sData, qint32 lMsg);
+    void OnDeleted(qint32 lMsg);
+    // Each status line of the server with its line end; never message data.
+    void OnServerRespond(const QString &Response);
+    void OnError(qint32 lError, const QString &ErrDescription);
+    void OnClosed();
+
+private:
+    qint32 m_port = 110;
+    qint32 m_timeout = 60;
+    qint32 m_enableLog = 0;
+    bool m_ssl = false;
+    std::atomic_bool m_connected{false};
+    std::unique_ptr<Pop3Worker> m_worker;
+};

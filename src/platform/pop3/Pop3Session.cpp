@@ -1,0 +1,471 @@
+#include "Pop3Session.h"
+
+#include "Clock.h"
+#include "LogFiles.h"
+
+#include <QEventLoop>
+#include <QSslSocket>
+#include <QTimer>
+
+namespace {
+
+// Waits are cut into slices this long so a cancel is noticed soon.
+constexpr int kSliceMs = 100;
+// A status line longer than this is not a POP3 answer.
+constexpr qsizetype kMaxLineBytes = 64 * 1024;
+// The answer to QUIT changes nothing, so it is not waited for long.
+constexpr qint64 kQuitAnswerMs = 2000;
+
+QString visible(const QByteArray &line)
+{
+    QByteArray shown = line;
+    while (shown.endsWith('\n') || shown.endsWith('\r'))
+        shown.chop(1);
+    return QString::fromUtf8(shown);
+}
+
+} // namespace
+
+Pop3Session::Pop3Session(std::atomic_bool &connected, const std::atomic_bool &cancel)
+    : m_connected(connected)
+    , m_cancel(cancel)
+{}
+
+Pop3Session::~Pop3Session()
+{
+    drop();
+}
+
+void Pop3Session::open(const Pop3Server &server)
+{
+    if (m_open) {
+        Q_EMIT failed(Pop3Error::Refused, QStringLiteral("A session is already open."));
+        return;
+    }
+    m_server = server;
+    m_open = true;
+    bool retryInClear = false;
+    bool ok = openOnce(true, retryInClear);
+    if (!ok && retryInClear) {
+        // A broken STLS is not worth the session when it was only offered.
+        log("*: ", QStringLiteral("Going on without TLS: the server's STLS does not work."));
+        ok = openOnce(false, retryInClear);
+    }
+    if (ok)
+        Q_EMIT connected();
+}
+
+bool Pop3Session::openOnce(bool tryStartTls, bool &retryInClear)
+{
+    drop();
+    m_tlsErrors.clear();
+    if (m_server.host.isEmpty()) {
+        fail(Pop3Error::ConnectFailed, QStringLiteral("No POP3 server is set."));
+        return false;
+    }
+    m_socket = std::make_unique<QSslSocket>();
+    QObject::connect(m_socket.get(), &QSslSocket::sslErrors, m_socket.get(),
+                     [this](const QList<QSslError> &errors) {
+                         for (const QSslError &error : errors)
+                             m_tlsErrors << error.errorString();
+                         log("*: ", QStringLiteral("The server's certificate did not verify: ")
+                                        + m_tlsErrors.join(u"; "));
+                         if (m_server.tls == Pop3Tls::Opportunistic)
+                             m_socket->ignoreSslErrors();
+                     });
+    const QString name = m_server.host + QLatin1Char(':') + QString::number(m_server.port);
+    log("*: ", QStringLiteral("Connecting to ") + name);
+    if (m_server.tls == Pop3Tls::Implicit)
+        m_socket->connectToHostEncrypted(m_server.host, m_server.port);
+    else
+        m_socket->connectToHost(m_server.host, m_server.port);
+    if (!waitFor([this] { return m_socket->state() == QAbstractSocket::ConnectedState; },
+                 Step::Connect)) {
+        fail(Pop3Error::ConnectFailed,
+             QStringLiteral("Cannot connect to %1: %2").arg(name, m_socket->errorString()));
+        return false;
+    }
+    m_connected = true;
+    if (m_server.tls == Pop3Tls::Implicit && !waitEncrypted()) {
+        failTls();
+        return false;
+    }
+
+    QByteArray line;
+    const Status greeting = status(line);
+    if (greeting == Status::Failed)
+        return false;
+    if (greeting == Status::Err) {
+        fail(Pop3Error::Refused,
+             QStringLiteral("The server refused the connection: ") + visible(line));
+        return false;
+    }
+    if (m_server.tls != Pop3Tls::Implicit && (m_server.tls == Pop3Tls::StartTls || tryStartTls)
+        && !startTls(retryInClear))
+        return false;
+    return logOn();
+}
+
+bool Pop3Session::startTls(bool &retryInClear)
+{
+    const bool required = m_server.tls == Pop3Tls::StartTls;
+    QByteArray line;
+    if (!command("CAPA"))
+        return false;
+    const Status capa = status(line);
+    if (capa == Status::Failed)
+        return false;
+    bool offered = false;
+    if (capa == Status::Ok) {
+        QByteArray list;
+        if (!readMultiline(list))
+            return false;
+        for (const QByteArray &capability : list.split('\n'))
+            offered = offered || capability.trimmed().toUpper() == "STLS";
+    }
+    if (!offered) {
+        if (required)
+            fail(Pop3Error::TlsFailed, QStringLiteral("The server does not offer STLS."));
+        return !required;
+    }
+    if (!command("STLS"))
+        return false;
+    const Status answer = status(line);
+    if (answer == Status::Failed)
+        return false;
+    if (answer == Status::Err) {
+        if (required)
+            fail(Pop3Error::TlsFailed, QStringLiteral("The server refused STLS: ") + visible(line));
+        return !required;
+    }
+    // Nothing the server sent before the handshake may be read after it.
+    m_buffer.clear();
+    m_socket->readAll();
+    m_socket->startClientEncryption();
+    if (waitEncrypted())
+        return true;
+    if (required || m_cancel)
+        failTls();
+    else
+        retryInClear = true;
+    return false;
+}
+
+bool Pop3Session::waitEncrypted()
+{
+    if (!waitFor([this] { return m_socket->isEncrypted(); }, Step::Encrypt))
+        return false;
+    log("*: ", QStringLiteral("TLS started."));
+    return true;
+}
+
+void Pop3Session::failTls()
+{
+    fail(Pop3Error::TlsFailed,
+         QStringLiteral("TLS could not be started: ")
+             + (m_tlsErrors.isEmpty() ? m_socket->errorString() : m_tlsErrors.join(u"; ")));
+}
+
+bool Pop3Session::logOn()
+{
+    QByteArray line;
+    if (!command("USER " + m_server.user.toUtf8()))
+        return false;
+    Status answer = status(line);
+    if (answer == Status::Ok) {
+        if (!command("PASS " + m_server.password.toUtf8(), QStringLiteral("PASS ****")))
+            return false;
+        answer = status(line);
+    }
+    if (answer == Status::Failed)
+        return false;
+    if (answer == Status::Err) {
+        fail(Pop3Error::LogOnFailed,
+             QStringLiteral("The server refused the log-on: ") + visible(line));
+        return false;
+    }
+    log("*: ", QStringLiteral("Logged on."));
+    return true;
+}
+
+bool Pop3Session::ready()
+{
+    if (m_open && m_socket)
+        return true;
+    Q_EMIT failed(Pop3Error::NotConnected, QStringLiteral("There is no open POP3 session."));
+    return false;
+}
+
+void Pop3Session::count()
+{
+    QByteArray line;
+    if (!ready() || !command("STAT") || !expectOk(line, Pop3Error::Refused, QStringLiteral("STAT")))
+        return;
+    bool ok = false;
+    const QList<QByteArray> words = line.simplified().split(' ');
+    const qint32 messages = words.size() > 1 ? words[1].toInt(&ok) : 0;
+    if (!ok || messages < 0) {
+        fail(Pop3Error::ProtocolError, QStringLiteral("Unreadable STAT answer: ") + visible(line));
+        return;
+    }
+    Q_EMIT counted(messages);
+}
+
+void Pop3Session::messageId(qint32 message)
+{
+    QByteArray line;
+    if (!ready() || !command("UIDL " + QByteArray::number(message))
+        || !expectOk(line, Pop3Error::Refused, QStringLiteral("UIDL")))
+        return;
+    // "+OK n id"
+    const QList<QByteArray> words = line.simplified().split(' ');
+    if (words.size() < 3) {
+        fail(Pop3Error::ProtocolError, QStringLiteral("Unreadable UIDL answer: ") + visible(line));
+        return;
+    }
+    Q_EMIT messageIdRead(QString::fromLatin1(words[2]), message);
+}
+
+void Pop3Session::retrieve(qint32 message)
+{
+    QByteArray line;
+    if (!ready() || !command("RETR " + QByteArray::number(message))
+        || !expectOk(line, Pop3Error::Refused, QStringLiteral("RETR")))
+        return;
+    Q_EMIT retrieving(message);
+    QByteArray data;
+    if (readMultiline(data))
+        Q_EMIT retrieved(data, message);
+}
+
+void Pop3Session::header(qint32 message)
+{
+    QByteArray line;
+    if (!ready() || !command("TOP " + QByteArray::number(message) + " 0")
+        || !expectOk(line, Pop3Error::Refused, QStringLiteral("TOP")))
+        return;
+    QByteArray data;
+    if (readMultiline(data))
+        Q_EMIT headerRead(data, message);
+}
+
+void Pop3Session::remove(qint32 message)
+{
+    QByteArray line;
+    if (!ready() || !command("DELE " + QByteArray::number(message))
+        || !expectOk(line, Pop3Error::Refused, QStringLiteral("DELE")))
+        return;
+    Q_EMIT removed(message);
+}
+
+void Pop3Session::close()
+{
+    // A session that has already ended said so once.
+    if (!m_open)
+        return;
+    end(true);
+}
+
+bool Pop3Session::command(const QByteArray &line, const QString &shown)
+{
+    log("C: ", shown.isEmpty() ? QString::fromUtf8(line) : shown);
+    const QByteArray bytes = line + "\r\n";
+    if (m_socket->write(bytes) != bytes.size()) {
+        fail(Pop3Error::ConnectionLost,
+             QStringLiteral("Cannot write to the server: ") + m_socket->errorString());
+        return false;
+    }
+    if (!waitFor(
+            [this] { return m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() == 0; },
+            Step::Write)) {
+        fail(Pop3Error::ConnectionLost,
+             QStringLiteral("Cannot write to the server: ") + m_socket->errorString());
+        return false;
+    }
+    return true;
+}
+
+Pop3Session::Status Pop3Session::status(QByteArray &line)
+{
+    if (!readLine(line))
+        return Status::Failed;
+    Q_EMIT serverResponded(QString::fromUtf8(line));
+    log("S: ", visible(line));
+    if (line.startsWith("+OK"))
+        return Status::Ok;
+    if (line.startsWith("-ERR"))
+        return Status::Err;
+    fail(Pop3Error::ProtocolError,
+         QStringLiteral("Unreadable answer from the server: ") + visible(line));
+    return Status::Failed;
+}
+
+bool Pop3Session::expectOk(QByteArray &line, qint32 code, const QString &what)
+{
+    const Status answer = status(line);
+    if (answer == Status::Err)
+        fail(code, what + QStringLiteral(" refused: ") + visible(line));
+    return answer == Status::Ok;
+}
+
+bool Pop3Session::readLine(QByteArray &line)
+{
+    for (;;) {
+        const qsizetype end = m_buffer.indexOf('\n');
+        if (end >= 0) {
+            line = m_buffer.left(end + 1);
+            m_buffer.remove(0, end + 1);
+            return true;
+        }
+        if (m_buffer.size() > kMaxLineBytes) {
+            fail(Pop3Error::ProtocolError, QStringLiteral("The server's answer is too long."));
+            return false;
+        }
+        if (!waitReadable())
+            return false;
+        m_buffer += m_socket->readAll();
+    }
+}
+
+bool Pop3Session::readMultiline(QByteArray &data)
+{
+    // Lines up to the one holding a lone ".", with the "." that the server
+    // put before every line starting with one taken off again. Line ends and
+    // 8-bit bytes stay as sent.
+    data.clear();
+    qsizetype scanned = 0;
+    for (;;) {
+        qsizetype end;
+        while ((end = m_buffer.indexOf('\n', scanned)) >= 0) {
+            const QByteArrayView line(m_buffer.constData() + scanned, end + 1 - scanned);
+            if (line == ".\r\n" || line == ".\n") {
+                m_buffer.remove(0, end + 1);
+                log("S: ", QStringLiteral("(%1 bytes of data)").arg(data.size()));
+                return true;
+            }
+            data.append(line.startsWith('.') ? line.sliced(1) : line);
+            scanned = end + 1;
+        }
+        m_buffer.remove(0, scanned);
+        scanned = 0;
+        if (!waitReadable())
+            return false;
+        m_buffer += m_socket->readAll();
+    }
+}
+
+bool Pop3Session::waitReadable()
+{
+    if (m_socket->bytesAvailable() > 0)
+        return true;
+    if (waitFor([this] { return m_socket->bytesAvailable() > 0; }, Step::Read))
+        return true;
+    if (!m_cancel) {
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            fail(Pop3Error::ConnectionLost, QStringLiteral("The server closed the connection."));
+        else
+            fail(Pop3Error::Timeout, QStringLiteral("The server did not answer within %1 seconds.")
+                                         .arg(m_server.timeoutSeconds));
+    }
+    return false;
+}
+
+bool Pop3Session::waitFor(const std::function<bool()> &done, Step step)
+{
+    const QDeadlineTimer limit = deadline();
+    for (;;) {
+        if (done())
+            return true;
+        if (m_cancel || limit.hasExpired())
+            return false;
+        const QAbstractSocket::SocketState state = m_socket->state();
+        if (state == QAbstractSocket::UnconnectedState
+            || (step != Step::Connect && state != QAbstractSocket::ConnectedState))
+            return false;
+        const int slice = int(qMin<qint64>(limit.remainingTime(), kSliceMs));
+        switch (step) {
+        case Step::Connect:
+            // A waitForConnected() that times out gives the connection up,
+            // so connecting cannot be waited for in slices that way.
+            waitOnEventLoop(slice);
+            break;
+        case Step::Encrypt:
+            m_socket->waitForEncrypted(slice);
+            break;
+        case Step::Write:
+            m_socket->waitForBytesWritten(slice);
+            break;
+        case Step::Read:
+            m_socket->waitForReadyRead(slice);
+            break;
+        }
+    }
+}
+
+void Pop3Session::waitOnEventLoop(int ms)
+{
+    QEventLoop loop;
+    QObject::connect(m_socket.get(), &QAbstractSocket::connected, &loop, &QEventLoop::quit);
+    QObject::connect(m_socket.get(), &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QDeadlineTimer Pop3Session::deadline() const
+{
+    const int seconds = m_server.timeoutSeconds > 0 ? m_server.timeoutSeconds : 60;
+    return QDeadlineTimer(qint64(seconds) * 1000);
+}
+
+void Pop3Session::fail(qint32 code, const QString &description)
+{
+    log("*: ", QStringLiteral("Error %1: %2").arg(code).arg(description));
+    Q_EMIT failed(code, description);
+    end(code != Pop3Error::ConnectionLost && code != Pop3Error::Timeout
+        && code != Pop3Error::ConnectFailed);
+}
+
+void Pop3Session::end(bool polite)
+{
+    if (polite && !m_cancel && m_socket && m_socket->state() == QAbstractSocket::ConnectedState) {
+        log("C: ", QStringLiteral("QUIT"));
+        m_socket->write("QUIT\r\n");
+        // The answer to QUIT commits the deletions; it is awaited briefly.
+        const QDeadlineTimer limit(kQuitAnswerMs);
+        while (!m_buffer.contains('\n') && !limit.hasExpired()
+               && m_socket->state() == QAbstractSocket::ConnectedState) {
+            m_socket->waitForReadyRead(int(qMin<qint64>(limit.remainingTime(), kSliceMs)));
+            m_buffer += m_socket->readAll();
+        }
+        if (const qsizetype eol = m_buffer.indexOf('\n'); eol >= 0) {
+            const QByteArray line = m_buffer.left(eol + 1);
+            Q_EMIT serverResponded(QString::fromUtf8(line));
+            log("S: ", visible(line));
+        }
+    }
+    drop();
+    if (m_open) {
+        m_open = false;
+        log("*: ", QStringLiteral("Session closed."));
+        Q_EMIT closed();
+    }
+}
+
+void Pop3Session::drop()
+{
+    m_connected = false;
+    m_buffer.clear();
+    if (!m_socket)
+        return;
+    m_socket->abort();
+    m_socket.reset();
+}
+
+void Pop3Session::log(const char *prefix, const QString &text)
+{
+    if (!m_server.log)
+        return;
+    modUtility::WritePopMailLog(
+        Clock::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz "))
+        + QLatin1String(prefix) + text);
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Pop3Types.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QObject>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QSslSocket;
+
+// Where to log on and how.
+struct Pop3Server
+{
+    QString host;
+    quint16 port = 110;
+    Pop3Tls tls = Pop3Tls::Opportunistic;
+    QString user;
+    QString password;
+    int timeoutSeconds = 60;
+    bool log = false; // write the dialogue to "popmail.log"
+};
+
+// One POP3 session, spoken with blocking calls on the client's worker
+// thread, which runs no event loop of its own between calls (so no command
+// can start inside another). Each call answers with one signal;
+// any failure ends the session: `failed`, then `closed`. A session that was
+// opened always ends with exactly one `closed`.
+class Pop3Session : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `cancel` is polled while the session waits for the server; once it is
+    // set the session drops its connection without a word.
+    Pop3Session(std::atomic_bool &connected, const std::atomic_bool &cancel);
+    ~Pop3Session() override;
+
+    void open(const Pop3Server &server);
+    void count();                   // STAT
+    void messageId(qint32 message); // UIDL n
+    void retrieve(qint32 message);  // RETR n
+    void header(qint32 message);    // TOP n 0
+    void remove(qint32 message);    // DELE n
+    void close();                   // QUIT
+
+Q_SIGNALS:
+    void connected();
+    void counted(qint32 messages);
+    void messageIdRead(const QString &id, qint32 message);
+    void retrieving(qint32 message);
+    void retrieved(const QByteArray &data, qint32 message);
+    void headerRead(const QByteArray &data, qint32 message);
+    void removed(qint32 message);
+    // A status line of the server with its line end.
+    void serverResponded(const QString &line);
+    void failed(qint32 code, const QString &description);
+    void closed();
+
+private:
+    enum class Status { Ok, Err, Failed };
+    // What a wait waits for.
+    enum class Step { Connect, Encrypt, Write, Read };
+
+    bool ready();
+    bool openOnce(bool tryStartTls, bool &retryInClear);
+    bool startTls(bool &retryInClear);
+    bool waitEncrypted();
+    void failTls();
+    bool logOn();
+    bool command(const QByteArray &line, const QString &shown = QString());
+    Status status(QByteArray &line);
+    bool expectOk(QByteArray &line, qint32 code, const QString &what);
+    bool readLine(QByteArray &line);
+    bool readMultiline(QByteArray &data);
+    bool waitReadable();
+    bool waitFor(const std::function<bool()> &done, Step step);
+    void waitOnEventLoop(int ms);
+    QDeadlineTimer deadline() const;
+    void fail(qint32 code, const QString &description);
+    void end(bool polite);
+    void drop();
+    void log(const char *prefix, const QString &text);
+
+    std::atomic_bool &m_connected;
+    const std::atomic_bool &m_cancel;
+    std::unique_ptr<QSslSocket> m_socket;
+    Pop3Server m_server;
+    QByteArray m_buffer;
+    QStringList m_tlsErrors;
+    bool m_open = false;
+};

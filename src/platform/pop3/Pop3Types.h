@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// How a POP3 connection is protected.
+enum class Pop3Tls {
+    // STLS when the server offers it; a certificate that fails verification
+    // is logged and the session goes on encrypted.
+    Opportunistic,
+    // STLS is required and the certificate must verify.
+    StartTls,
+    // TLS from the first byte (port 995); the certificate must verify.
+    Implicit,
+};
+
+// An account that asks for a secure connection gets TLS from the start on
+// the POP3S port and a required STLS on any other; otherwise STLS is used
+// when offered.
+Pop3Tls Pop3TlsFor(bool secure, quint16 port);
+
+// The port an account's POP3 port text names: an empty text is the POP3
+// port 110; nothing when the text is no port number.
+std::optional<quint16> Pop3PortFromText(const QString &text);
+
+// Codes of OnError.
+namespace Pop3Error {
+enum Code : qint32 {
+    ConnectFailed = 1,  // no connection to the server
+    ConnectionLost = 2, // the server closed the connection or the socket failed
+    Timeout = 3,        // the server did not answer in time
+    TlsFailed = 4,      // TLS could not be started or the certificate did not verify
+    Refused = 5,        // the server answered -ERR
+    ProtocolError = 6,  // the server's answer could not be read
+    NotConnected = 7,   // a command was given without an open session
+    LogOnFailed = 8,    // the server refused the user name or the password
+};
+} // namespace Pop3Error

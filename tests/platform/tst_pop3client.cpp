@@ -1,0 +1,241 @@
+// The POP3 client in scripted dialogues: the test plays the server, hears the
+// exact bytes the client wrote and checks the events that came back.
+#include "LogFiles.h"
+#include "Pop3Client.h"
+#include "Pop3Events.h"
+#include "ScriptedSmtpServer.h"
+#include "TestDataFolder.h"
+
+#include <QDir>
+#include <QtTest>
+
+namespace {
+
+// The greeting, a server without CAPA, and the log-on.
+bool logOn(ScriptedSmtpServer &server)
+{
+    if (!server.accept())
+        return false;
+    server.say("+OK ready\r\n");
+    if (server.hearLine() != "CAPA\r\n")
+        return false;
+    server.say("-ERR unknown command\r\n");
+    if (server.hearLine() != "USER anna\r\n")
+        return false;
+    server.say("+OK\r\n");
+    if (server.hearLine() != "PASS pa55 word\r\n")
+        return false;
+    server.say("+OK logged in\r\n");
+    return true;
+}
+
+void connectTo(Pop3Client &client, const ScriptedSmtpServer &server, int timeoutSeconds = 10)
+{
+    client.setPort(server.port());
+    client.setTimeout(timeoutSeconds);
+    client.Connect(QStringLiteral("127.0.0.1"), QStringLiteral("anna"),
+                   QStringLiteral("pa55 word"));
+}
+
+} // namespace
+
+class TestPop3Client : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_folder = std::make_unique<TestDataFolder>();
+        QDir().mkpath(m_folder->path(QStringLiteral("Logs")));
+    }
+    void cleanup() { m_folder.reset(); }
+    void walksTheMailboxWithExactCommands();
+    void endsTheSessionOnceAfterAFailure_data();
+    void endsTheSessionOnceAfterAFailure();
+    void neverLogsOnInClearWhenTlsIsRequired();
+    void choosesTlsByTheSecureFlagAndPort_data();
+    void choosesTlsByTheSecureFlagAndPort();
+    void readsThePortOfAnAccount_data();
+    void readsThePortOfAnAccount();
+
+private:
+    std::unique_ptr<TestDataFolder> m_folder;
+};
+
+void TestPop3Client::walksTheMailboxWithExactCommands()
+{
+    ScriptedSmtpServer server;
+    Pop3Client client;
+    client.setEnableLog(1);
+    Pop3Events events(client);
+    connectTo(client, server);
+    // Commands queue up behind each other; each waits for the one before.
+    client.GetTotalOfMails();
+    client.GetMsgID(2);
+    client.GetMsgHeader(2);
+    client.Retrieve(2);
+    client.DeleteMsg(2);
+    client.Close();
+    // Nothing is reported inside a command call.
+    QVERIFY(events.seen.isEmpty());
+
+    QVERIFY(logOn(server));
+    QCOMPARE(server.hearLine(), QByteArray("STAT\r\n"));
+    server.say("+OK 2 3000\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("UIDL 2\r\n"));
+    server.say("+OK 2 000000fa5a9e2b01\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("TOP 2 0\r\n"));
+    server.say("+OK\r\nSubject: hi\r\n\r\n.\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("RETR 2\r\n"));
+    // Dot-stuffed lines, a bare-LF line and 8-bit bytes, sent in pieces.
+    server.say("+OK 120 octets\r\nSubject: hi\r\n\r\n..leading dot\r\n");
+    server.say("caf\xe9 \xff\r\nbare\n.\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("DELE 2\r\n"));
+    server.say("+OK marked\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("QUIT\r\n"));
+    server.say("+OK bye\r\n");
+
+    QVERIFY(events.waitForClosed());
+    QCOMPARE(events.seen, (QStringList{"connected", "total 2", "id 2 000000fa5a9e2b01", "header 2",
+                                       "retrieving 2", "retrieved 2", "deleted 2", "closed"}));
+    QCOMPARE(events.data.value(0), QByteArray("Subject: hi\r\n\r\n"));
+    QCOMPARE(events.data.value(1),
+             QByteArray("Subject: hi\r\n\r\n.leading dot\r\ncaf\xe9 \xff\r\nbare\n"));
+    // Status lines only, as the server sent them.
+    QCOMPARE(events.responses.first(), QStringLiteral("+OK ready\r\n"));
+    QVERIFY(events.responses.contains(QStringLiteral("+OK 120 octets\r\n")));
+    QVERIFY(!events.responses.contains(QStringLiteral("Subject: hi\r\n")));
+    QCOMPARE(events.responses.last(), QStringLiteral("+OK bye\r\n"));
+    QVERIFY(!client.IsConnected());
+
+    const QByteArray log =
+        TestDataFolder::readFile(m_folder->path(QStringLiteral("Logs/popmail.log")));
+    QVERIFY(log.contains("C: USER anna"));
+    QVERIFY(log.contains("C: PASS ****"));
+    QVERIFY(!log.contains("pa55"));
+    QVERIFY(!log.contains("leading dot"));
+    QVERIFY(log.contains("bytes of data)"));
+}
+
+void TestPop3Client::endsTheSessionOnceAfterAFailure_data()
+{
+    QTest::addColumn<QByteArray>("case_");
+    QTest::addColumn<qint32>("code");
+    QTest::addColumn<bool>("quits");
+    QTest::newRow("wrong password") << QByteArray("password") << qint32(8) << true;
+    QTest::newRow("-ERR to a command") << QByteArray("err") << qint32(5) << true;
+    QTest::newRow("drop mid-RETR") << QByteArray("drop") << qint32(2) << false;
+    QTest::newRow("stalled server") << QByteArray("stall") << qint32(3) << false;
+}
+
+void TestPop3Client::endsTheSessionOnceAfterAFailure()
+{
+    QFETCH(QByteArray, case_);
+    QFETCH(qint32, code);
+    QFETCH(bool, quits);
+    ScriptedSmtpServer server;
+    Pop3Client client;
+    Pop3Events events(client);
+    connectTo(client, server, 1);
+    client.Retrieve(1);
+    client.Close();
+
+    QVERIFY(server.accept());
+    server.say("+OK ready\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("CAPA\r\n"));
+    server.say("+OK\r\nUSER\r\n.\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("USER anna\r\n"));
+    server.say("+OK\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("PASS pa55 word\r\n"));
+    if (case_ == "password") {
+        server.say("-ERR [AUTH] Authentication failed.\r\n");
+    } else {
+        server.say("+OK\r\n");
+        QCOMPARE(server.hearLine(), QByteArray("RETR 1\r\n"));
+        if (case_ == "err")
+            server.say("-ERR no such message\r\n");
+        else if (case_ == "drop") {
+            server.say("+OK\r\nSubject: half\r\n");
+            server.hangUp();
+        }
+        // "stall": the server says nothing more.
+    }
+    if (quits) {
+        QCOMPARE(server.hearLine(), QByteArray("QUIT\r\n"));
+        server.say("+OK\r\n");
+    }
+    QVERIFY(events.waitForClosed());
+    // Close, queued behind the failed command, finds the session over.
+    QTest::qWait(300);
+    QCOMPARE(events.seen.count(QStringLiteral("closed")), 1);
+    const QString error = QStringLiteral("error %1").arg(code);
+    QVERIFY2(events.seen.contains(error), qPrintable(events.seen.join(u',')));
+    QVERIFY(events.seen.indexOf(error) < events.seen.indexOf(QStringLiteral("closed")));
+    QCOMPARE(events.seen.contains(QStringLiteral("connected")), case_ != "password");
+    QVERIFY(!events.seen.contains(QStringLiteral("retrieved 1")));
+    QVERIFY(!client.IsConnected());
+}
+
+void TestPop3Client::neverLogsOnInClearWhenTlsIsRequired()
+{
+    ScriptedSmtpServer server;
+    Pop3Client client;
+    Pop3Events events(client);
+    QCOMPARE(client.StartSSL(), 0);
+    connectTo(client, server);
+
+    QVERIFY(server.accept());
+    server.say("+OK ready\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("CAPA\r\n"));
+    server.say("+OK\r\nUSER\r\nUIDL\r\n.\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("QUIT\r\n"));
+    server.say("+OK\r\n");
+    QVERIFY(events.waitForClosed());
+    QCOMPARE(events.seen, (QStringList{"error 4", "closed"}));
+    QVERIFY(events.errors.first().contains(QLatin1String("STLS")));
+}
+
+void TestPop3Client::choosesTlsByTheSecureFlagAndPort_data()
+{
+    QTest::addColumn<bool>("secure");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("plain, 110") << false << 110 << int(Pop3Tls::Opportunistic);
+    QTest::newRow("plain, 995") << false << 995 << int(Pop3Tls::Opportunistic);
+    QTest::newRow("secure, 995") << true << 995 << int(Pop3Tls::Implicit);
+    QTest::newRow("secure, 110") << true << 110 << int(Pop3Tls::StartTls);
+    QTest::newRow("secure, other") << true << 1110 << int(Pop3Tls::StartTls);
+}
+
+void TestPop3Client::choosesTlsByTheSecureFlagAndPort()
+{
+    QFETCH(bool, secure);
+    QFETCH(int, port);
+    QFETCH(int, mode);
+    QCOMPARE(int(Pop3TlsFor(secure, quint16(port))), mode);
+}
+
+void TestPop3Client::readsThePortOfAnAccount_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("port"); // -1: no port
+    QTest::newRow("empty") << QString() << 110;
+    QTest::newRow("blanks") << QStringLiteral("  ") << 110;
+    QTest::newRow("995") << QStringLiteral("995") << 995;
+    QTest::newRow("rounded") << QStringLiteral("110.4") << 110;
+    QTest::newRow("letters") << QStringLiteral("pop") << -1;
+    QTest::newRow("zero") << QStringLiteral("0") << -1;
+    QTest::newRow("too big") << QStringLiteral("70000") << -1;
+}
+
+void TestPop3Client::readsThePortOfAnAccount()
+{
+    QFETCH(QString, text);
+    QFETCH(int, port);
+    const std::optional<quint16> read = Pop3PortFromText(text);
+    QCOMPARE(read ? int(*read) : -1, port);
+}
+
+QTEST_GUILESS_MAIN(TestPop3Client)
+#include "tst_pop3client.moc"

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A certificate authority and a server certificate it signed, for localhost
+// and 127.0.0.1, made with openssl in a folder of their own.
+class TestCertificates
+{
+public:
+    bool make(const QString &openssl);
+
+    QString caFile() const { return path("ca.pem"); }
+    QString certFile() const { return path("server.pem"); }
+    QString keyFile() const { return path("server.key"); }
+
+private:
+    QString path(const char *name) const { return m_dir.filePath(QLatin1String(name)); }
+    static bool run(const QString &program, const QStringList &arguments);
+
+    QTemporaryDir m_dir;
+};
