@@ -29,3 +29,14 @@ pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(ODBC REQUIRED IMPORTED_TARGET odbc)
 set(VV_LIBS_datastore PkgConfig::SQLITE3)
 set(VV_LIBS_platform_odbc PkgConfig::ODBC)
+
+# The HTML editing control is a web view on an editable page. Its users see
+# only our own header, so the web engine stays private to its library (and
+# out of every other library's precompiled header).
+find_package(Qt6 6.4 REQUIRED COMPONENTS WebEngineWidgets WebChannel)
+set(VV_PRIVATE_LIBS_platform_htmledit Qt6::WebEngineWidgets Qt6::WebChannel)
+set(VV_OWN_PCH_platform_htmledit ON)
+
+# The spelling check, with the dictionaries the system has installed.
+pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
+set(VV_PRIVATE_LIBS_platform_spell PkgConfig::HUNSPELL)

@@ -13,8 +13,9 @@ target_precompile_headers(vv_pch PRIVATE
 # vv_add_library(<folder under src/>)
 # A static library vv_<folder> ("/" becomes "_") of every .cpp, .h and .qrc in
 # src/<folder> and below, when there is any. It links every library made
-# before it and the outside libraries listed in VV_LIBS_<folder>; its folder
-# is on its users' include path. Appends it to VV_LIBRARIES.
+# before it and the outside libraries listed in VV_LIBS_<folder> (and, kept
+# from its users' compile flags, in VV_PRIVATE_LIBS_<folder>); its folder is
+# on its users' include path. Appends it to VV_LIBRARIES.
 function(vv_add_library folder)
     set(dir ${PROJECT_SOURCE_DIR}/src/${folder})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.qrc)
@@ -32,6 +33,7 @@ function(vv_add_library folder)
     include(${list_file})
     target_include_directories(${name} PUBLIC ${dir})
     target_link_libraries(${name} PUBLIC vv_qt ${VV_LIBRARIES} ${VV_LIBS_${id}})
+    target_link_libraries(${name} PRIVATE ${VV_PRIVATE_LIBS_${id}})
     if(VV_OWN_PCH_${id})
         target_precompile_headers(${name} PRIVATE <QtCore/QtCore> <QtWidgets/QtWidgets>)
     else()
