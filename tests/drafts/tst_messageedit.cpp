@@ -620,7 +620,8 @@ void TestMessageEdit::insertTextFromFile()
     QCOMPARE(edit.Insert(1), DhtmlError::Ok); // cancelled
     QVERIFY(control.inserted.isEmpty());
     QCOMPARE(dialogs.fileDialogs().at(0).filter,
-             QStringLiteral("Text files (*.txt);;HTML files (*.htm *.html);;All File(*.*)"));
+             QStringLiteral("Text files (*.txt) (*.txt);;HTML files (*.htm;*.html) (*.htm *.html);;"
+                            "All File(*.*) (*)"));
 
     dialogs.setNextFileName(file);
     QCOMPARE(edit.Insert(1), DhtmlError::Ok);

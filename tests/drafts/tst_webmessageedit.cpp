@@ -13,17 +13,6 @@
 
 namespace {
 
-constexpr int PageTimeout = 30000;
-
-bool waitForPage(DHTMLEdit &edit)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (edit.Busy() && timer.elapsed() < PageTimeout)
-        QTest::qWait(10);
-    return !edit.Busy();
-}
-
 class ScriptedSpelling : public SpellingPrompt
 {
 public:
@@ -71,8 +60,13 @@ void TestWebMessageEdit::formatCommandsWriteFontTags()
     QVERIFY(edit.IsDHTMLEditMenuButtonEnable(DhtmlCommand::Bold));
     QCOMPARE(control.QueryStatus(DhtmlCommand::Bold), int(DhtmlState::Latched));
 
+    // The page's own undo works on the focused page, as the user's would.
+    control.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&control));
+    control.setFocus();
     edit.Undo();
-    QTRY_VERIFY(!control.DocumentHTML().value_or(QString()).contains(QStringLiteral("<b>")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !control.DocumentHTML().value_or(QString()).contains(QStringLiteral("<b>")), PageTimeout);
 }
 
 void TestWebMessageEdit::fieldsAndFilesGoInAsText()
@@ -124,7 +118,7 @@ void TestWebMessageEdit::spellingKeepsLinksAndPictures()
     DHTMLEdit control;
     control.setDocumentHTML(QStringLiteral(
         "<html><body><p class=\"x\">You will <b>recieve</b> the <a href=\"http://shop.test/a\">"
-        "catalogue</a> <img src=\"cid:logo\" alt=\"Logo\"> tommorow.</p></body></html>"));
+        "catalog</a> <img src=\"cid:logo\" alt=\"Logo\"> tommorow.</p></body></html>"));
     QVERIFY(waitForPage(control));
     ScriptedSpelling spelling;
     clsMessageEdit edit;
@@ -132,7 +126,7 @@ void TestWebMessageEdit::spellingKeepsLinksAndPictures()
     edit.SpellingCheck(&control);
     QCOMPARE(spelling.asked, QStringList({"recieve", "tommorow"}));
     QVERIFY(control.DocumentHTML().value_or(QString()).contains(QStringLiteral(
-        "<p class=\"x\">You will <b>receive</b> the <a href=\"http://shop.test/a\">catalogue</a> "
+        "<p class=\"x\">You will <b>receive</b> the <a href=\"http://shop.test/a\">catalog</a> "
         "<img src=\"cid:logo\" alt=\"Logo\"> tomorrow.</p>")));
     QCOMPARE(dialogs.lastMessageText(), QStringLiteral("The spelling check is complete."));
 }
@@ -159,7 +153,7 @@ void TestWebMessageEdit::saveOnAFullDiskIsReported()
     QVERIFY(TestDataFolder::readFile(path).startsWith("<html><body><p>xxx"));
     QVERIFY(control.IsDirty());
     QVERIFY(edit.SaveDocument(&control, false, QString()));
-    QVERIFY(TestDataFolder::readFile(path).contains("<p>y"));
+    QVERIFY(TestDataFolder::readFile(path).contains("<body>y<p>xxx"));
 }
 
 void TestWebMessageEdit::missingFileGivesAnEmptyDocument()

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int PageTimeout = 30000;
-
 // A message as a designer writes it, in Latin-1: everything the editor must
 // keep that a rich-text box would lose, and scripts that must stay inert.
 const QByteArray Fixture =
@@ -34,15 +32,6 @@ const QByteArray Fixture =
     "<div style=\"border-left:3px solid #ccc; margin:4px\">quoted \xFC</div>\r\n"
     "<script>document.body.setAttribute('data-ran', '1');</script>\r\n"
     "</body>\r\n</html>\r\n";
-
-bool waitForPage(DHTMLEdit &edit)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (edit.Busy() && timer.elapsed() < PageTimeout)
-        QTest::qWait(10);
-    return !edit.Busy();
-}
 
 // The document as the page's parser and serialiser give it back once edited:
 // what an edit must leave alone, to compare an edited document with.

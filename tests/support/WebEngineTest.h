@@ -1,7 +1,23 @@
 #pragma once
 
+#include "HtmlEditControl.h"
+
 #include <QApplication>
 #include <QtTest>
+
+// How long a test waits for the web engine to show a document (a loaded
+// machine may take seconds to start it).
+constexpr int PageTimeout = 30000;
+
+// Waits until the control is no longer busy with a load or a command.
+inline bool waitForPage(HtmlEditControl &control)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (control.Busy() && timer.elapsed() < PageTimeout)
+        QTest::qWait(10);
+    return !control.Busy();
+}
 
 // The main of a test that loads the web engine (a tests/<area>/tst_web*.cpp):
 // the engine shares its OpenGL contexts, which must be asked for before the

@@ -31,6 +31,13 @@
 #include <QWebEngineView>
 #include <utility>
 
+// Resources of a static library are registered by hand; Q_INIT_RESOURCE
+// must stand outside any namespace.
+static void initHtmlEditResources()
+{
+    Q_INIT_RESOURCE(htmledit);
+}
+
 namespace {
 
 QString readResource(const QString &path)
@@ -136,6 +143,7 @@ DHTMLEdit::DHTMLEdit(QWidget *parent)
     , m_bridge(new HtmlPageBridge(this))
 {
     ControlType::set(this, QStringLiteral("DHTMLEdit"));
+    initHtmlEditResources();
     auto *page = new EditorPage(m_view);
     m_view->setPage(page);
     QWebEngineSettings *settings = page->settings();
