@@ -30,6 +30,10 @@ pkg_check_modules(ODBC REQUIRED IMPORTED_TARGET odbc)
 set(VV_LIBS_datastore PkgConfig::SQLITE3)
 set(VV_LIBS_platform_odbc PkgConfig::ODBC)
 
+# The shell guards Qt's accessibility adaptor on the accessibility bus.
+find_package(Qt6 6.4 REQUIRED COMPONENTS DBus)
+set(VV_LIBS_shell Qt6::DBus)
+
 # The HTML editing control is a web view on an editable page. Its users see
 # only our own header, so the web engine stays private to its library (and
 # out of every other library's precompiled header).

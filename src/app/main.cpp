@@ -1,4 +1,6 @@
+#include "AccessibilityBusGuard.h"
 #include "DatabaseConversion.h"
+#include "ProgramInfo.h"
 #include "StartUp.h"
 #include "WindowFactory.h"
 #include "frmMain.h"
@@ -9,9 +11,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Zevizid"));
-    QCoreApplication::setApplicationName(QStringLiteral("Vevivade V2"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Vevivade"));
+    ProgramInfo::SetApplicationNames();
+    AccessibilityBusGuard::Install();
 
     // Each subsystem sets the openers of its windows here.
     WindowFactory factory;

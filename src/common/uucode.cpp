@@ -192,15 +192,6 @@ QString decodeRun(const QList<EncodedWord> &run)
 
 // --- Encoding encoded words ---
 
-bool isPlainHeaderText(const QString &text)
-{
-    for (QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
-            return false;
-    }
-    return !text.contains(u"=?");
-}
-
 // Q for a header (RFC 2047 5(3)): only characters safe in any header stay.
 QByteArray headerQ(QByteArrayView bytes)
 {
@@ -232,6 +223,22 @@ qsizetype characterLength(const QString &text, qsizetype i)
 }
 
 } // namespace
+
+bool IsPlainHeaderText(QStringView text)
+{
+    // A folded header line holds one word and at most the header's name (the
+    // fold width) before it, within the 998 octets a line may carry.
+    constexpr qsizetype kLongestWord = 998 - 76;
+    qsizetype word = 0;
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            return false;
+        word = c == u' ' ? 0 : word + 1;
+        if (word > kLongestWord)
+            return false;
+    }
+    return !text.contains(u"=?");
+}
 
 QString CharSet(const QString &text)
 {
@@ -334,7 +341,7 @@ QString DecodeHeaderWords(const QString &header)
 QByteArray EncodeHeaderWords(const QString &text, const QString &charset,
                              HeaderWordEncoding encoding)
 {
-    if (isPlainHeaderText(text))
+    if (IsPlainHeaderText(text))
         return text.toLatin1();
     const QString name = Charsets::isKnown(charset) ? charset.trimmed() : QStringLiteral("UTF-8");
     const QByteArray prefix =
@@ -356,15 +363,19 @@ QByteArray EncodeHeaderWords(const QString &text, const QString &charset,
 
     // Each word takes as many characters as fit, at least one. A word's
     // length only grows with its characters, so the longest that fits is
-    // found by halving rather than by encoding every shorter one.
+    // found by halving rather than by encoding every shorter one. Every
+    // character takes at least one character of the word, so no word holds
+    // more than `room` of them: the search looks no further, which keeps
+    // the whole encoding linear in the text's length.
     QList<QByteArray> words;
     const qsizetype count = bounds.size() - 1;
     for (qsizetype start = 0; start < count;) {
+        const qsizetype last = qMin(count, start + room);
         qsizetype fits = start + 1;
         QByteArray word;
-        for (qsizetype tooLong = count + 1; tooLong - fits > 1;) {
+        for (qsizetype tooLong = last + 1; tooLong - fits > 1;) {
             const qsizetype middle =
-                fits == start + 1 && tooLong == count + 1 ? count : fits + (tooLong - fits) / 2;
+                fits == start + 1 && tooLong == last + 1 ? last : fits + (tooLong - fits) / 2;
             QByteArray longer = wordOf(start, middle);
             if (longer.size() > room) {
                 tooLong = middle;

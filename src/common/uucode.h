@@ -51,8 +51,12 @@ QString DecodeHeaderWords(const QString &header);
 
 enum class HeaderWordEncoding { B, Q };
 
+// Printable ASCII that holds no "=?" and no word too long for a folded header
+// line (922 characters): what goes into a header as it stands.
+bool IsPlainHeaderText(QStringView text);
+
 // The header text as RFC 2047 encoded words in the charset, for an outgoing
-// header. Printable ASCII that holds no "=?" comes back as it is. Otherwise
+// header. Plain header text (IsPlainHeaderText) comes back as it is. Otherwise
 // the whole text becomes words of at most 75 characters, joined by CRLF and a
 // space (a folded header line); no character is split between two words. A
 // character the charset lacks becomes "?". An unknown charset falls back to

@@ -114,7 +114,7 @@ QString typeOf(Kind kind)
     case Kind::Integer:
         return QStringLiteral("INTEGER");
     case Kind::Priority:
-        return QStringLiteral("INTEGER NOT NULL DEFAULT 2");
+        return QStringLiteral("INTEGER NOT NULL DEFAULT ") + QString::number(DefaultPriority);
     case Kind::Flag:
         return QStringLiteral("INTEGER NOT NULL DEFAULT 0");
     case Kind::Text:

@@ -14,6 +14,9 @@ QStringList CreateStatements();
 // The statement that lists tblMail's columns, one row each, "name" among them.
 QString MailColumnsStatement();
 
+// What a tblMail row without a stored priority holds: normal.
+constexpr qint16 DefaultPriority = 2;
+
 // tblMail has this many columns when it is current; the previous layout had ten.
 constexpr qsizetype MailColumnCount = 16;
 

@@ -82,6 +82,16 @@ CatalogResult<void> Assign(qint32 &target, const QVariant &value)
     return assign(target, value);
 }
 
+CatalogResult<void> AssignUnlessNull(qint16 &target, const QVariant &value)
+{
+    return value.isNull() ? CatalogResult<void>() : assign(target, value);
+}
+
+CatalogResult<void> AssignUnlessNull(qint32 &target, const QVariant &value)
+{
+    return value.isNull() ? CatalogResult<void>() : assign(target, value);
+}
+
 CatalogResult<void> FirstFailure(std::initializer_list<CatalogResult<void>> conversions)
 {
     for (const CatalogResult<void> &conversion : conversions) {

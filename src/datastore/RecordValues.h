@@ -26,6 +26,12 @@ CatalogResult<qint32> ToInt32(const QVariant &value);
 CatalogResult<void> Assign(qint16 &target, const QVariant &value);
 CatalogResult<void> Assign(qint32 &target, const QVariant &value);
 
+// For the readers of stored rows: a Null leaves target as it is, the value
+// of a new record, since a converted database or a row written by another
+// tool may hold Null in any column.
+CatalogResult<void> AssignUnlessNull(qint16 &target, const QVariant &value);
+CatalogResult<void> AssignUnlessNull(qint32 &target, const QVariant &value);
+
 // The first failure of several conversions, or success.
 CatalogResult<void> FirstFailure(std::initializer_list<CatalogResult<void>> conversions);
 

@@ -226,6 +226,15 @@ CatalogResult<QList<qint32>> clsCatalog::ParseIdList(const QString &idList)
     return ids;
 }
 
+void clsCatalog::ReportLeftOutRow(const QString &source, const CatalogRecord &row,
+                                  const QString &idColumn, const CatalogError &error)
+{
+    CatalogError{error.number, source,
+                 QStringLiteral("The row ") + idColumn + QLatin1Char('=') + row.text(idColumn)
+                     + QStringLiteral(" cannot be read and is left out: ") + error.description}
+        .report();
+}
+
 QString clsCatalog::Placeholders(qsizetype count)
 {
     return QStringList(count, QStringLiteral("?")).join(QLatin1Char(','));

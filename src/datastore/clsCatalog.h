@@ -223,6 +223,11 @@ private:
     // reports a failure with the source.
     bool DeleteIdList(const QString &source, const QString &idList, const QStringList &prefixes);
 
+    // Reports a row that a read leaves out because its values cannot be
+    // converted; the rows around it are read on.
+    static void ReportLeftOutRow(const QString &source, const CatalogRecord &row,
+                                 const QString &idColumn, const CatalogError &error);
+
     // clsCatalogMail.cpp
     CatalogResult<MailCollection> GetMailsCollection(qint16 iType, qint32 lId);
     CatalogResult<MailCollection> ReadMails(const QString &sql, const QVariantList &values,
@@ -232,6 +237,8 @@ private:
     // clsCatalogAccount.cpp
     CatalogResult<AccountCollection> GetAccountsCollection(qint32 iType, qint32 lId);
     CatalogResult<AccountCollection> ReadAccounts(const QString &sql, const QVariantList &values);
+    // The account of one row, without its rules; fails on a value that
+    // cannot be converted.
     CatalogResult<clsAccountPtr> AccountFromRecord(const CatalogRecord &row);
     QString StoredPassword(qint32 accountId, const CatalogRecord &row, const QString &column);
     CatalogResult<void> AddAccountRules(qint32 lAccountID, const RuleCollectionPtr &rules);

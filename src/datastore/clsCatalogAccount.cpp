@@ -70,16 +70,6 @@ CatalogResult<void> storePasswords(const clsAccount &account)
     return {};
 }
 
-// The account columns that may be Null, reading as 0.
-template<typename Integer> CatalogResult<void> assignOrZero(Integer &target, const QVariant &value)
-{
-    if (value.isNull()) {
-        target = 0;
-        return {};
-    }
-    return RecordValues::Assign(target, value);
-}
-
 } // namespace
 
 QString clsCatalog::StoredPassword(qint32 accountId, const CatalogRecord &row,
@@ -111,16 +101,18 @@ CatalogResult<clsAccountPtr> clsCatalog::AccountFromRecord(const CatalogRecord &
 {
     auto account = clsAccountPtr::create();
     clsAccount &a = *account;
+    using RecordValues::AssignUnlessNull;
+    const QVariant authenticate = row.value(QStringLiteral("acAuthenticate"));
     const auto converted = RecordValues::FirstFailure({
-        RecordValues::Assign(a.id, row.value(QStringLiteral("acID"))),
-        RecordValues::Assign(a.AccountType, row.value(QStringLiteral("acType"))),
-        a.setAuthenticate(row.value(QStringLiteral("acAuthenticate"))),
-        assignOrZero(a.CheckTime, row.value(QStringLiteral("acCheckTime"))),
-        assignOrZero(a.MsgPerTime, row.value(QStringLiteral("acMsgPerTime"))),
-        assignOrZero(a.IdleTime, row.value(QStringLiteral("acIdleTime"))),
-        assignOrZero(a.SendGroup, row.value(QStringLiteral("acSendGroup"))),
-        assignOrZero(a.ExtraInteger1, row.value(QStringLiteral("acExtraInteger1"))),
-        assignOrZero(a.ExtraInteger2, row.value(QStringLiteral("acExtraInteger2"))),
+        AssignUnlessNull(a.id, row.value(QStringLiteral("acID"))),
+        AssignUnlessNull(a.AccountType, row.value(QStringLiteral("acType"))),
+        authenticate.isNull() ? CatalogResult<void>() : a.setAuthenticate(authenticate),
+        AssignUnlessNull(a.CheckTime, row.value(QStringLiteral("acCheckTime"))),
+        AssignUnlessNull(a.MsgPerTime, row.value(QStringLiteral("acMsgPerTime"))),
+        AssignUnlessNull(a.IdleTime, row.value(QStringLiteral("acIdleTime"))),
+        AssignUnlessNull(a.SendGroup, row.value(QStringLiteral("acSendGroup"))),
+        AssignUnlessNull(a.ExtraInteger1, row.value(QStringLiteral("acExtraInteger1"))),
+        AssignUnlessNull(a.ExtraInteger2, row.value(QStringLiteral("acExtraInteger2"))),
     });
     if (!converted)
         return converted.error();
@@ -143,11 +135,6 @@ CatalogResult<clsAccountPtr> clsCatalog::AccountFromRecord(const CatalogRecord &
     a.ExtraString2 = row.text(QStringLiteral("acExtraString2"));
     a.POPPassword = StoredPassword(a.id, row, PopPasswordColumn);
     a.AuthPassword = StoredPassword(a.id, row, AuthPasswordColumn);
-
-    const auto rules = GetAccountRules(a.id);
-    if (!rules)
-        return rules.error();
-    a.Rules = RuleCollectionPtr::create(*rules);
     return account;
 }
 
@@ -161,8 +148,15 @@ CatalogResult<AccountCollection> clsCatalog::ReadAccounts(const QString &sql,
     AccountCollection accounts;
     for (const CatalogRecord row : *rows) {
         const auto account = AccountFromRecord(row);
-        if (!account)
-            return account.error();
+        if (!account) {
+            ReportLeftOutRow(QStringLiteral("ReadAccounts()"), row, QStringLiteral("acID"),
+                             account.error());
+            continue;
+        }
+        const auto rules = GetAccountRules((*account)->id);
+        if (!rules)
+            return rules.error();
+        (*account)->Rules = RuleCollectionPtr::create(*rules);
         accounts << *account;
     }
     return accounts;

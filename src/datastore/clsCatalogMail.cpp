@@ -3,6 +3,7 @@
 
 #include "clsCatalog.h"
 
+#include "DatabaseSchema.h"
 #include "IniFile.h"
 #include "LogFiles.h"
 #include "RecordValues.h"
@@ -52,13 +53,23 @@ CatalogResult<MailCollection> clsCatalog::ReadMails(const QString &sql, const QV
     MailCollection mails;
     for (const CatalogRecord row : *rows) {
         auto mail = clsMailPtr::create();
-        const auto converted = RecordValues::FirstFailure(
-            {RecordValues::Assign(mail->id, row.value(QStringLiteral("smID"))),
-             RecordValues::Assign(mail->MailType, row.value(QStringLiteral("smType"))),
-             RecordValues::Assign(mail->RequestRead, row.value(QStringLiteral("smRequestRead"))),
-             mail->setPriority(row.value(QStringLiteral("smPriority")))});
-        if (!converted)
-            return converted.error();
+        mail->Priority = DatabaseSchema::DefaultPriority;
+        const QVariant priority = row.value(QStringLiteral("smPriority"));
+        const auto converted = RecordValues::FirstFailure({
+            RecordValues::AssignUnlessNull(mail->id, row.value(QStringLiteral("smID"))),
+            RecordValues::AssignUnlessNull(mail->MailType, row.value(QStringLiteral("smType"))),
+            RecordValues::AssignUnlessNull(mail->RequestRead,
+                                           row.value(QStringLiteral("smRequestRead"))),
+            priority.isNull() ? CatalogResult<void>() : mail->setPriority(priority),
+            withOptions
+                ? RecordValues::AssignUnlessNull(mail->BCC, row.value(QStringLiteral("smBCC")))
+                : CatalogResult<void>(),
+        });
+        if (!converted) {
+            ReportLeftOutRow(QStringLiteral("ReadMails()"), row, QStringLiteral("smID"),
+                             converted.error());
+            continue;
+        }
         mail->MailTo = row.text(QStringLiteral("smMailto"));
         mail->Account = row.text(QStringLiteral("smaccount"));
         mail->Sent = row.text(QStringLiteral("smSent"));
@@ -68,9 +79,6 @@ CatalogResult<MailCollection> clsCatalog::ReadMails(const QString &sql, const QV
         mail->NumberofEmailSent = row.number(QStringLiteral("smNumberEmailSent"));
         mail->Status = row.number(QStringLiteral("smStatus"), clsMail::StatusWaiting);
         if (withOptions) {
-            if (auto bcc = RecordValues::Assign(mail->BCC, row.value(QStringLiteral("smBCC")));
-                !bcc)
-                return bcc.error();
             mail->Filter = row.text(QStringLiteral("smFilter"));
             mail->BCCDisplayAddr = row.text(QStringLiteral("smBCCDisplayAddr"));
             mail->TrackingEmail = row.flag(QStringLiteral("smTrackingEmail"));
@@ -149,12 +157,12 @@ void clsCatalog::GetMessage(qint32 lId, qint32 &iType, QString &sHTML, QString &
     if (rows->isEmpty())
         return;
     const CatalogRecord row = rows->record(0);
-    const auto type = RecordValues::ToInt32(row.value(QStringLiteral("msgType")));
-    if (!type) {
+    if (const auto type =
+            RecordValues::AssignUnlessNull(iType, row.value(QStringLiteral("msgType")));
+        !type) {
         type.error().reportAs(source);
         return;
     }
-    iType = *type;
     sHTML = row.text(QStringLiteral("msgMessageHTML"));
     sText = row.text(QStringLiteral("msgMessageText"));
 }

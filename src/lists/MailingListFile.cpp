@@ -30,9 +30,25 @@ QString writeFailure(const QFileDevice &file, qint64 written, qint64 expected)
 
 namespace MailingListFile {
 
-QStringList SplitFields(const QString &line)
+QStringList SplitFields(const QString &line, qsizetype maxFields)
 {
-    return line.split(u',');
+    if (maxFields < 0)
+        return line.split(u',');
+    QStringList fields;
+    qsizetype start = 0;
+    while (fields.size() < maxFields) {
+        const qsizetype comma = line.indexOf(u',', start);
+        fields << line.mid(start, comma < 0 ? -1 : comma - start);
+        if (comma < 0)
+            break;
+        start = comma + 1;
+    }
+    return fields;
+}
+
+qsizetype CountFields(QStringView line)
+{
+    return line.count(u',') + 1;
 }
 
 bool IsHeaderLine(const QString &line)

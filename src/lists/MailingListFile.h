@@ -16,8 +16,12 @@
 // ordinary character of the line.
 namespace MailingListFile {
 
-// The fields of a line: the line split at every ",".
-QStringList SplitFields(const QString &line);
+// The fields of a line: the line split at every ",". With maxFields, only
+// the first maxFields of them: a reader that uses no more leaves the rest of
+// a long line as it is.
+QStringList SplitFields(const QString &line, qsizetype maxFields = -1);
+// The number of fields of a line.
+qsizetype CountFields(QStringView line);
 
 // The sending engine's header test: the whole line begins with "[" and ends
 // with "]".

@@ -201,16 +201,19 @@ qint32 FileRecipientReader::GetFileAddressNumber(qint32 &code, QString &text)
             return readFailure();
     } else {
         firstRecord = firstLine;
-        m_vFieldName =
-            MailingListFile::FieldColumnNames(MailingListFile::SplitFields(firstRecord).size());
+        m_vFieldName = MailingListFile::FieldColumnNames(MailingListFile::CountFields(firstRecord));
     }
-    m_vFieldValue = MailingListFile::SplitFields(firstRecord);
 
     if (m_iEmailCol < 0) {
+        // Field by field: a long line is never held split.
         QString reason;
-        for (qsizetype col = 0; col < m_vFieldValue.size() && m_iEmailCol < 0; ++col) {
-            if (modUtility::IsValidEmailAddress(m_vFieldValue.at(col), reason))
+        qsizetype col = 0;
+        for (const QStringView field : QStringView(firstRecord).tokenize(u',')) {
+            if (field.contains(u'@') && modUtility::IsValidEmailAddress(field.toString(), reason)) {
                 m_iEmailCol = col;
+                break;
+            }
+            ++col;
         }
         if (m_iEmailCol < 0)
             return refuse(30001, QStringLiteral("Invalid mailling list format: can not find the "
@@ -299,7 +302,9 @@ FileRecipientReader::checkRecord(const QString &line, FileRecipient &recipient, 
         text = SkipLog::Line(line, SkipLog::kInvalidAddress);
         return Verdict::Refused;
     }
-    m_vFieldValue = MailingListFile::SplitFields(line);
+    // No check and no personalised field reads beyond the named columns and
+    // the e-mail column, so a long line is split no further.
+    m_vFieldValue = MailingListFile::SplitFields(line, qMax(m_vFieldName.size(), m_iEmailCol + 1));
     if (m_iEmailCol >= m_vFieldValue.size()) {
         text = SkipLog::Line(line, SkipLog::kNoEmailField);
         return Verdict::Refused;

@@ -97,7 +97,8 @@ public:
 
     // The column names ("[Email]", or "[Field1]" and on without a header).
     const QStringList &FieldNames() const { return m_vFieldName; }
-    // The values of the record read last.
+    // The values of the record read last, as far as the columns go that are
+    // read.
     const QStringList &FieldValues() const { return m_vFieldValue; }
     qsizetype EmailColumn() const { return m_iEmailCol; }
     qsizetype NameColumn() const { return m_iNameCol; }

@@ -1,17 +1,16 @@
 #include "ListFileSource.h"
 
 #include "LogFiles.h"
-#include "clsSendMailX.h"
 
 #include <QFileInfo>
 
 using modUtility::WriteErrorLog;
 namespace Code = SendCompletionCode;
 
-ListFileSource::ListFileSource(clsSendMailX &engine, const QString &path)
-    : m_engine(engine)
+ListFileSource::ListFileSource(RecipientJob &job, const QString &path)
+    : m_job(job)
     , m_path(path)
-    , m_reader(path, engine.campaignFilter(), engine.sendRule(), engine.recipientFilters(), *this)
+    , m_reader(path, job.campaignFilter(), job.sendRule(), job.recipientFilters(), *this)
 {}
 
 QString ListFileSource::LoopPrefix() const
@@ -42,47 +41,49 @@ std::optional<SendCompletion> ListFileSource::Open()
     if (code != 0)
         return SendCompletion{code, text};
 
-    if (!m_engine.SetNumberToSend(total)) {
+    if (!m_job.SetNumberToSend(total)) {
         const QString range = SendCompletionText::kBadRange + QString::number(total)
-                              + QStringLiteral(", EmailToSend: ") + m_engine.EmailToSend();
+                              + QStringLiteral(", EmailToSend: ") + m_job.EmailToSend();
         WriteErrorLog(LoopPrefix() + range);
         return SendCompletion{Code::NothingToSend, range};
     }
-    m_engine.RaiseConnected();
+    m_job.RaiseConnected();
 
     QString error;
     if (!m_reader.OpenForSending(error))
         return failure(error);
-    if (!m_reader.SkipToStart(m_engine.StartPos(), error)) {
+    if (!m_reader.SkipToStart(m_job.StartPos(), error)) {
         if (!error.isEmpty())
             return failure(error);
         return SendCompletion{
             Code::NothingToSend,
             QStringLiteral("Start position is over the number of emails in the mailing list.")};
     }
-    m_engine.builder().ReplaceFieldName(m_reader.FieldNames());
+    m_job.SetFieldNames(m_reader.FieldNames());
     return std::nullopt;
 }
 
 bool ListFileSource::LoadBatch(QString &error)
 {
-    return m_reader.LoadFileMailingList(m_engine.GroupSize(), m_engine.NumberToSend(), error);
+    return m_reader.LoadFileMailingList(m_job.GroupSize(), m_job.NumberToSend(), error);
 }
 
 void ListFileSource::Prepare(qint32 lMax, qint32 lValue, const QString &sDescr)
 {
-    Q_EMIT m_engine.Prepare(lMax, lValue, sDescr);
+    m_job.RaisePrepare(lMax, lValue, sDescr);
 }
 
 void ListFileSource::Skipped(const QString &text)
 {
-    m_engine.AddSkipped(text);
+    m_job.AddSkipped(text);
 }
 
 bool ListFileSource::AddRecipient(const FileRecipient &recipient)
 {
-    m_engine.builder().setFieldValues(recipient.values);
-    m_engine.AddToBatch(recipient.address, recipient.name, recipient.workLine);
+    // The reader has counted this record already.
+    const qint32 position = m_job.StartPos() + m_reader.NumberAddressCount() - 1;
+    m_job.AddToBatch(
+        {recipient.address, recipient.name, recipient.values, recipient.workLine, position});
     // Building a message from a record that passed the checks cannot fail.
     return true;
 }
@@ -90,6 +91,6 @@ bool ListFileSource::AddRecipient(const FileRecipient &recipient)
 QString ListFileSource::ParseEmail(const QString &sFullAddress, QString &sName)
 {
     QString address;
-    m_engine.ParseEmail(sFullAddress, address, sName);
+    m_job.ParseEmail(sFullAddress, address, sName);
     return address;
 }

@@ -3,18 +3,16 @@
 #include "FileRecipients.h"
 #include "RecipientSource.h"
 
-class clsSendMailX;
-
 // The recipients of a list file as the sending engine's batch loop reads
 // them: counts the list, settles the range, skips to the start and reads
 // batches line by line through FileRecipientReader, whose reports it turns
-// into the engine's events and batch entries. At the end of the job the
+// into the job's events and batch entries. At the end of the job the
 // list is rebuilt when the send rule moved or removed records.
 class ListFileSource final : public RecipientSource, private FileRecipientEvents
 {
 public:
-    // The engine must outlive the source; path is the job's ToRecipient.
-    ListFileSource(clsSendMailX &engine, const QString &path);
+    // The job must outlive the source; path is the job's ToRecipient.
+    ListFileSource(RecipientJob &job, const QString &path);
 
     QString LoopPrefix() const override;
     qint32 LoaderCode() const override;
@@ -35,7 +33,7 @@ private:
     // The ending of a run-time failure: logged, and the job ends with 30002.
     SendCompletion failure(const QString &description) const;
 
-    clsSendMailX &m_engine;
+    RecipientJob &m_job;
     QString m_path;
     FileRecipientReader m_reader;
 };

@@ -160,10 +160,10 @@ void clsSendMailX::setBCC(bool on)
     m_lBCCType = on ? MailObject::RecipientBcc : MailObject::RecipientTo;
 }
 
-std::unique_ptr<RecipientSource> clsSendMailX::CreateRecipientSource()
+std::unique_ptr<RecipientSource> clsSendMailX::CreateRecipientSource(RecipientJob &job)
 {
     if (m_lMailType == modUtility::ListFile)
-        return std::make_unique<ListFileSource>(*this, m_toRecipient);
+        return std::make_unique<ListFileSource>(job, m_toRecipient);
     return nullptr;
 }
 
@@ -279,9 +279,19 @@ void clsSendMailX::RaiseConnected()
     Q_EMIT Connected(n + batches, n);
 }
 
-void clsSendMailX::AddToBatch(const QString &address, const QString &name, qint64 sourceRef)
+void clsSendMailX::RaisePrepare(qint32 lMax, qint32 lValue, const QString &sDescr)
 {
-    m_colEmail.append({address, name, m_builder.FieldValues(), sourceRef});
+    Q_EMIT Prepare(lMax, lValue, sDescr);
+}
+
+void clsSendMailX::SetFieldNames(const QStringList &fieldNames)
+{
+    m_builder.ReplaceFieldName(fieldNames);
+}
+
+void clsSendMailX::AddToBatch(const BatchEntry &entry)
+{
+    m_colEmail.append(entry);
 }
 
 void clsSendMailX::AddSkipped(const QString &text)
@@ -314,7 +324,7 @@ void clsSendMailX::SendSingleMail()
     m_lNumberToSend = 1;
     Q_EMIT Connected(2, 1);
     m_colEmail.clear();
-    AddToBatch(address, name);
+    AddToBatch({address, name, m_builder.FieldValues(), -1, 1});
     const qint32 handedOver = Sending(true);
     if (m_bSSLFailed) {
         complete(Code::NothingAccepted, Text::kSingleMail + Text::kTlsFailed);
@@ -327,7 +337,7 @@ void clsSendMailX::SendSingleMail()
 
 void clsSendMailX::SendListMailing(const QString &step)
 {
-    const std::unique_ptr<RecipientSource> source = CreateRecipientSource();
+    const std::unique_ptr<RecipientSource> source = CreateRecipientSource(*this);
     if (source) {
         RunSource(*source);
         return;

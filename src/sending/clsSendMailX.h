@@ -20,17 +20,6 @@
 
 class QEventLoop;
 
-// One recipient of the current batch: what its message is built from when
-// it is handed over, and what its source needs to find the entry again once
-// the server accepted the message.
-struct BatchEntry
-{
-    QString address;
-    QString name;
-    QStringList values; // the entry's values for the personalised fields
-    qint64 sourceRef = -1;
-};
-
 // Sends one campaign job: one personalised message to every recipient of a
 // source (a single address, a list file, a database table, an Outlook
 // folder) through the SMTP server of one account. The caller copies the
@@ -39,7 +28,7 @@ struct BatchEntry
 // signals meanwhile. Lists go in batches: each batch is handed to the mass
 // sender, its results are awaited on the event loop, then the account's idle
 // time passes before the next one.
-class clsSendMailX : public QObject
+class clsSendMailX : public QObject, protected RecipientJob
 {
     Q_OBJECT
 
@@ -65,7 +54,7 @@ public:
     QString BodyHTML() const { return m_builder.BodyHTML(); }
     void setBodyHTML(const QString &html) { m_builder.setBodyHTML(html); }
     // The send range: "" or "ALL" for all, a number, or "a-b".
-    QString EmailToSend() const { return m_emailToSend; }
+    QString EmailToSend() const override { return m_emailToSend; }
     void setEmailToSend(const QString &range) { m_emailToSend = range; }
     // 1 high, 3 normal, 5 low.
     qint16 Priority() const { return m_priority; }
@@ -139,7 +128,7 @@ public:
     {
         return m_builder.SplitPersonalizeField(sInputData);
     }
-    void ParseEmail(const QString &sFullAddress, QString &sEmail, QString &sName) const
+    void ParseEmail(const QString &sFullAddress, QString &sEmail, QString &sName) const override
     {
         m_builder.ParseEmail(sFullAddress, sEmail, sName);
     }
@@ -149,16 +138,6 @@ public:
         return MessageBuilder::Encode8BitSuject(sInputData);
     }
 
-    // What the recipient readers use.
-
-    const CampaignFilter &campaignFilter() const { return m_filter; }
-    const SendRuleActions &sendRule() const { return m_rule; }
-    const RecipientFilters &recipientFilters() const { return m_filters; }
-    // Column names, tokens and the current entry's values.
-    MessageBuilder &builder() { return m_builder; }
-    // Recipients per batch in this job.
-    qint32 GroupSize() const { return m_iGroupSize; }
-
     // The first position and the number of entries to read for a range.
     struct Range
     {
@@ -166,23 +145,6 @@ public:
         qint32 number = 0;
     };
     static Range getNumberToSend(qint32 total, const QString &range);
-    // Settles the start and the number to send of this job from the source's
-    // total and EmailToSend; false when either is below 1.
-    bool SetNumberToSend(qint32 total);
-    qint32 StartPos() const { return m_lStartPos; }
-    qint32 NumberToSend() const { return m_lNumberToSend; }
-    // Raises Connected for the number to send.
-    void RaiseConnected();
-
-    // Adds one recipient to the batch with the values the builder holds; its
-    // message is built from them when it is handed over, so the building
-    // overlaps the sending of the messages before it. sourceRef comes back
-    // through RecipientSource::Accepted.
-    void AddToBatch(const QString &address, const QString &name, qint64 sourceRef = -1);
-    // Counts a refused entry and reports it.
-    void AddSkipped(const QString &text);
-    // The batch entry whose message a result of the mass sender reports.
-    const BatchEntry *BatchEntryForKey(qint32 nKey) const;
 
     // How long one second of IdleTime lasts (tests shorten it).
     void setIdleSecond(std::chrono::milliseconds length) { m_idleSecond = length; }
@@ -206,11 +168,29 @@ Q_SIGNALS:
     void Submit(qint32 lNumEmail);
 
 protected:
-    // The reader of a list kind of recipient text, or nothing when this
-    // engine cannot read that kind.
-    virtual std::unique_ptr<RecipientSource> CreateRecipientSource();
+    // The reader of a list kind of recipient text over the job it fills, or
+    // nothing when this engine cannot read that kind.
+    virtual std::unique_ptr<RecipientSource> CreateRecipientSource(RecipientJob &job);
 
 private:
+    // What the recipient source reads and fills of this job.
+    const CampaignFilter &campaignFilter() const override { return m_filter; }
+    const SendRuleActions &sendRule() const override { return m_rule; }
+    const RecipientFilters &recipientFilters() const override { return m_filters; }
+    qint32 GroupSize() const override { return m_iGroupSize; }
+    bool SetNumberToSend(qint32 total) override;
+    qint32 StartPos() const override { return m_lStartPos; }
+    qint32 NumberToSend() const override { return m_lNumberToSend; }
+    void RaiseConnected() override;
+    void RaisePrepare(qint32 lMax, qint32 lValue, const QString &sDescr) override;
+    void SetFieldNames(const QStringList &fieldNames) override;
+    // The entry's message is built when it is handed over, so the building
+    // overlaps the sending of the messages before it.
+    void AddToBatch(const BatchEntry &entry) override;
+    void AddSkipped(const QString &text) override;
+    // The batch entry whose message a result of the mass sender reports.
+    const BatchEntry *BatchEntryForKey(qint32 nKey) const;
+
     void complete(qint32 code, const QString &text);
     void SendSingleMail();
     // A list kind: runs its reader, or ends the job when there is none.

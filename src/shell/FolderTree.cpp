@@ -71,6 +71,14 @@ void FolderTree::Build()
     m_tree->setCurrentItem(Node(FolderKeys::Root));
 }
 
+int FolderTree::NeededWidth() const
+{
+    // The view measures every node of a tree this small, indentation and
+    // picture included.
+    const auto *view = static_cast<const QAbstractItemView *>(m_tree);
+    return view->sizeHintForColumn(0) + 2 * m_tree->frameWidth();
+}
+
 QTreeWidgetItem *FolderTree::Node(const QString &key) const
 {
     if (key.isEmpty())

@@ -44,6 +44,10 @@ public:
     // two folders with children, and selects the root.
     void Build();
 
+    // The width that shows every node's text whole, the tree's frame
+    // included.
+    int NeededWidth() const;
+
     // The node with the key, or nullptr.
     QTreeWidgetItem *Node(const QString &key) const;
 

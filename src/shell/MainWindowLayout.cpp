@@ -42,6 +42,31 @@ int ColumnWidth(int listWidth)
     return std::max(listWidth, 0) / 4;
 }
 
+QList<int> FitColumns(const QList<int> &wanted, const QList<int> &floors, int measuredOn,
+                      int available)
+{
+    QList<int> widths;
+    qint64 wantedTotal = 0;
+    qint64 total = 0;
+    qint64 spareTotal = 0;
+    for (qsizetype column = 0; column < wanted.size(); ++column) {
+        const int width = std::max(wanted.at(column), floors.value(column));
+        widths << width;
+        wantedTotal += wanted.at(column);
+        total += width;
+        spareTotal += width - floors.value(column);
+    }
+    const qint64 excess = total - available;
+    if (wantedTotal > measuredOn || excess <= 0 || spareTotal <= 0)
+        return widths;
+    for (qsizetype column = 0; column < widths.size(); ++column) {
+        const qint64 spare = widths.at(column) - floors.value(column);
+        const qint64 cut = std::min(spare, (excess * spare + spareTotal - 1) / spareTotal);
+        widths[column] -= int(cut);
+    }
+    return widths;
+}
+
 StoredPosition ParseMainFormPos(const QString &text)
 {
     StoredPosition result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -31,6 +32,14 @@ int TabWidthForSplitter(int splitterLeft);
 // Every column of the record list takes a quarter of the list's width,
 // whatever the number of columns.
 int ColumnWidth(int listWidth);
+
+// Column widths that keep every header whole: a column narrower than its
+// header's text (its floor) is widened to it. Wanted widths measured to fit
+// in measuredOn stay within available, the room coming from the columns
+// wider than their floors in proportion to what each has to spare; wanted
+// widths that do not fit are only widened.
+QList<int> FitColumns(const QList<int> &wanted, const QList<int> &floors, int measuredOn,
+                      int available);
 
 // What the stored window position "left,top,width,height" (twips) asks for.
 struct StoredPosition

@@ -175,11 +175,14 @@ QString PreferenceForm::LoadedPort() const
 
 PreferenceForm::OkResult PreferenceForm::Ok(const PreferenceFormState &s, QWidget *parent)
 {
-    const auto threads = numeric(s.MaxThreads);
-    if (!threads)
+    const auto invalidThreads = [parent] {
         return refused(parent, QMessageBox::Information, QStringLiteral("Confirguation"),
                        QStringLiteral("Please specify a valid value for 'Max Threads'."),
                        Control::MaxThreads);
+    };
+    const auto threads = numeric(s.MaxThreads);
+    if (!threads)
+        return invalidThreads();
     if (*threads == 0)
         return refused(parent, QMessageBox::Information, QStringLiteral("Configuration"),
                        QStringLiteral("'Max Threads' can not be 0. Please specify a valid value "
@@ -189,8 +192,9 @@ PreferenceForm::OkResult PreferenceForm::Ok(const PreferenceFormState &s, QWidge
     const double maxThread = std::nearbyint(*threads);
     if (maxThread < std::numeric_limits<qint32>::min()
         || maxThread > std::numeric_limits<qint32>::max()) {
+        // Told to the user too: a refusal only logged left OK doing nothing.
         modUtility::WriteErrorLog(OkError + QStringLiteral("Overflow"));
-        return {};
+        return invalidThreads();
     }
 
     // With "Direct to internet" the proxy and port keep their loaded values.

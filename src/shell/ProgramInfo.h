@@ -16,4 +16,9 @@ inline constexpr int VersionRevision = VV_VERSION_PATCH;
 QString VersionText(int major = VersionMajor, int minor = VersionMinor,
                     int revision = VersionRevision);
 
+// Names the application, which places its settings and data folders. It sets
+// no display name: Qt would append that to every window title, and each
+// caption is the window's own text.
+void SetApplicationNames();
+
 } // namespace ProgramInfo

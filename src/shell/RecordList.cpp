@@ -15,7 +15,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace RecordKeys {
 
@@ -145,16 +148,15 @@ void RecordList::ListResize(int nMode)
     const int width = m_list->width();
     switch (nMode) {
     case GeneralLayout:
-        for (int column = 0; column < ColumnCount; ++column)
-            m_list->setColumnWidth(column, MainWindowLayout::ColumnWidth(width));
         m_list->headerItem()->setText(DayColumn, QString());
+        SetColumnWidths(QList<int>(ColumnCount, MainWindowLayout::ColumnWidth(width)));
         return;
-    case AccountLayout:
-        for (int column = 0; column < 3; ++column)
-            m_list->setColumnWidth(column, qRound(width * 1.3 / 5));
-        for (int column = 3; column < ColumnCount; ++column)
-            m_list->setColumnWidth(column, qRound(width * 0.54 / 5));
+    case AccountLayout: {
+        const int wide = qRound(width * 1.3 / 5);
+        const int narrow = qRound(width * 0.54 / 5);
+        SetColumnWidths({wide, wide, wide, narrow, narrow});
         return;
+    }
     default:
         return;
     }
@@ -371,6 +373,28 @@ void RecordList::SetHeaders(const QStringList &texts)
 {
     for (int column = 0; column < ColumnCount; ++column)
         m_list->headerItem()->setText(column, texts.value(column));
+    FitColumnsToHeaders();
+}
+
+void RecordList::SetColumnWidths(const QList<int> &wanted)
+{
+    m_wantedWidths = wanted;
+    FitColumnsToHeaders();
+}
+
+void RecordList::FitColumnsToHeaders()
+{
+    QList<int> floors;
+    for (int column = 0; column < m_wantedWidths.size(); ++column)
+        floors << m_list->header()->sectionSizeHint(column);
+    // The layouts measure the list's outer width; the columns share its inside.
+    const QScrollBar *rows = m_list->verticalScrollBar();
+    const int inside =
+        m_list->maximumViewportSize().width() - (rows->isVisible() ? rows->width() : 0);
+    const QList<int> widths =
+        MainWindowLayout::FitColumns(m_wantedWidths, floors, m_list->width(), inside);
+    for (int column = 0; column < widths.size(); ++column)
+        m_list->setColumnWidth(column, widths.at(column));
 }
 
 void RecordList::BeginFill(const QString &folderKey)

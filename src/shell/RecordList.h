@@ -56,6 +56,9 @@ public:
     QString FolderKey() const { return m_folderKey; }
 
     void ListResize(int nMode);
+    // Gives the columns these widths as far as their headers' texts allow:
+    // no header is cut short (MainWindowLayout::FitColumns).
+    void SetColumnWidths(const QList<int> &wanted);
     // Expands the node, blanks the first four headers and removes every row.
     void ClearListView(QTreeWidgetItem *node);
 
@@ -96,6 +99,8 @@ private:
     // Removes every row; the rows added after it come in the sort order.
     void BeginFill(const QString &folderKey);
     void EndFill();
+    // Applies the wanted widths to the headers the list shows now.
+    void FitColumnsToHeaders();
     QTreeWidgetItem *AddRow(const QString &key, const char *picture, const QStringList &texts);
 
     QTreeWidget *m_list;
@@ -108,4 +113,6 @@ private:
     int m_sortColumn = 0;
     // The first click sorts ascending.
     Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
+    // The widths the last layout asked for, before the headers' floors.
+    QList<int> m_wantedWidths;
 };

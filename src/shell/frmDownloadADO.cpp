@@ -1,5 +1,6 @@
 #include "frmDownloadADO.h"
 
+#include "ProgramInfo.h"
 #include "RaiseError.h"
 #include "UserDialogs.h"
 #include "clsPreference.h"
@@ -110,8 +111,7 @@ void openLink(QWidget *parent, const QString &address)
 {
     QString refusal;
     if (!clsRegister::OpenWebAddress(address, &refusal)) {
-        UserDialogs::message(parent, QMessageBox::Critical,
-                             QGuiApplication::applicationDisplayName(),
+        UserDialogs::message(parent, QMessageBox::Critical, ProgramInfo::Title,
                              QStringLiteral("Error: ") + refusal);
     }
 }

@@ -237,6 +237,9 @@ void frmMain::createControls()
     staStatusPanel1->setObjectName(QStringLiteral("staStatusPanel1"));
     staStatusPanel2 = new QLabel(bar);
     staStatusPanel2->setObjectName(QStringLiteral("staStatusPanel2"));
+    // Sunken frames show the two panels apart.
+    for (QLabel *panel : {staStatusPanel1, staStatusPanel2})
+        panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     bar->addWidget(staStatusPanel1, 1);
     bar->addPermanentWidget(staStatusPanel2, 1);
 
@@ -536,6 +539,7 @@ std::optional<frmMain::LoadError> frmMain::Form_Load()
         return error;
     LoadWizardItems();
     m_folderTree->Build();
+    FitLeftPane();
     CreateListColumns();
     tmrSentMail->start();
     SetPreference();
@@ -744,11 +748,21 @@ void frmMain::UpdateNewButtonTip()
         toolButton(QStringLiteral("New"))->setToolTip(*tip);
 }
 
+void frmMain::FitLeftPane()
+{
+    // The pane's minimum with the tree at its needed width, frames and tab
+    // bar included; the tree keeps no minimum, so the splitter stays free.
+    treMail->setMinimumWidth(m_folderTree->NeededWidth());
+    const int needed = tabProject->minimumSizeHint().width();
+    treMail->setMinimumWidth(0);
+    const int left = std::max(TwipsToPixels(TabWidthForSplitter(SplitterLeft)), needed);
+    splMain->setSizes({left, width() - left});
+}
+
 void frmMain::ResizeControl()
 {
-    const int width = ColumnWidth(stkPages->width());
-    for (int column = 0; column < lvwList->columnCount(); ++column)
-        lvwList->setColumnWidth(column, width);
+    m_recordList->SetColumnWidths(
+        QList<int>(lvwList->columnCount(), ColumnWidth(stkPages->width())));
 }
 
 void frmMain::applyCheckMail()

@@ -79,7 +79,8 @@ public:
     void UpdateUI();
     // Fills the wizard list bar.
     void LoadWizardItems();
-    // Gives every record-list column a quarter of the list's width.
+    // Gives every record-list column a quarter of the list's width, never
+    // less than its header's text.
     void ResizeControl();
 
     // Receives mail for the account selected in the record list (classic
@@ -172,6 +173,9 @@ private:
     void setCommandEnabled(QAction *action, bool enabled);
     void applyState(QAction *action, const std::optional<bool> &enabled);
     QAction *toolButton(const QString &key) const;
+    // The left pane's width as designed, or wider where the folder tree's
+    // texts need it.
+    void FitLeftPane();
 
     const WindowFactory m_factory;
     clsCatalogPtr m_catalog;

@@ -39,6 +39,14 @@ QLabel *continuationLabel(const QString &text, QWidget *parent)
     return label;
 }
 
+// The label of a field, linked to it so that a screen reader names the field.
+QLabel *fieldLabel(const QString &text, QWidget *field, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setBuddy(field);
+    return label;
+}
+
 QHBoxLayout *row(std::initializer_list<QWidget *> widgets)
 {
     auto *layout = new QHBoxLayout;
@@ -150,12 +158,14 @@ QWidget *frmPreference::makeGeneralTab()
     layout->addWidget(chkContinueSend);
     layout->addWidget(continuationLabel(QStringLiteral("interrupted last time."), page));
     layout->addSpacing(8);
-    layout->addLayout(row({new QLabel(QStringLiteral("Default Mail Sending Format:"), page), html,
-                           plain, chkHTMLOnly}));
-    layout->addLayout(row(
-        {new QLabel(QStringLiteral("Send Mail Transfer Encoding:"), page), cboTransferEncoding}));
-    layout->addLayout(row({new QLabel(QStringLiteral("Maximum Threads:"), page), txtMaxthreads,
-                           new QLabel(QStringLiteral("(Between 10 - 65 recommended)"), page)}));
+    layout->addLayout(row({fieldLabel(QStringLiteral("Default Mail Sending Format:"), html, page),
+                           html, plain, chkHTMLOnly}));
+    layout->addLayout(
+        row({fieldLabel(QStringLiteral("Send Mail Transfer Encoding:"), cboTransferEncoding, page),
+             cboTransferEncoding}));
+    layout->addLayout(
+        row({fieldLabel(QStringLiteral("Maximum Threads:"), txtMaxthreads, page), txtMaxthreads,
+             new QLabel(QStringLiteral("(Between 10 - 65 recommended)"), page)}));
     layout->addStretch();
     return page;
 }
@@ -173,6 +183,8 @@ QWidget *frmPreference::makeConnectionTab()
     connect(optProxy, &QButtonGroup::idClicked, this, &frmPreference::optProxy_Click);
     txtProxy = makeTextBox("txtProxy");
     txtProxy->setMinimumWidth(200);
+    // The option button before it is the proxy box's only caption.
+    txtProxy->setAccessibleName(server->text());
     txtPort = makeTextBox("txtPort");
     txtPort->setFixedWidth(60);
     auto *connectionLayout = new QVBoxLayout(connection);
@@ -184,7 +196,7 @@ QWidget *frmPreference::makeConnectionTab()
                      connection));
     connectionLayout->addWidget(direct);
     connectionLayout->addLayout(
-        row({server, txtProxy, new QLabel(QStringLiteral("Port"), connection), txtPort}));
+        row({server, txtProxy, fieldLabel(QStringLiteral("Port"), txtPort, connection), txtPort}));
 
     auto *authentication = new QGroupBox(QStringLiteral("Authentication"), page);
     txtProxyUsername = makeTextBox("txtProxyUsername");
@@ -196,9 +208,11 @@ QWidget *frmPreference::makeConnectionTab()
                        "to the Internet, please enter your Username and Password below:"),
         authentication));
     authenticationLayout->addLayout(
-        row({new QLabel(QStringLiteral("Username:"), authentication), txtProxyUsername}));
+        row({fieldLabel(QStringLiteral("Username:"), txtProxyUsername, authentication),
+             txtProxyUsername}));
     authenticationLayout->addLayout(
-        row({new QLabel(QStringLiteral("Password:"), authentication), txtProxyPassword}));
+        row({fieldLabel(QStringLiteral("Password:"), txtProxyPassword, authentication),
+             txtProxyPassword}));
 
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(connection);
@@ -214,6 +228,8 @@ QWidget *frmPreference::makeFilterTab()
 
     lstFilter = new QListWidget(frame);
     lstFilter->setObjectName(QStringLiteral("lstFilter"));
+    // A list takes no name from a label: the frame's title names it.
+    lstFilter->setAccessibleName(frame->title());
     const QString captions[] = {QStringLiteral("&Edit"), QStringLiteral("&Remove"),
                                 QStringLiteral("&Add")};
     for (int index = 0; index < int(cmdFilter.size()); ++index) {
@@ -244,7 +260,7 @@ QWidget *frmPreference::makeFilterTab()
                                         frame));
     frameLayout->addLayout(list);
     frameLayout->addWidget(
-        new QLabel(QStringLiteral("Enter the key word for the filter below"), frame));
+        fieldLabel(QStringLiteral("Enter the key word for the filter below"), txtKeyWord, frame));
     frameLayout->addLayout(add);
 
     auto *layout = new QVBoxLayout(page);
@@ -309,9 +325,11 @@ QWidget *frmPreference::makeAdvancedTab()
     layout->addWidget(chkConfirmReceive);
     layout->addWidget(chkHideMailPopup);
     layout->addWidget(chkDeliveryNotification);
-    layout->addLayout(row({new QLabel(QStringLiteral("Customize X-Mailer:"), page), txtXMailer}));
     layout->addLayout(
-        row({new QLabel(QStringLiteral("Email Tracking ID:"), page), txtEmailTrackingID}));
+        row({fieldLabel(QStringLiteral("Customize X-Mailer:"), txtXMailer, page), txtXMailer}));
+    layout->addLayout(
+        row({fieldLabel(QStringLiteral("Email Tracking ID:"), txtEmailTrackingID, page),
+             txtEmailTrackingID}));
     layout->addWidget(chkUseFQDN);
     layout->addWidget(mode);
     layout->addStretch();

@@ -8,7 +8,7 @@ class TestGlobals : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     // The account test may end while the send window still sends: the flag
     // stays set until the last holder lets go, and a hold counts once.
     void sendingMailStaysSetWhileAnyoneHoldsIt()

@@ -348,10 +348,7 @@ void TestPreference::stampsVersionOnlyInExistingKey()
                                   SettingsKeys::Version, RegistryAPI::RegSz,
                                   QStringLiteral("1.9.12"));
     p.GetSettings();
-    QCOMPARE(setting(SettingsKeys::Version), QStringLiteral("%1.%2.%3")
-                                                 .arg(VV_VERSION_MAJOR)
-                                                 .arg(VV_VERSION_MINOR)
-                                                 .arg(VV_VERSION_PATCH));
+    QCOMPARE(setting(SettingsKeys::Version), QStringLiteral("2.2.36"));
     QCOMPARE(setting(SettingsKeys::Location), QDir::toNativeSeparators(folder.programFolder()));
 }
 

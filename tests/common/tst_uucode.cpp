@@ -1,6 +1,9 @@
 #include "uucode.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
+
+#include <limits>
 
 using namespace uucode;
 
@@ -22,6 +25,7 @@ private Q_SLOTS:
     void encodeHeaderWordsRoundTrips_data();
     void encodeHeaderWordsRoundTrips();
     void encodeHeaderWordsQ();
+    void encodeHeaderWordsTakesTimeInLineWithTheLength();
 };
 
 void TestUucode::charSet_data()
@@ -256,6 +260,30 @@ void TestUucode::encodeHeaderWordsQ()
     QCOMPARE(EncodeHeaderWords(QStringLiteral("日x"), QStringLiteral("iso-8859-1"),
                                HeaderWordEncoding::Q),
              QByteArray("=?iso-8859-1?Q?=3Fx?="));
+}
+
+void TestUucode::encodeHeaderWordsTakesTimeInLineWithTheLength()
+{
+    // Sixteen times the text may take about sixteen times as long; time
+    // growing with the square of the length takes 256 times as long.
+    const auto nanoseconds = [](qsizetype length) {
+        const QString text = QStringLiteral("é").repeated(length);
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            const QByteArray encoded = EncodeHeaderWords(text, QStringLiteral("utf-8"));
+            best = qMin(best, timer.nsecsElapsed());
+            if (DecodeHeaderWords(QString::fromLatin1(encoded)) != text)
+                return qint64(-1);
+        }
+        return best;
+    };
+    const qint64 small = nanoseconds(16 * 1024);
+    const qint64 large = nanoseconds(256 * 1024);
+    QVERIFY(small > 0 && large > 0);
+    QVERIFY2(large < 64 * small,
+             qPrintable(QStringLiteral("%1 ns for 16 Ki, %2 ns for 256 Ki").arg(small).arg(large)));
 }
 
 QTEST_GUILESS_MAIN(TestUucode)

@@ -42,6 +42,23 @@ inline qint32 rowCount(FrameCatalog &catalog, const QString &table, const QStrin
     return rows ? rows->record(0).number(QStringLiteral("n")) : -1;
 }
 
+// Makes a table as a converted database or another tool may leave it: the
+// same columns, but without types, defaults or NOT NULL, so that any of them
+// can hold Null.
+inline bool withoutConstraints(FrameCatalog &catalog, const QString &table)
+{
+    catalog.CheckConnection();
+    const auto columns = catalog.Read(QStringLiteral("PRAGMA table_info(") + table + u')');
+    if (!columns || columns->isEmpty())
+        return false;
+    QStringList names;
+    for (const CatalogRecord column : *columns)
+        names << column.text(QStringLiteral("name"));
+    return catalog.Execute(QStringLiteral("DROP TABLE ") + table)
+           && catalog.Execute(QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (")
+                              + names.join(QStringLiteral(", ")) + u')');
+}
+
 // The database file's bytes, to prove what it does not hold.
 inline QByteArray fileBytes(const QString &path)
 {

@@ -481,27 +481,32 @@ void TestAccountStorage::deletesByIdList()
 void TestAccountStorage::nullColumns()
 {
     FrameCatalog &catalog = *m_catalog;
-    catalog.CheckConnection();
-    QVERIFY(catalog.Execute(
-        QStringLiteral("INSERT INTO tblAccount (acID, acType, acAuthenticate) VALUES (1, 1, 0)")));
-    const auto read = catalog.GetAccount(1, 1);
+    QVERIFY(withoutConstraints(catalog, QStringLiteral("tblAccount")));
+    // Null in every column but the id.
+    QVERIFY(catalog.Execute(QStringLiteral("INSERT INTO tblAccount (acID) VALUES (1)")));
+    const auto read = catalog.GetAllTypeAccount(1);
     QVERIFY(read);
     compareAccounts(*read, [] {
         clsAccount empty;
         empty.id = 1;
-        empty.AccountType = 1;
         return empty;
     }());
 
-    // A row the program never writes: no authentication flag at all.
-    QVERIFY(catalog.Execute(QStringLiteral("INSERT INTO tblAccount (acID, acType) VALUES (2, 1)")));
-    QVERIFY(!catalog.GetAccounts(1));
+    // A row whose value cannot be read is left out and logged; the folder
+    // shows the rows around it.
+    QVERIFY(catalog.Execute(QStringLiteral("INSERT INTO tblAccount (acID, acType, acName, "
+                                           "acAuthenticate) VALUES (2, 1, 'Bad', 'yes')")));
+    QVERIFY(catalog.Execute(QStringLiteral("INSERT INTO tblAccount (acID, acType, acName, "
+                                           "acCheckTime) VALUES (3, 1, 'Good', NULL)")));
+    const auto accounts = catalog.GetAccounts(1);
+    QVERIFY(accounts);
+    QCOMPARE(accounts->size(), 1);
+    QCOMPARE(accounts->first()->Name, QStringLiteral("Good"));
     QVERIFY(!catalog.GetAccount(1, 2));
-    const QString log = errorLog(*m_folder);
-    QCOMPARE(log.count(QStringLiteral("RaiseError: 94 - description: Invalid use of Null\r\n"
-                                      "Source: GetAccountsCollection()\r\n")),
+    QCOMPARE(errorLog(*m_folder).count(
+                 QStringLiteral("RaiseError: 13 - description: The row acID=2 cannot be read and "
+                                "is left out: Type mismatch\r\nSource: ReadAccounts()\r\n")),
              2);
-    QCOMPARE(log.count(QStringLiteral("Source: GetAccount()\r\n")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestAccountStorage)

@@ -353,20 +353,34 @@ void TestCampaignStorage::deletesByIdList()
 void TestCampaignStorage::nullColumns()
 {
     FrameCatalog &catalog = *m_catalog;
-    catalog.CheckConnection();
-    QVERIFY(catalog.Execute(QStringLiteral("INSERT INTO tblMail (smID, smType) VALUES (1, 2)")));
+    QVERIFY(withoutConstraints(catalog, QStringLiteral("tblMail")));
+    // Null in every column but the id, and in the bodies' type.
+    QVERIFY(catalog.Execute(QStringLiteral("INSERT INTO tblMail (smID) VALUES (1)")));
+    QVERIFY(catalog.Execute(QStringLiteral("INSERT INTO tblMessage (smID, msgMessageText) "
+                                           "VALUES (1, 'Hi')")));
     const auto read = catalog.GetMail(1);
     QVERIFY(read);
-    QCOMPARE(read->Status, qint32(clsMail::StatusWaiting));
-    QCOMPARE(read->NumberofEmailSent, 0);
-    QCOMPARE(read->Priority, qint16(2)); // the column's default
-    QCOMPARE(read->MailTo, QString());
+    clsMail defaults;
+    defaults.id = 1;
+    defaults.Status = clsMail::StatusWaiting;
+    defaults.Priority = 2; // the column's default
+    defaults.MessageType = 1;
+    defaults.MessageText123 = QStringLiteral("Hi");
+    compareMails(*read, defaults);
 
-    // A row without its folder cannot be read: the whole read fails.
-    QVERIFY(catalog.Execute(QStringLiteral("INSERT INTO tblMail (smID) VALUES (2)")));
-    QVERIFY(!catalog.GetMails(0));
-    const auto unsent = catalog.GetNotSendMails();
-    QVERIFY(unsent); // smType <> 3 leaves the row without a folder out
+    // A row whose value cannot be read is left out and logged; the folder
+    // shows the rows around it.
+    QVERIFY(catalog.Execute(QStringLiteral("INSERT INTO tblMail (smID, smType, smMailto, "
+                                           "smRequestRead) VALUES (2, 2, 'bad.txt', 'yes')")));
+    QVERIFY(catalog.Execute(QStringLiteral("INSERT INTO tblMail (smID, smType, smMailto, "
+                                           "smPriority) VALUES (3, 2, 'good.txt', NULL)")));
+    QCOMPARE(mailTos(catalog.GetMails(clsMail::Outbox)), QStringList{QStringLiteral("good.txt")});
+    QCOMPARE(mailTos(catalog.GetNotSendMails()), QStringList{QStringLiteral("good.txt")});
+    QVERIFY(!catalog.GetMail(2));
+    QCOMPARE(errorLog(*m_folder).count(
+                 QStringLiteral("RaiseError: 13 - description: The row smID=2 cannot be read and "
+                                "is left out: Type mismatch\r\nSource: ReadMails()\r\n")),
+             3);
     // A campaign whose send rule cannot be read fails the read, passed on.
     QVERIFY(catalog.Execute(QStringLiteral("DROP TABLE tblMailRule")));
     const auto failed = catalog.GetNotSendMails();
@@ -375,8 +389,6 @@ void TestCampaignStorage::nullColumns()
     QCOMPARE(failed.error().description,
              QStringLiteral("GetNotSendMails error: no such table: tblMailRule"));
     const QString log = errorLog(*m_folder);
-    QVERIFY(log.contains(QStringLiteral("RaiseError: 94 - description: Invalid use of Null\r\n"
-                                        "Source: GetMailsCollection()\r\n")));
     QVERIFY(log.contains(
         QStringLiteral("clsCateLog_GetMailRule Error: no such table: tblMailRule\r\n")));
 }

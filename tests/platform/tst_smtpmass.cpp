@@ -195,20 +195,23 @@ void TestSmtpMass::reportsWholeCommandFailures_data()
     QTest::addColumn<int>("timeout");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("keepsConnection");
+    // The sessions the server saw; 0: one kept by each worker that sent.
+    QTest::addColumn<int>("sessions");
     QTest::newRow("recipient refused") << QStringList{"-f", "RCPT", "-B", "550 5.1.1 User unknown"}
-                                       << 10 << 550 << "550 5.1.1 User unknown" << true;
+                                       << 10 << 550 << "550 5.1.1 User unknown" << 0;
     QTest::newRow("recipient deferred")
         << QStringList{"-r", "RCPT", "-b", "450 4.2.0 Try again later"} << 10 << 450
-        << "450 4.2.0 Try again later" << true;
+        << "450 4.2.0 Try again later" << 0;
     QTest::newRow("message refused after its data")
-        << QStringList{"-f", ".", "-B", "554 5.7.1 Spam"} << 10 << 554 << "554 5.7.1 Spam" << true;
-    QTest::newRow("421 and hang-up") << QStringList{"-Q", "RCPT"} << 10 << 421 << "" << false;
+        << QStringList{"-f", ".", "-B", "554 5.7.1 Spam"} << 10 << 554 << "554 5.7.1 Spam" << 0;
+    QTest::newRow("421 and hang-up") << QStringList{"-Q", "RCPT"} << 10 << 421 << "" << 6;
     QTest::newRow("hang-up without a word")
-        << QStringList{"-q", "RCPT"} << 10 << int(SmtpError::ConnectionLost) << "" << false;
+        << QStringList{"-q", "RCPT"} << 10 << int(SmtpError::ConnectionLost) << "" << 6;
+    // Each worker's fresh connection times out; the messages queued behind
+    // them fail at once with the same error, without a session of their own.
     QTest::newRow("stalls before its DATA reply")
         << QStringList{"-w", "3"} << 1 << int(SmtpError::Timeout)
-        << "The server did not answer within 1 seconds." << false;
+        << "The server did not answer within 1 seconds." << 2;
 }
 
 void TestSmtpMass::reportsWholeCommandFailures()
@@ -217,7 +220,7 @@ void TestSmtpMass::reportsWholeCommandFailures()
     QFETCH(int, timeout);
     QFETCH(int, code);
     QFETCH(QString, text);
-    QFETCH(bool, keepsConnection);
+    QFETCH(int, sessions);
     VV_REQUIRE_PROGRAM(sinkProgram, QStringLiteral("smtp-sink"));
     Sink sink;
     QVERIFY(sink.start(sinkProgram, options));
@@ -237,12 +240,11 @@ void TestSmtpMass::reportsWholeCommandFailures()
     // A refusal ends with RSET and the connection goes on (a worker that
     // found nothing left to send never connected); a lost one is made again
     // for the next message.
-    const int sessions =
-        sink.counts(keepsConnection ? 1 : total).value(QStringLiteral("sess")).toInt();
-    if (keepsConnection)
-        QVERIFY2(sessions >= 1 && sessions <= 2, qPrintable(QString::number(sessions)));
+    const int seen = sink.counts(qMax(sessions, 1)).value(QStringLiteral("sess")).toInt();
+    if (sessions == 0)
+        QVERIFY2(seen >= 1 && seen <= 2, qPrintable(QString::number(seen)));
     else
-        QCOMPARE(sessions, total);
+        QCOMPARE(seen, sessions);
 }
 
 void TestSmtpMass::stopDropsTheQueueWithoutReports()

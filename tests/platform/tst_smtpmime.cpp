@@ -38,11 +38,24 @@ QByteArray headerOf(const QByteArray &message)
 // The value of the first header line `name` of a header block, unfolded.
 QString headerValue(const QByteArray &header, const QByteArray &name)
 {
-    const QRegularExpression line(
-        QStringLiteral("(?:^|\\r\\n)%1:((?:[^\\r]|\\r\\n[ \\t])*)").arg(QString::fromLatin1(name)));
-    QString value = line.match(QString::fromLatin1(header)).captured(1);
-    return value.replace(QRegularExpression(QStringLiteral("\\r\\n[ \\t]")), QStringLiteral(" "))
-        .trimmed();
+    // Line by line rather than by a pattern, which gives up on a header of
+    // a megabyte.
+    const QByteArray start = name + ':';
+    QByteArray value;
+    bool found = false;
+    for (const QByteArray &line : header.split('\n')) {
+        const QByteArray text = line.endsWith('\r') ? line.chopped(1) : line;
+        const bool continuation = text.startsWith(' ') || text.startsWith('\t');
+        if (found && !continuation)
+            break;
+        if (found) {
+            value += ' ' + text.mid(1);
+        } else if (text.startsWith(start)) {
+            found = true;
+            value = text.mid(start.size());
+        }
+    }
+    return QString::fromLatin1(value).trimmed();
 }
 
 QStringList contentTypes(const QByteArray &message)
@@ -66,6 +79,9 @@ private Q_SLOTS:
     void encodesNonAsciiHeaderText_data();
     void encodesNonAsciiHeaderText();
     void stripsLineBreaksFromHeaderValues();
+    void keepsHeaderLinesWithinTheLineLimit_data();
+    void keepsHeaderLinesWithinTheLineLimit();
+    void dropsControlCharactersFromHeaders();
     void fallsBackToUtf8WhenTheCharsetLacksACharacter();
     void endsIso2022JpInAscii();
     void raisesTransferEncodingsThatCannotCarryTheText_data();
@@ -157,6 +173,74 @@ void TestSmtpMime::stripsLineBreaksFromHeaderValues()
     QCOMPARE(headerValue(header, "X-Note"), QStringLiteral("abody"));
     // Quoted, because of the ":".
     QCOMPARE(headerValue(header, "To"), QStringLiteral("\"BobX-Injected: 1\" <bob@example.test>"));
+}
+
+void TestSmtpMime::keepsHeaderLinesWithinTheLineLimit_data()
+{
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<bool>("plain"); // the subject goes as it stands
+
+    const QString letters(1200, u'x');
+    const QString words = QStringLiteral("word ").repeated(300).trimmed();
+    QTest::newRow("long subject") << letters << QStringLiteral("Bob") << QString() << false;
+    QTest::newRow("1 MiB subject")
+        << QString(1 << 20, u'y') << QStringLiteral("Bob") << QString() << false;
+    QTest::newRow("long display name") << QStringLiteral("Hi") << letters << QString() << true;
+    QTest::newRow("long quoted display name")
+        << QStringLiteral("Hi") << QStringLiteral("Lee, ") + letters << QString() << true;
+    QTest::newRow("long header of the caller")
+        << QStringLiteral("Hi") << QStringLiteral("Bob") << letters << true;
+    QTest::newRow("long non-ASCII subject")
+        << QStringLiteral("é").repeated(5000) << QStringLiteral("Bob") << QString() << false;
+    QTest::newRow("many short words fold at blanks")
+        << words << QStringLiteral("Bob") << QString() << true;
+}
+
+void TestSmtpMime::keepsHeaderLinesWithinTheLineLimit()
+{
+    QFETCH(QString, subject);
+    QFETCH(QString, name);
+    QFETCH(QString, note);
+    QFETCH(bool, plain);
+
+    MailContent content = plainMessage();
+    content.subject = subject;
+    content.to.first().name = name;
+    if (!note.isEmpty())
+        content.headers = {{QStringLiteral("X-Note"), note}};
+    const QByteArray header = headerOf(compose(content));
+    for (const QByteArray &line : header.split('\n'))
+        QVERIFY2(line.size() <= 999, qPrintable(QString::number(line.size()))); // its CR too
+    QCOMPARE(uucode::DecodeHeaderWords(headerValue(header, "Subject")), subject);
+    QCOMPARE(headerValue(header, "Subject").startsWith(QLatin1String("=?")), !plain);
+    QString to = uucode::DecodeHeaderWords(headerValue(header, "To"));
+    QCOMPARE(to.remove(QLatin1Char('"')), name + QStringLiteral(" <bob@example.test>"));
+    if (!note.isEmpty())
+        QCOMPARE(uucode::DecodeHeaderWords(headerValue(header, "X-Note")), note);
+}
+
+void TestSmtpMime::dropsControlCharactersFromHeaders()
+{
+    MailContent content = plainMessage();
+    // NUL, SOH, DEL and NEL between the letters; ESC in the note.
+    content.subject = QStringLiteral("A.B.C.D.E\tF");
+    content.subject[1] = QChar(0x00);
+    content.subject[3] = QChar(0x01);
+    content.subject[5] = QChar(0x7f);
+    content.subject[7] = QChar(0x85);
+    content.to.first().name = QString(QStringLiteral("Bo") + QChar(0x00) + QStringLiteral("b"));
+    content.headers = {{QStringLiteral("X-Note"),
+                        QString(QStringLiteral("é") + QChar(0x1b) + QStringLiteral("[1m"))}};
+    const QByteArray header = headerOf(compose(content));
+    const auto control = [](char c) {
+        return (uchar(c) < 0x20 && c != '\r' && c != '\n' && c != '\t') || uchar(c) == 0x7f;
+    };
+    QVERIFY(std::none_of(header.begin(), header.end(), control));
+    QCOMPARE(uucode::DecodeHeaderWords(headerValue(header, "Subject")), QStringLiteral("ABCDE\tF"));
+    QCOMPARE(headerValue(header, "To"), QStringLiteral("Bob <bob@example.test>"));
+    QCOMPARE(uucode::DecodeHeaderWords(headerValue(header, "X-Note")), QStringLiteral("é[1m"));
 }
 
 void TestSmtpMime::fallsBackToUtf8WhenTheCharsetLacksACharacter()

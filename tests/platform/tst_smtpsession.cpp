@@ -75,6 +75,8 @@ private Q_SLOTS:
     void reportsARefusedLogOnAndMasksTheLog();
     void refusesToLogOnWithoutAMechanism();
     void timesOutOnAStalledServer();
+    void waitsLongerForTheReplyToTheEndOfData_data();
+    void waitsLongerForTheReplyToTheEndOfData();
     void keepsWritingWhileASlowServerTakesTheMessage();
     void givesUpConnectingOnCancel_data();
     void givesUpConnectingOnCancel();
@@ -421,6 +423,57 @@ void TestSmtpSession::timesOutOnAStalledServer()
     QCOMPARE(result.code, qint32(SmtpError::Timeout));
     QCOMPARE(result.text, QStringLiteral("The server did not answer within 1 seconds."));
     QVERIFY2(elapsed >= 900 && elapsed < 4000, qPrintable(QString::number(elapsed)));
+}
+
+void TestSmtpSession::waitsLongerForTheReplyToTheEndOfData_data()
+{
+    QTest::addColumn<int>("timeout");    // the account's, seconds
+    QTest::addColumn<int>("dataReply");  // the least wait for the end of data
+    QTest::addColumn<int>("replyAfter"); // ms; -1: never
+    QTest::addColumn<QString>("error");  // empty: accepted
+
+    QTest::newRow("slow confirmation within the data wait") << 1 << 4 << 2000 << QString();
+    QTest::newRow("account time-out longer than the data wait") << 4 << 1 << 2000 << QString();
+    QTest::newRow("no confirmation")
+        << 1 << 2 << -1 << QStringLiteral("The server did not answer within 2 seconds.");
+}
+
+void TestSmtpSession::waitsLongerForTheReplyToTheEndOfData()
+{
+    QFETCH(int, timeout);
+    QFETCH(int, dataReply);
+    QFETCH(int, replyAfter);
+    QFETCH(QString, error);
+
+    ScriptedSmtpServer server;
+    SmtpResult result;
+    qint64 elapsed = 0;
+    ClientThread client([&](SmtpSession &session) {
+        SmtpServer at = serverAt(server.port());
+        at.timeoutSeconds = timeout;
+        at.dataReplySeconds = dataReply;
+        QElapsedTimer timer;
+        timer.start();
+        result = session.send(at, envelope(), kContent, {}, SmtpSession::After::KeepOpen);
+        elapsed = timer.elapsed();
+    });
+    QVERIFY(server.accept());
+    QVERIFY(server.greet());
+    QVERIFY(server.takeEnvelope());
+    QVERIFY(server.hearData().endsWith("\r\n.\r\n"));
+    if (replyAfter >= 0) {
+        QThread::msleep(replyAfter);
+        server.say("250 2.0.0 queued\r\n");
+    } else {
+        QVERIFY(server.clientClosed());
+    }
+    QVERIFY(client.finished());
+    QCOMPARE(result.text, error);
+    QCOMPARE(result.ok(), error.isEmpty());
+    if (error.isEmpty())
+        return;
+    QCOMPARE(result.code, qint32(SmtpError::Timeout));
+    QVERIFY2(elapsed >= dataReply * 1000 - 100, qPrintable(QString::number(elapsed)));
 }
 
 void TestSmtpSession::keepsWritingWhileASlowServerTakesTheMessage()

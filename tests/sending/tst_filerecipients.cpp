@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,6 +122,39 @@ QString addressOf(const QString &sent)
     return sent.section(u'|', 0, 0);
 }
 
+// The sanitizer's allocator statistics, when the tests run under it.
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void *, size_t),
+                                              void (*)(const volatile void *))
+    __attribute__((weak));
+size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+}
+
+// The most memory `work` holds at once beyond what was in use before it:
+// the allocator's own count under the sanitizer (whose quarantine keeps
+// freed memory resident), else the growth of the resident set.
+qint64 peakMemoryOf(const std::function<void()> &work)
+{
+    static size_t peak = 0;
+    if (__sanitizer_install_malloc_and_free_hooks && __sanitizer_get_current_allocated_bytes) {
+        const size_t before = __sanitizer_get_current_allocated_bytes();
+        peak = before;
+        __sanitizer_install_malloc_and_free_hooks(
+            [](const volatile void *, size_t) {
+                peak = qMax(peak, __sanitizer_get_current_allocated_bytes());
+            },
+            nullptr);
+        work();
+        return qint64(peak - before);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const qint64 before = usage.ru_maxrss;
+    work();
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_maxrss - before) * 1024;
+}
+
 QStringList addresses(const QStringList &sent)
 {
     QStringList result;
@@ -154,6 +188,8 @@ private Q_SLOTS:
     void keepsTheListWhenRebuildingFails();
     void leavesTheListAloneWithoutMoveOrRemove();
     void killedJobLeavesTheListIntact();
+    void readsALongLineOnlyAsFarAsItsColumns_data();
+    void readsALongLineOnlyAsFarAsItsColumns();
 
 private:
     QString writeList(const QByteArray &bytes)
@@ -499,6 +535,51 @@ void TestFileRecipients::killedJobLeavesTheListIntact()
     close(ready[0]);
     close(ready[1]);
     QCOMPARE(TestDataFolder::readFile(path), list);
+}
+
+void TestFileRecipients::readsALongLineOnlyAsFarAsItsColumns_data()
+{
+    QTest::addColumn<QByteArray>("head"); // the lines before the long one
+    QTest::addColumn<QStringList>("sent");
+
+    QTest::newRow("first record after the header")
+        << QByteArray("[Email],[Name]\r\n")
+        << QStringList{"long@example.com|", "bob@example.com|Bob"};
+    QTest::newRow("later record without a header")
+        << QByteArray("ann@example.com,Ann\r\n")
+        << QStringList{"ann@example.com|", "long@example.com|", "bob@example.com|"};
+}
+
+void TestFileRecipients::readsALongLineOnlyAsFarAsItsColumns()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QStringList, sent);
+
+    const qsizetype length = 8 * 1024 * 1024;
+    const QString path = writeList(head + "long@example.com" + QByteArray(length, ',')
+                                   + "\r\nbob@example.com,Bob\r\n");
+    // In a child process of its own, so the memory counted is this job's.
+    int channel[2];
+    QCOMPARE(pipe(channel), 0);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        qint64 result[2] = {0, 0};
+        result[0] = peakMemoryOf([&] {
+            Engine engine(path);
+            result[1] = engine.run().isEmpty() && engine.sent == sent ? 1 : 0;
+        });
+        _exit(write(channel[1], result, sizeof result) == sizeof result ? 0 : 1);
+    }
+    qint64 result[2] = {0, 0};
+    QCOMPARE(read(channel[0], result, sizeof result), ssize_t(sizeof result));
+    waitpid(child, nullptr, 0);
+    close(channel[0]);
+    close(channel[1]);
+    QCOMPARE(result[1], qint64(1));
+    // The line is held as its bytes and its text (two bytes a character)
+    // a few times over; a field per comma is 24 bytes a comma.
+    QVERIFY2(result[0] < 10 * length, qPrintable(QString::number(result[0])));
 }
 
 QTEST_GUILESS_MAIN(TestFileRecipients)

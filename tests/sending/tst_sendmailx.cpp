@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSslConfiguration>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -127,8 +128,8 @@ struct SourceLog
 class ListSource final : public RecipientSource
 {
 public:
-    ListSource(clsSendMailX &engine, QList<Entry> entries, SourceLog &log)
-        : m_engine(engine)
+    ListSource(RecipientJob &job, QList<Entry> entries, SourceLog &log)
+        : m_job(job)
         , m_entries(std::move(entries))
         , m_log(log)
     {}
@@ -143,11 +144,11 @@ public:
     {
         if (openEnding)
             return openEnding;
-        if (!m_engine.SetNumberToSend(qint32(m_entries.size())))
+        if (!m_job.SetNumberToSend(qint32(m_entries.size())))
             return SendCompletion{SendCompletionCode::NothingToSend, QStringLiteral("bad range")};
-        m_engine.RaiseConnected();
-        m_position = m_engine.StartPos() - 1;
-        m_engine.builder().ReplaceFieldName({QStringLiteral("[Email]"), QStringLiteral("[Name]")});
+        m_job.RaiseConnected();
+        m_position = m_job.StartPos() - 1;
+        m_job.SetFieldNames({QStringLiteral("[Email]"), QStringLiteral("[Name]")});
         return std::nullopt;
     }
 
@@ -158,15 +159,15 @@ public:
             return false;
         }
         qint32 recipients = 0;
-        while (m_position < m_entries.size() && m_count < m_engine.NumberToSend()
-               && recipients < m_engine.GroupSize()) {
+        while (m_position < m_entries.size() && m_count < m_job.NumberToSend()
+               && recipients < m_job.GroupSize()) {
             const Entry &entry = m_entries.at(m_position);
             ++m_count;
             if (entry.refused) {
-                m_engine.AddSkipped(entry.address + QStringLiteral(", Reason: test"));
+                m_job.AddSkipped(entry.address + QStringLiteral(", Reason: test"));
             } else {
-                m_engine.builder().setFieldValues(entry.values);
-                m_engine.AddToBatch(entry.address, entry.values.value(1), m_position);
+                m_job.AddToBatch({entry.address, entry.values.value(1), entry.values, m_position,
+                                  qint32(m_position) + 1});
                 ++recipients;
             }
             ++m_position;
@@ -179,7 +180,7 @@ public:
     void Finish() override { m_log.finished = true; }
 
 private:
-    clsSendMailX &m_engine;
+    RecipientJob &m_job;
     QList<Entry> m_entries;
     SourceLog &m_log;
     qsizetype m_position = 0;
@@ -195,9 +196,9 @@ public:
     SourceLog log;
 
 protected:
-    std::unique_ptr<RecipientSource> CreateRecipientSource() override
+    std::unique_ptr<RecipientSource> CreateRecipientSource(RecipientJob &job) override
     {
-        auto source = std::make_unique<ListSource>(*this, entries, log);
+        auto source = std::make_unique<ListSource>(job, entries, log);
         if (setUpSource)
             setUpSource(*source);
         return source;
@@ -250,6 +251,8 @@ private Q_SLOTS:
     void stopsHandingOverDuringABatch();
     void endsWithTheCodesOfItsSource();
     void reportsTheTimeOutOfAStalledServer();
+    void keepsPersonalisedHeaderLinesWithinTheLineLimit();
+    void failsTheRestOfABatchOnceTheServerTimedOut();
     void takesAPreferenceChangeFromTheNextMessage();
 
 private:
@@ -861,6 +864,72 @@ void TestSendMailX::reportsTheTimeOutOfAStalledServer()
     QCOMPARE(debug.size(), 1);
     QVERIFY2(debug.first().startsWith(QStringLiteral("DebugMessage  ErrCode: 3, Error: ")),
              qPrintable(debug.first()));
+    QCOMPARE(events.lines.last(),
+             QStringLiteral("Completed 30004 Test list: Error connect to mail server."));
+}
+
+void TestSendMailX::keepsPersonalisedHeaderLinesWithinTheLineLimit()
+{
+    VV_REQUIRE_PROGRAM(python, QStringLiteral("/usr/bin/python3"));
+    CaptureServer server;
+    QVERIFY(server.start());
+    TestEngine *engine = newEngine(server.port());
+    const QString letters = QStringLiteral("N") + QString(1199, u'n');
+    engine->entries = {
+        recipient(QStringLiteral("long@example.test"), letters),
+        recipient(QStringLiteral("ctl@example.test"),
+                  QString(QStringLiteral("Ann") + QChar(0x00) + QStringLiteral("Lee")))};
+    engine->setToRecipient(kListPath);
+    engine->setSubject(QStringLiteral("Offer for [Name]"));
+    EngineEvents events(*engine);
+    engine->SendMail();
+    QCOMPARE(events.of(QStringLiteral("Progress Unsent")), QStringList());
+    QCOMPARE(engine->AddressesSent(), 2);
+
+    const QList<QJsonObject> saved = server.messages();
+    for (const QJsonObject &message : saved) {
+        for (const QString &line : field(message, "raw_headers").split(QStringLiteral("\r\n")))
+            QVERIFY2(line.size() <= 998, qPrintable(line.left(80)));
+    }
+    const QJsonObject longOne =
+        CaptureServer::messageTo(saved, QStringLiteral("long@example.test"));
+    // Python keeps the blank of a fold after the header's name, and the
+    // blanks between the encoded words of a display name, which RFC 2047
+    // drops.
+    QCOMPARE(CaptureServer::header(longOne, "Subject").trimmed(),
+             QStringLiteral("Offer for ") + letters);
+    QCOMPARE(CaptureServer::header(longOne, "To").remove(u' '),
+             letters + QStringLiteral("<long@example.test>"));
+    const QJsonObject control = CaptureServer::messageTo(saved, QStringLiteral("ctl@example.test"));
+    // A personalised name field is capitalised as a word.
+    QCOMPARE(CaptureServer::header(control, "Subject"), QStringLiteral("Offer for Annlee"));
+    QCOMPARE(CaptureServer::header(control, "To"), QStringLiteral("AnnLee <ctl@example.test>"));
+}
+
+void TestSendMailX::failsTheRestOfABatchOnceTheServerTimedOut()
+{
+    // Takes connections and never says a word.
+    QTcpServer frozen;
+    QVERIFY(frozen.listen(QHostAddress::LocalHost));
+    TestEngine *engine = newEngine(frozen.serverPort());
+    for (int i = 1; i <= 100; ++i)
+        engine->entries << recipient(QStringLiteral("r%1@example.test").arg(i));
+    engine->setToRecipient(kListPath);
+    engine->setTimeout(1);
+    EngineEvents events(*engine);
+    QElapsedTimer timer;
+    timer.start();
+    engine->SendMail();
+    // Ten workers each waiting out a second for each of their messages took
+    // ten seconds.
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(engine->AddressUnSent(), 100);
+    QVERIFY(engine->log.accepted.isEmpty());
+    const QStringList unsent = events.of(QStringLiteral("Progress Unsent"));
+    QCOMPARE(unsent.size(), 100);
+    for (const QString &line : unsent)
+        QVERIFY2(line.contains(QStringLiteral(",The server did not answer within 1 seconds.")),
+                 qPrintable(line));
     QCOMPARE(events.lines.last(),
              QStringLiteral("Completed 30004 Test list: Error connect to mail server."));
 }

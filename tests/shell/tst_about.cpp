@@ -85,11 +85,8 @@ void TestAbout::showsTextsOfThisCopy()
 
     frmAbout about;
     QCOMPARE(about.windowTitle(), QStringLiteral("About Vevivade"));
-    // The revision with two digits at least.
-    QCOMPARE(labelText(about, "lblVersion"), QStringLiteral("Version: %1.%2.%3")
-                                                 .arg(VV_VERSION_MAJOR)
-                                                 .arg(VV_VERSION_MINOR)
-                                                 .arg(VV_VERSION_PATCH, 2, 10, QLatin1Char('0')));
+    // This release; the revision with two digits at least.
+    QCOMPARE(labelText(about, "lblVersion"), QStringLiteral("Version: 2.2.36"));
     QCOMPARE(labelText(about, "Label2"), QStringLiteral("For ") + QSysInfo::prettyProductName());
     QCOMPARE(labelText(about, "lblCopyright"), QStringLiteral("Copyright \u00A9 2031 Zevizid"));
     QCOMPARE(labelText(about, "lblDealer"), AboutBox::DealerBlock(Globals::g_oRegister));

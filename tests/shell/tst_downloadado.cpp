@@ -155,7 +155,6 @@ void TestDownloadAdo::refusesAddressThatIsNoWebPage()
     writeSettingsIni(folder, "[ADO]\r\nDownloadADO=file:///usr/bin/xterm\r\n");
     BrowserStandIn browser;
     ScriptedDialogs dialogs;
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Vevivade"));
     frmDownloadADO prompt;
     prompt.lblDownloadNow_Click();
     QVERIFY(browser.opened.isEmpty());

@@ -5,6 +5,7 @@
 #include "clsPreference.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -186,7 +187,9 @@ void TestFolderTree::folderClickShowsFolder()
     QVERIFY(!window->WizardMode());
     QCOMPARE(child<QStackedWidget>(*window, "stkPages")->currentWidget(), list);
     QCOMPARE(list->headerItem()->text(3), QStringLiteral("Scheduler"));
-    QCOMPARE(list->columnWidth(0), qRound(list->width() * 1.3 / 5));
+    // The accounts' layout: wide first columns, every header whole.
+    QVERIFY(list->columnWidth(0) > list->columnWidth(3));
+    QVERIFY(list->columnWidth(4) >= list->header()->sectionSizeHint(4));
     // The menus follow the folder.
     QVERIFY(child<QAction>(*window, "mnuFileItems_3")->isEnabled());
     QVERIFY(child<QAction>(*window, "tlbMain_Delete")->isEnabled());

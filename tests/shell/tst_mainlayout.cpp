@@ -45,8 +45,12 @@ private Q_SLOTS:
     void decidesInterfaceState_data();
     void decidesInterfaceState();
 
+    void fitsColumnsToHeaders_data();
+    void fitsColumnsToHeaders();
     void arrangesPanesAtSizes_data();
     void arrangesPanesAtSizes();
+    void showsTextsWholeAtDefaultSize_data();
+    void showsTextsWholeAtDefaultSize();
     void restoresLayoutAfterShrinking();
     void draggingSplitterResetsColumns();
     void toolBarTipFollowsSelectedFolder();
@@ -199,6 +203,36 @@ void TestMainLayout::decidesInterfaceState()
     QCOMPARE(actual, expected);
 }
 
+void TestMainLayout::fitsColumnsToHeaders_data()
+{
+    QTest::addColumn<QList<int>>("wanted");
+    QTest::addColumn<QList<int>>("floors");
+    QTest::addColumn<int>("measuredOn");
+    QTest::addColumn<int>("available");
+    QTest::addColumn<QList<int>>("widths");
+
+    QTest::newRow("headers fit") << QList<int>{100, 100} << QList<int>{50, 50} << 200 << 200
+                                 << QList<int>{100, 100};
+    QTest::newRow("a narrow header widened, the room taken from the others")
+        << QList<int>{130, 130, 130, 54, 54} << QList<int>{40, 40, 40, 50, 90} << 500 << 498
+        << QList<int>{118, 118, 118, 53, 90};
+    QTest::newRow("columns meant to run out of view are only widened")
+        << QList<int>{100, 100, 100, 100, 100} << QList<int>{10, 10, 10, 10, 120} << 400 << 400
+        << QList<int>{100, 100, 100, 100, 120};
+    QTest::newRow("no room to spare")
+        << QList<int>{50, 50} << QList<int>{60, 60} << 100 << 100 << QList<int>{60, 60};
+}
+
+void TestMainLayout::fitsColumnsToHeaders()
+{
+    QFETCH(QList<int>, wanted);
+    QFETCH(QList<int>, floors);
+    QFETCH(int, measuredOn);
+    QFETCH(int, available);
+    QFETCH(QList<int>, widths);
+    QCOMPARE(FitColumns(wanted, floors, measuredOn, available), widths);
+}
+
 void TestMainLayout::arrangesPanesAtSizes_data()
 {
     QTest::addColumn<QSize>("size");
@@ -233,8 +267,10 @@ void TestMainLayout::arrangesPanesAtSizes()
     QCOMPARE(tabRect.left(), 0);
     QVERIFY(tabRect.top() >= inWindow(toolBar, window.get()).bottom());
     QVERIFY(tabRect.bottom() < inWindow(status, window.get()).top());
-    // The left pane keeps its width whatever the window's width.
-    QCOMPARE(tabRect.width(), TwipsToPixels(TabWidthForSplitter(SplitterLeft)));
+    // The left pane keeps its width whatever the window's width: as
+    // designed, or wider where the folder tree's texts need it.
+    QVERIFY(tabRect.width() >= TwipsToPixels(TabWidthForSplitter(SplitterLeft)));
+    QVERIFY(tabRect.width() < TwipsToPixels(TabWidthForSplitter(SplitterLeft)) * 2);
     // The bar fills the gap between the panes (Qt widens a thin bar's
     // grip over its neighbours), as high as the left pane.
     QCOMPARE(titleRect.left() - tabRect.right() - 1, TwipsToPixels(SplitterWidth));
@@ -257,6 +293,62 @@ void TestMainLayout::arrangesPanesAtSizes()
     QCOMPARE(list->columnCount(), 5);
     for (int column = 0; column < 5; ++column)
         QCOMPARE(list->columnWidth(column), list->width() / 4);
+}
+
+void TestMainLayout::showsTextsWholeAtDefaultSize_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("window as designed") << QSize();
+    QTest::newRow("1024x768") << QSize(1024, 768);
+}
+
+void TestMainLayout::showsTextsWholeAtDefaultSize()
+{
+    QFETCH(QSize, screen);
+    MainWindowFixture fixture;
+    auto window = fixture.makeWindow();
+    window->Show();
+    if (screen.isValid())
+        window->resize(screen);
+    QCoreApplication::processEvents();
+
+    // Every folder's picture and text within the tree's view.
+    child<QTabWidget>(*window, "tabProject")->setCurrentIndex(1);
+    auto *tree = child<QTreeWidget>(*window, "treMail");
+    tree->expandAll();
+    QCoreApplication::processEvents();
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.decorationSize = tree->iconSize().isValid() ? tree->iconSize() : QSize(16, 16);
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QModelIndex index = tree->indexFromItem(*it);
+        const int needed = tree->itemDelegate()->sizeHint(option, index).width();
+        const int left = tree->visualItemRect(*it).left();
+        QVERIFY2(left + needed <= tree->viewport()->width(),
+                 qPrintable(QStringLiteral("%1: %2 + %3 > %4")
+                                .arg((*it)->text(0))
+                                .arg(left)
+                                .arg(needed)
+                                .arg(tree->viewport()->width())));
+    }
+
+    // The accounts' headers whole and in view.
+    auto *list = child<QTreeWidget>(*window, "lvwList");
+    window->treMail_NodeClick(
+        tree->findItems(QStringLiteral("Mail Accounts"), Qt::MatchExactly | Qt::MatchRecursive)
+            .value(0));
+    QCoreApplication::processEvents();
+    QCOMPARE(list->headerItem()->text(4), QStringLiteral("Message Rules"));
+    for (int column = 0; column < 5; ++column) {
+        QVERIFY(list->columnWidth(column) >= list->header()->sectionSizeHint(column));
+        QVERIFY(list->header()->sectionViewportPosition(column) + list->columnWidth(column)
+                <= list->viewport()->width());
+    }
+
+    // The status bar's two panels framed apart.
+    for (const char *panel : {"staStatusPanel1", "staStatusPanel2"})
+        QCOMPARE(child<QLabel>(*window, panel)->frameShape(), QFrame::StyledPanel);
 }
 
 void TestMainLayout::restoresLayoutAfterShrinking()

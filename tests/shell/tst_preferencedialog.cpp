@@ -213,6 +213,14 @@ void TestPreferenceDialog::okChecksInOrder_data()
     QTest::newRow("empty") << "" << true << "noproxy"
                            << "x"
                            << "Confirguation" << notNumeric << false << "txtMaxthreads" << general;
+    QTest::newRow("beyond a whole number")
+        << "2147483648" << true << "noproxy"
+        << "x"
+        << "Confirguation" << notNumeric << false << "txtMaxthreads" << general;
+    QTest::newRow("below a whole number")
+        << "-1e10" << true << "noproxy"
+        << "x"
+        << "Confirguation" << notNumeric << false << "txtMaxthreads" << general;
     QTest::newRow("zero") << " 0 " << true << "noproxy"
                           << "x" << configuration << zero << false << "txtMaxthreads" << general;
     QTest::newRow("proxy without dot")

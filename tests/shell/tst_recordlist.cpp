@@ -6,6 +6,7 @@
 #include "SqliteConnection.h"
 #include "StoredDateTime.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTreeWidget>
@@ -386,8 +387,17 @@ void TestRecordList::setsColumnLayouts()
 
     f.records.PopulationAccount();
     f.records.ListResize(RecordList::AccountLayout);
-    QCOMPARE(widths(), (QList<int>{208, 208, 208, 86, 86}));
+    // Three wide columns and two narrow ones, every header whole and in view.
     QCOMPARE(f.list.headerItem()->text(4), QStringLiteral("Message Rules"));
+    const QList<int> account = widths();
+    int total = 0;
+    for (int column = 0; column < 5; ++column) {
+        QVERIFY(account.at(column) >= f.list.header()->sectionSizeHint(column));
+        total += account.at(column);
+    }
+    QVERIFY(total <= f.list.maximumViewportSize().width());
+    for (int column = 0; column < 3; ++column)
+        QVERIFY(account.at(column) > account.at(3) * 2);
 
     f.records.ListResize(RecordList::GeneralLayout);
     QCOMPARE(widths(), (QList<int>{200, 200, 200, 200, 200}));

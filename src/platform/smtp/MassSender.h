@@ -18,7 +18,9 @@ class SmtpWorker;
 // OnSent on the thread that owns the sender. The counts read on that thread
 // follow the reports: a message counts as busy until its OnSent has been
 // raised, so once QueuedCount() is 0 and IdleThreadCount() equals
-// ThreadCount() every result has been handled.
+// ThreadCount() every result has been handled. A server that does not answer
+// a fresh connection in time fails the messages queued for it at once, with
+// the same error, rather than each after its own time-out.
 class MassSender : public QObject
 {
     Q_OBJECT

@@ -33,10 +33,12 @@ QByteArray randomHex(int bytes)
     return raw.toHex();
 }
 
-QString withoutLineBreaks(QString text)
+// The text without line breaks and the other control characters, which
+// have no place in a header line, encoded or not. A tab stays: it is white
+// space there.
+QString withoutControls(QString text)
 {
-    text.remove(QLatin1Char('\r'));
-    text.remove(QLatin1Char('\n'));
+    text.removeIf([](QChar c) { return c.category() == QChar::Other_Control && c != u'\t'; });
     return text;
 }
 
@@ -86,11 +88,12 @@ EncodedText encodedText(const QString &text, const QString &wanted)
     return {kFallbackCharset, text.toUtf8()};
 }
 
-// Header text: printable ASCII as it stands, anything else as encoded words.
+// Header text: as it stands where folding at blanks keeps it within the line
+// limit, anything else as encoded words, which break anywhere.
 QByteArray headerText(const QString &text, const QString &charset)
 {
-    const QString clean = withoutLineBreaks(text);
-    if (isPrintableAscii(clean) && !clean.contains(QLatin1String("=?")))
+    const QString clean = withoutControls(text);
+    if (uucode::IsPlainHeaderText(clean))
         return clean.toLatin1();
     return uucode::EncodeHeaderWords(clean, encodedText(clean, charset).charset);
 }
@@ -105,10 +108,10 @@ QByteArray quoted(const QString &text)
 // A display name as RFC 5322 wants it: plain, quoted or encoded.
 QByteArray phrase(const QString &name, const QString &charset)
 {
-    const QString clean = withoutLineBreaks(name).trimmed();
+    const QString clean = withoutControls(name).trimmed();
     if (clean.isEmpty())
         return {};
-    if (!isPrintableAscii(clean) || clean.contains(QLatin1String("=?")))
+    if (!uucode::IsPlainHeaderText(clean))
         return headerText(clean, charset);
     static const QString specials = QStringLiteral("()<>[]:;@\\,.\"");
     const bool plain =
@@ -118,7 +121,7 @@ QByteArray phrase(const QString &name, const QString &charset)
 
 QByteArray mailbox(const MailAddress &address, const QString &charset)
 {
-    const QByteArray spec = withoutLineBreaks(address.address).trimmed().toLatin1();
+    const QByteArray spec = withoutControls(address.address).trimmed().toLatin1();
     const QByteArray name = phrase(address.name, charset);
     return name.isEmpty() ? spec : name + " <" + spec + '>';
 }
@@ -177,7 +180,7 @@ QByteArray priorityText(int priority)
 
 QByteArray messageId(const MailContent &content)
 {
-    const QString given = withoutLineBreaks(content.messageId).trimmed();
+    const QString given = withoutControls(content.messageId).trimmed();
     if (!given.isEmpty())
         return given.toLatin1();
     QString domain = content.from.address.section(QLatin1Char('@'), 1);
@@ -366,7 +369,7 @@ QString headerBlock(const MailContent &content, const QDateTime &date)
     if (!content.cc.isEmpty())
         addHeader(out, "Cc", mailboxList(content.cc, charset));
     if (!content.replyTo.isEmpty())
-        addHeader(out, "Reply-To", withoutLineBreaks(content.replyTo).toLatin1());
+        addHeader(out, "Reply-To", withoutControls(content.replyTo).toLatin1());
     addHeader(out, "Subject", headerText(content.subject, charset));
     addHeader(out, "Message-ID", messageId(content));
     if (!content.xMailer.isEmpty())

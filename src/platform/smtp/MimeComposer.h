@@ -13,8 +13,10 @@
 // Texts go out in the message's charset when it holds every character, else
 // in UTF-8, so nothing is lost. A transfer encoding that cannot carry a part
 // (7bit with 8-bit bytes, 8bit for a server that takes 7-bit text only, or a
-// line longer than SMTP allows) is raised to quoted-printable. Header values lose any CR and LF,
-// and text outside printable ASCII becomes RFC 2047 encoded words.
+// line longer than SMTP allows) is raised to quoted-printable. Header values
+// lose line breaks and every other control character but the tab; text
+// outside printable ASCII, and text with a word too long for a header line,
+// becomes RFC 2047 encoded words, so no header line exceeds 998 octets.
 namespace MimeComposer {
 
 struct Message

@@ -47,21 +47,26 @@ PreparedJob::PreparedJob(SmtpJob job)
     m_envelope.eightBit = message.eightBit;
 }
 
+SmtpJobReport reportOf(const SmtpJob &job, const SmtpResult &result)
+{
+    SmtpJobReport report;
+    report.result = result;
+    report.key = job.key;
+    report.param = job.param;
+    report.sender = job.content.from.address;
+    report.recipients = job.content.recipientAddresses().join(QLatin1Char(','));
+    return report;
+}
+
 SmtpJobReport PreparedJob::send(SmtpSession &session, SmtpSession::After after,
                                 const SmtpSession::NextMessage &next) const
 {
-    SmtpJobReport report;
-    report.key = m_job.key;
-    report.param = m_job.param;
-    report.sender = m_envelope.sender;
-    report.recipients = m_envelope.recipients.join(QLatin1Char(','));
     const auto sevenBit = [this] {
         return MimeComposer::compose(m_job.content, m_date, MimeComposer::Transport::SevenBit)
             .bytes;
     };
-    report.result =
-        session.send(m_job.server, m_envelope, m_message, m_job.logFile, after, next, sevenBit);
-    return report;
+    return reportOf(m_job, session.send(m_job.server, m_envelope, m_message, m_job.logFile, after,
+                                        next, sevenBit));
 }
 
 bool PreparedJob::canFollow(const PreparedJob &previous) const

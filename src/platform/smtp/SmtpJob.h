@@ -28,6 +28,9 @@ struct SmtpJobReport
     QString recipients; // the addresses, joined by ","
 };
 
+// The report of a job with this outcome.
+SmtpJobReport reportOf(const SmtpJob &job, const SmtpResult &result);
+
 // A job whose message has been composed, ready to go out.
 class PreparedJob
 {
@@ -42,6 +45,7 @@ public:
     // previous one: same server, and no dialogue log for either.
     bool canFollow(const PreparedJob &previous) const;
     const SmtpEnvelope &envelope() const { return m_envelope; }
+    const SmtpJob &job() const { return m_job; }
 
 private:
     SmtpJob m_job;

@@ -43,6 +43,18 @@ qsizetype SmtpJobQueue::clear()
     return dropped;
 }
 
+std::deque<SmtpJob> SmtpJobQueue::takeAllFor(const SmtpServer &server)
+{
+    QMutexLocker lock(&m_mutex);
+    std::deque<SmtpJob> taken;
+    std::deque<SmtpJob> kept;
+    for (SmtpJob &job : m_jobs) {
+        (job.server.sameMachine(server) ? taken : kept).push_back(std::move(job));
+    }
+    m_jobs = std::move(kept);
+    return taken;
+}
+
 void SmtpJobQueue::setWorkerLimit(int limit)
 {
     QMutexLocker lock(&m_mutex);

@@ -21,6 +21,9 @@ public:
     qsizetype size() const;
     // Drops every waiting job; returns how many.
     qsizetype clear();
+    // Takes every waiting job for that server (SmtpServer::sameMachine), in
+    // their order.
+    std::deque<SmtpJob> takeAllFor(const SmtpServer &server);
     void setWorkerLimit(int limit);
     void shutDown();
 

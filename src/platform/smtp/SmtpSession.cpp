@@ -100,6 +100,7 @@ SmtpResult SmtpSession::send(const SmtpServer &server, const SmtpEnvelope &envel
                              const NextMessage &next, const SevenBitForm &sevenBit)
 {
     m_failure = {};
+    m_openedForLastMessage = false;
     m_log.open(logFile);
     SmtpResult result;
     if (const QString problem = envelope.problem(); !problem.isEmpty()) {
@@ -153,7 +154,7 @@ void SmtpSession::quit()
     const QDeadlineTimer deadline(qMin(replyDeadline().remainingTime(), kQuitAnswerMs));
     Reply reply;
     if (command("QUIT"))
-        readReply(reply, deadline, OnCancel::Ignore);
+        readReply(reply, deadline, OnCancel::Ignore, int(kQuitAnswerMs / 1000));
     m_failure = kept;
     drop();
 }
@@ -174,6 +175,7 @@ bool SmtpSession::open(const SmtpServer &server)
 {
     if (m_socket)
         quit();
+    m_openedForLastMessage = true;
     const QString name = serverName(server);
     const bool startTlsWorks = !m_brokenStartTls.contains(name);
     bool retryInClear = false;
@@ -213,8 +215,10 @@ bool SmtpSession::openOnce(const SmtpServer &server, bool tryStartTls, bool &ret
         [this] { return m_socket->state() == QAbstractSocket::ConnectedState; }, replyDeadline());
     if (connecting != Wait::Ready) {
         if (connecting != Wait::Cancelled)
-            fail(SmtpError::ConnectFailed, QStringLiteral("Cannot connect to %1: %2")
-                                               .arg(serverName(server), waitProblem(connecting)));
+            fail(SmtpError::ConnectFailed,
+                 QStringLiteral("Cannot connect to %1: %2")
+                     .arg(serverName(server), waitProblem(connecting)),
+                 connecting == Wait::TimedOut);
         return false;
     }
     if (server.tls == TlsMode::Implicit && handshake() != Wait::Ready)
@@ -318,7 +322,8 @@ SmtpSession::Wait SmtpSession::handshake()
     if (outcome == Wait::Failed || outcome == Wait::TimedOut)
         fail(SmtpError::TlsFailed,
              QStringLiteral("TLS could not be started: ")
-                 + (m_tlsErrors.isEmpty() ? waitProblem(outcome) : m_tlsErrors.join(u"; ")));
+                 + (m_tlsErrors.isEmpty() ? waitProblem(outcome) : m_tlsErrors.join(u"; ")),
+             outcome == Wait::TimedOut);
     return outcome;
 }
 
@@ -476,8 +481,8 @@ SmtpResult SmtpSession::transact(const SmtpEnvelope &envelope, const QByteArray 
         return answers == 0
                && (m_failure.code == SmtpError::ConnectionLost || m_failure.code == 421);
     };
-    auto read = [&](Reply &reply) {
-        const bool ok = readReply(reply);
+    auto read = [&](Reply &reply, int seconds = 0) {
+        const bool ok = readReply(reply, seconds);
         if (!ok)
             lostBeforeAnswer = lostEarly();
         ++answers;
@@ -535,7 +540,7 @@ SmtpResult SmtpSession::transact(const SmtpEnvelope &envelope, const QByteArray 
             return m_failure;
         announce(next);
         Reply finalReply;
-        if (!read(finalReply))
+        if (!read(finalReply, qMax(replySeconds(), m_server.dataReplySeconds)))
             return m_failure;
         // The transaction ends with this reply either way: nothing to reset.
         return isSuccess(finalReply.code)
@@ -626,8 +631,9 @@ bool SmtpSession::writeAll(const QByteArray &bytes)
             return false;
         }
         if (deadline.hasExpired()) {
-            fail(SmtpError::Timeout, QStringLiteral("The server took nothing for %1 seconds.")
-                                         .arg(m_server.timeoutSeconds));
+            fail(SmtpError::Timeout,
+                 QStringLiteral("The server took nothing for %1 seconds.").arg(replySeconds()),
+                 true);
             drop();
             return false;
         }
@@ -651,12 +657,15 @@ qint64 SmtpSession::unwrittenBytes() const
     return m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite();
 }
 
-bool SmtpSession::readReply(Reply &reply)
+bool SmtpSession::readReply(Reply &reply, int seconds)
 {
-    return readReply(reply, replyDeadline(), OnCancel::Stop);
+    if (seconds <= 0)
+        seconds = replySeconds();
+    return readReply(reply, QDeadlineTimer(qint64(seconds) * 1000), OnCancel::Stop, seconds);
 }
 
-bool SmtpSession::readReply(Reply &reply, const QDeadlineTimer &deadline, OnCancel onCancel)
+bool SmtpSession::readReply(Reply &reply, const QDeadlineTimer &deadline, OnCancel onCancel,
+                            int seconds)
 {
     reply = Reply();
     QStringList lines;
@@ -668,7 +677,7 @@ bool SmtpSession::readReply(Reply &reply, const QDeadlineTimer &deadline, OnCanc
                 drop();
                 return false;
             }
-            if (!waitReadable(deadline, onCancel))
+            if (!waitReadable(deadline, onCancel, seconds))
                 return false;
             m_buffer += m_socket->readAll();
             continue;
@@ -705,7 +714,7 @@ bool SmtpSession::readReply(Reply &reply, const QDeadlineTimer &deadline, OnCanc
     return true;
 }
 
-bool SmtpSession::waitReadable(const QDeadlineTimer &deadline, OnCancel onCancel)
+bool SmtpSession::waitReadable(const QDeadlineTimer &deadline, OnCancel onCancel, int seconds)
 {
     for (;;) {
         if (!m_socket) {
@@ -725,8 +734,8 @@ bool SmtpSession::waitReadable(const QDeadlineTimer &deadline, OnCancel onCancel
             return false;
         }
         if (deadline.hasExpired()) {
-            fail(SmtpError::Timeout, QStringLiteral("The server did not answer within %1 seconds.")
-                                         .arg(m_server.timeoutSeconds));
+            fail(SmtpError::Timeout,
+                 QStringLiteral("The server did not answer within %1 seconds.").arg(seconds), true);
             drop();
             return false;
         }
@@ -779,7 +788,7 @@ SmtpSession::Wait SmtpSession::waitUntil(const std::function<bool()> &ready,
 QString SmtpSession::waitProblem(Wait outcome) const
 {
     if (outcome == Wait::TimedOut)
-        return QStringLiteral("no answer within %1 seconds.").arg(m_server.timeoutSeconds);
+        return QStringLiteral("no answer within %1 seconds.").arg(replySeconds());
     return m_socket->errorString();
 }
 
@@ -788,17 +797,21 @@ bool SmtpSession::cancelled() const
     return m_cancel && m_cancel->load();
 }
 
-QDeadlineTimer SmtpSession::replyDeadline() const
+int SmtpSession::replySeconds() const
 {
-    const int seconds = m_server.timeoutSeconds > 0 ? m_server.timeoutSeconds : 60;
-    return QDeadlineTimer(qint64(seconds) * 1000);
+    return m_server.timeoutSeconds > 0 ? m_server.timeoutSeconds : 60;
 }
 
-void SmtpSession::fail(qint32 code, const QString &text)
+QDeadlineTimer SmtpSession::replyDeadline() const
+{
+    return QDeadlineTimer(qint64(replySeconds()) * 1000);
+}
+
+void SmtpSession::fail(qint32 code, const QString &text, bool timedOut)
 {
     // The first failure of a step is its cause; what follows is clean-up.
     if (m_failure.ok())
-        m_failure = SmtpResult::failure(code, text);
+        m_failure = {code, text, timedOut};
 }
 
 void SmtpSession::failWithReply(const QString &what, const Reply &reply)

@@ -75,6 +75,10 @@ public:
     // server's answer two seconds at most.
     void quit();
     bool isConnected() const;
+    // Whether the last send() opened a connection of its own rather than
+    // using the one kept: a time-out then says the server answers nobody, not
+    // that one message was slow.
+    bool openedForLastMessage() const { return m_openedForLastMessage; }
 
 private:
     struct Reply
@@ -120,18 +124,20 @@ private:
     bool commands(const QList<QByteArray> &lines);
     bool writeAll(const QByteArray &bytes);
     qint64 unwrittenBytes() const;
-    bool readReply(Reply &reply);
-    bool readReply(Reply &reply, const QDeadlineTimer &deadline, OnCancel onCancel);
+    // Waits for the server's reply the account's time-out, or `seconds`.
+    bool readReply(Reply &reply, int seconds = 0);
+    bool readReply(Reply &reply, const QDeadlineTimer &deadline, OnCancel onCancel, int seconds);
     bool expect(const Reply &reply, int kind);
-    bool waitReadable(const QDeadlineTimer &deadline, OnCancel onCancel);
+    bool waitReadable(const QDeadlineTimer &deadline, OnCancel onCancel, int seconds);
     // Waits until `ready` holds, the socket fails, the deadline passes or
     // the sender is cancelled (recorded as the failure; the connection is
     // dropped).
     Wait waitUntil(const std::function<bool()> &ready, const QDeadlineTimer &deadline);
     QString waitProblem(Wait outcome) const;
     bool cancelled() const;
+    int replySeconds() const;
     QDeadlineTimer replyDeadline() const;
-    void fail(qint32 code, const QString &text);
+    void fail(qint32 code, const QString &text, bool timedOut = false);
     void failWithReply(const QString &what, const Reply &reply);
     void onSslErrors(const QList<QSslError> &errors);
 
@@ -149,4 +155,5 @@ private:
     // are spoken to in clear text from then on, as mail servers do.
     QStringList m_brokenStartTls;
     SmtpDialogueLog m_log;
+    bool m_openedForLastMessage = false;
 };

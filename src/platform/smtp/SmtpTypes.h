@@ -25,8 +25,18 @@ struct SmtpServer
     QString userName; // empty: no log-on
     QString password;
     int timeoutSeconds = 60;
+    // The reply to the end of a message's data is awaited at least this long
+    // (RFC 5321 4.5.3.2.6: ten minutes), or timeoutSeconds when that is
+    // longer: a server may check the whole message before it answers, and a
+    // message given up on then may well have been delivered.
+    int dataReplySeconds = 600;
 
     bool operator==(const SmtpServer &) const = default;
+    // The same server, whatever the settings of speaking to it.
+    bool sameMachine(const SmtpServer &other) const
+    {
+        return host == other.host && port == other.port;
+    }
 };
 
 // The envelope of one transaction.
@@ -64,6 +74,9 @@ struct SmtpResult
 {
     qint32 code = SmtpError::None;
     QString text;
+    // The server let a wait run out (connecting, a reply, taking data),
+    // whatever the code.
+    bool timedOut = false;
 
     bool ok() const { return code == SmtpError::None; }
     static SmtpResult failure(qint32 code, const QString &text) { return {code, text}; }

@@ -30,8 +30,22 @@ void SmtpWorker::run()
                     next.emplace(std::move(*job));
                 return next && next->canFollow(current) ? &next->envelope() : nullptr;
             });
-        if (!m_cancel)
-            m_report(report);
+        if (m_cancel)
+            continue;
+        m_report(report);
+        if (report.result.timedOut && session.openedForLastMessage())
+            failWaitingJobs(report, current.job().server, next);
     }
     session.quit();
+}
+
+void SmtpWorker::failWaitingJobs(const SmtpJobReport &failed, const SmtpServer &server,
+                                 std::optional<PreparedJob> &next)
+{
+    if (next && next->job().server.sameMachine(server)) {
+        m_report(reportOf(next->job(), failed.result));
+        next.reset();
+    }
+    for (const SmtpJob &job : m_queue.takeAllFor(server))
+        m_report(reportOf(job, failed.result));
 }
