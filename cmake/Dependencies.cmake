@@ -40,3 +40,14 @@ set(VV_LIBS_shell Qt6::DBus)
 pkg_check_modules(GMIME REQUIRED IMPORTED_TARGET gmime-3.0)
 set(VV_PRIVATE_LIBS_platform_pop3 PkgConfig::GMIME)
 set(VV_OWN_PCH_platform_pop3 ON)
+
+# The HTML editing control is a web view on an editable page. Its users see
+# only our own header, so the web engine stays private to its library (and
+# out of every other library's precompiled header).
+find_package(Qt6 6.4 REQUIRED COMPONENTS WebEngineWidgets WebChannel)
+set(VV_PRIVATE_LIBS_platform_htmledit Qt6::WebEngineWidgets Qt6::WebChannel)
+set(VV_OWN_PCH_platform_htmledit ON)
+
+# The spelling check, with the dictionaries the system has installed.
+pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
+set(VV_PRIVATE_LIBS_platform_spell PkgConfig::HUNSPELL)
