@@ -1368,6 +1368,7 @@ void frmMain::ShowSkipLog()
 {
     CommandTrap::Run(QStringLiteral("frmMain_ShowSkipLog_Error:  "),
                      [this] { m_factory.frmUnsentSkipLog(true); });
+}
 
 void frmMain::SentMail(bool bHide)
 {
