@@ -8,10 +8,8 @@ namespace MdbFixtures {
 
 QString folder()
 {
-    // This file sits in tests/support of the repository.
-    QDir dir = QFileInfo(QStringLiteral(__FILE__)).absoluteDir();
-    if (!dir.cd(QStringLiteral("../..")))
-        return {};
+    // The fixtures live beside the repository, in a folder above it.
+    QDir dir(QStringLiteral(VV_REPOSITORY_DIR));
     while (dir.cdUp()) {
         const QString candidate = dir.filePath(QStringLiteral("shared/fixtures/mdb"));
         if (QFileInfo(candidate).isDir())
