@@ -3,6 +3,7 @@
 #include "AccountFields.h"
 #include "AccountForm.h"
 #include "AccountWindowHooks.h"
+#include "DialogParts.h"
 #include "NumericText.h"
 #include "ProgramInfo.h"
 #include "ScreenPointer.h"
@@ -42,21 +43,15 @@ frmMailAccount::frmMailAccount(QWidget *parent)
     stbMailAccount->addTab(makeRulesTab(), QStringLiteral("Message Rules"));
     stbMailAccount->addTab(makeAdvancedTab(), QStringLiteral("Advanced"));
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK = DialogParts::button(QStringLiteral("OK"), "cmdOK", this);
     cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel = DialogParts::button(QStringLiteral("Cancel"), "cmdCancel", this);
     connect(cmdOK, &QPushButton::clicked, this, &frmMailAccount::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmMailAccount::cmdCancel_Click);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(stbMailAccount);
-    layout->addLayout(buttons);
+    layout->addLayout(DialogParts::buttonRow({cmdOK, cmdCancel}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     m_fields->limitTyping(false);

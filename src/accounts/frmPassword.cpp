@@ -1,5 +1,6 @@
 #include "frmPassword.h"
 
+#include "DialogParts.h"
 #include "ProgramInfo.h"
 #include "UserDialogs.h"
 
@@ -46,10 +47,8 @@ frmPassword::frmPassword(QWidget *parent)
     passwordLabel->setBuddy(txtPassword);
     rows->addRow(passwordLabel, txtPassword);
 
-    cmdOk = new QPushButton(QStringLiteral("OK"), this);
-    cmdOk->setObjectName(QStringLiteral("cmdOk"));
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdOk = DialogParts::button(QStringLiteral("OK"), "cmdOk", this);
+    cmdCancel = DialogParts::button(QStringLiteral("Cancel"), "cmdCancel", this);
     // Neither button is the default one.
     cmdOk->setAutoDefault(false);
     cmdCancel->setAutoDefault(false);
@@ -59,14 +58,10 @@ frmPassword::frmPassword(QWidget *parent)
     auto *top = new QHBoxLayout;
     top->addWidget(picture, 0, Qt::AlignTop);
     top->addWidget(prompt, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(logon);
-    layout->addLayout(buttons);
+    layout->addLayout(DialogParts::buttonRow({cmdOk, cmdCancel}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(380);
     txtUserName->setMinimumWidth(220);

@@ -1,8 +1,8 @@
 #include "frmInsertHTMLDlg.h"
 
+#include "DialogParts.h"
 #include "HtmlEditControl.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,23 +25,17 @@ frmInsertHTMLDlg::frmInsertHTMLDlg(QWidget *parent)
     TXThtml->setFixedSize(420, 200);
     Label1->setBuddy(TXThtml);
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK = DialogParts::button(QStringLiteral("OK"), "cmdOK", this);
     cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel = DialogParts::button(QStringLiteral("Cancel"), "cmdCancel", this);
     cmdCancel->setAutoDefault(false);
     connect(cmdOK, &QPushButton::clicked, this, &frmInsertHTMLDlg::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(TXThtml);
-    layout->addLayout(buttons);
+    layout->addLayout(DialogParts::buttonRow({cmdOK, cmdCancel}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -198,11 +198,7 @@ bool Write(const MailingListRows &rows, const QList<qsizetype> &shown, const QSt
         if (line.contains(u'@'))
             ok = writer.writeLine(line);
     }
-    if (ok && writer.commit())
-        return true;
-    if (error)
-        *error = writer.errorString();
-    return false;
+    return writer.commit(error);
 }
 
 } // namespace MailingListEditing

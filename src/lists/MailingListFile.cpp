@@ -117,11 +117,7 @@ bool Write(const QString &path, const QStringList &columns, const QList<QStringL
         if (line.contains(u'@'))
             ok = writer.writeLine(line);
     }
-    if (ok && writer.commit())
-        return true;
-    if (error)
-        *error = writer.errorString();
-    return false;
+    return writer.commit(error);
 }
 
 bool AppendLine(const QString &path, const QString &line, QString *error)
@@ -284,13 +280,15 @@ bool MailingListWriter::flush()
     return true;
 }
 
-bool MailingListWriter::commit()
+bool MailingListWriter::commit(QString *error)
 {
-    if (!m_file.isOpen() || !m_error.isEmpty() || !flush())
-        return false;
-    if (m_file.commit())
-        return true;
-    m_error = m_file.errorString();
+    if (m_file.isOpen() && m_error.isEmpty() && flush()) {
+        if (m_file.commit())
+            return true;
+        m_error = m_file.errorString();
+    }
+    if (error)
+        *error = m_error;
     return false;
 }
 

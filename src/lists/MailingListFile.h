@@ -122,8 +122,9 @@ public:
     bool writeStoredLine(QByteArrayView bytes);
     bool writeLine(const QString &text);
     // Puts the new file in place of the old one; false when that or any
-    // write before it failed, and the old file then stays.
-    bool commit();
+    // write before it failed, and the old file then stays; error, when
+    // given, then receives why.
+    bool commit(QString *error = nullptr);
     // Drops the new file; the old one stays.
     void cancel();
     QString errorString() const { return m_error; }

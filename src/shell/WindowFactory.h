@@ -73,8 +73,9 @@ struct SendWindowMainHooks
 // A modal opener shows its window over owner, returns once it has closed
 // and unloads it. A record handed in is the caller's own object: the window
 // writes what it saves into it, and a new record's id with it. An opener
-// that fails throws a std::exception; the command that called it logs the
-// failure and the main window goes on.
+// reports its own failures and throws none; should something beneath it
+// throw all the same (memory running out), the command that called it logs
+// the failure and the main window goes on.
 struct WindowFactory
 {
     // Takes over a previous version's database after a backup of the

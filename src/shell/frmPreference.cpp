@@ -1,5 +1,6 @@
 #include "frmPreference.h"
 
+#include "DialogParts.h"
 #include "modStringParse.h"
 
 #include <QButtonGroup>
@@ -19,6 +20,8 @@
 
 namespace {
 
+using DialogParts::fieldLabel;
+
 // Wrapped explanations keep the designed width (twips, 15 to a pixel).
 constexpr int TextWidth = 6600 / 15;
 constexpr int IndentPixels = 20;
@@ -36,14 +39,6 @@ QLabel *continuationLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setIndent(IndentPixels);
-    return label;
-}
-
-// The label of a field, linked to it so that a screen reader names the field.
-QLabel *fieldLabel(const QString &text, QWidget *field, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(field);
     return label;
 }
 
@@ -72,23 +67,16 @@ frmPreference::frmPreference(QWidget *parent)
     tabPreference->addTab(makeFilterTab(), QStringLiteral("Filter"));
     tabPreference->addTab(makeAdvancedTab(), QStringLiteral("Advanced"));
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK = DialogParts::button(QStringLiteral("OK"), "cmdOK", this);
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &frmPreference::cmdOK_Click);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel = DialogParts::button(QStringLiteral("Cancel"), "cmdCancel", this);
     cmdCancel->setAutoDefault(false);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(tabPreference);
-    layout->addLayout(buttons);
+    layout->addLayout(DialogParts::buttonRow({cmdOK, cmdCancel}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     Form_Load();

@@ -129,7 +129,6 @@ QString TestCheckMailScheduler::storedLastCheck(const clsAccountPtr &account) co
 
 void TestCheckMailScheduler::firstTickAfterArmingRunsAPass()
 {
-    ReceiveWindows &windows = *m_windows;
     CheckMailScheduler &scheduler = *m_scheduler;
     tickAt(scheduler, kArmed.addSecs(20)); // same minute: no pass yet
     QCOMPARE(scheduler.LastCheckPass(), kArmed);

@@ -122,7 +122,7 @@ bool failureLogged(const Harness &harness)
     return harness.fixture.errorLog().contains(QStringLiteral("rror"));
 }
 
-// A failure a window reports.
+// A failure that escapes a window.
 [[noreturn]] void fail()
 {
     throw std::runtime_error("window failed");
