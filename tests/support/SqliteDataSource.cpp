@@ -2,11 +2,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+
+#include <dlfcn.h>
+#include <sql.h>
 
 namespace {
 
@@ -24,12 +28,34 @@ template<typename Work> auto withConnection(const QString &path, Work work)
     return result;
 }
 
+// unixODBC unloads a driver once its last connection closes, and what the
+// SQLite and MDB Tools drivers allocated for themselves then reads as a leak.
+// Kept loaded for the whole test, it stays theirs.
+void keepDriversLoaded()
+{
+    static const bool loaded = [] {
+        // The drivers are registered by name, in the "odbc" folder beside
+        // unixODBC's own library.
+        Dl_info odbc = {};
+        dladdr(reinterpret_cast<void *>(&SQLAllocHandle), &odbc);
+        const QByteArray folder = QFileInfo(QFile::decodeName(odbc.dli_fname ? odbc.dli_fname : ""))
+                                      .canonicalPath()
+                                      .toUtf8()
+                                  + "/odbc/";
+        for (const char *driver : {"libsqlite3odbc.so", "libmdbodbc.so"})
+            dlopen((folder + driver).constData(), RTLD_NOW | RTLD_NODELETE);
+        return true;
+    }();
+    Q_UNUSED(loaded)
+}
+
 } // namespace
 
 SqliteDataSource::SqliteDataSource(const QString &folder, const QString &name)
     : m_path(QDir(folder).filePath(name + QStringLiteral(".db")))
     , m_name(name)
 {
+    keepDriversLoaded();
     QFile ini(QDir(folder).filePath(QStringLiteral("odbc.ini")));
     if (ini.open(QIODevice::WriteOnly)) {
         ini.write(QStringLiteral("[%1]\nDriver=SQLite3\nDatabase=%2\nBigInt=1\n")
