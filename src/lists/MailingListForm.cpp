@@ -174,15 +174,21 @@ void MailingListForm::finishLoad(bool ok, const QString &error)
     Q_EMIT loadFinished();
 }
 
-void MailingListForm::PopulateDatabaseList()
+std::optional<DatabaseListLocation> MailingListForm::ReadDatabaseLocation() const
 {
-    const std::optional<DatabaseListLocation> location =
+    std::optional<DatabaseListLocation> location =
         DatabaseListLocation::Read(m_mailingList ? m_mailingList->FileLocation : QString());
-    if (!location) {
+    if (!location)
         UserDialogs::message(m_dialogParent, QMessageBox::Critical,
                              QStringLiteral("Open database mailing list"),
                              QStringLiteral("Invalid database connection string."));
-    } else {
+    return location;
+}
+
+void MailingListForm::PopulateDatabaseList()
+{
+    const std::optional<DatabaseListLocation> location = ReadDatabaseLocation();
+    if (location) {
         ScreenPointer::setHourglass();
         m_partial = false;
         DatabaseListTable table(*location);
@@ -212,10 +218,9 @@ void MailingListForm::PopulateDatabaseList()
             ScreenPointer::setDefault();
             Q_EMIT progressChanged(0, 0);
             Globals::g_bMailingListBusy = 0;
-            UserDialogs::message(m_dialogParent, QMessageBox::Critical,
-                                 QStringLiteral("Load Datbase Mailing List"),
-                                 QStringLiteral("Load mailing list error: ") + kCrLf
-                                     + table.error());
+            UserDialogs::message(
+                m_dialogParent, QMessageBox::Critical, QStringLiteral("Load Datbase Mailing List"),
+                QStringLiteral("Load mailing list error: ") + kCrLf + table.error());
             modUtility::WriteErrorLog(QStringLiteral("PopulateDatabaseList_Error: ")
                                       + table.error());
             return;
@@ -235,12 +240,8 @@ bool MailingListForm::SaveDatabaseList()
                                             "saved over the table."));
         return false;
     }
-    const std::optional<DatabaseListLocation> location =
-        DatabaseListLocation::Read(m_mailingList ? m_mailingList->FileLocation : QString());
+    const std::optional<DatabaseListLocation> location = ReadDatabaseLocation();
     if (!location) {
-        UserDialogs::message(m_dialogParent, QMessageBox::Critical,
-                             QStringLiteral("Open database mailing list"),
-                             QStringLiteral("Invalid database connection string."));
         setUnchanged();
         return false;
     }
@@ -271,8 +272,7 @@ bool MailingListForm::SaveDatabaseList()
         QString restoreError;
         if (!saved && !backup.isEmpty()
             && !DatabaseListTable::ReplaceFile(backup, location->server, restoreError))
-            error += kCrLf + QStringLiteral("The backup could not be copied back: ")
-                     + restoreError;
+            error += kCrLf + QStringLiteral("The backup could not be copied back: ") + restoreError;
     }
     ScreenPointer::setDefault();
     Q_EMIT progressChanged(0, 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DatabaseListLocation.h"
 #include "WindowFactory.h"
 #include "clsCatalog.h"
 #include "clsMailingList.h"
@@ -133,6 +134,8 @@ private:
     void finishLoad(bool ok, const QString &error);
     void RefreshMainList();
     bool writeList(const QString &path, QString *error);
+    // The list's database location; a text that is none is told to the user.
+    std::optional<DatabaseListLocation> ReadDatabaseLocation() const;
 
     QWidget *m_dialogParent;
     MailingListModel *m_model;
