@@ -43,7 +43,7 @@ void keepDriversLoaded()
                                       .toUtf8()
                                   + "/odbc/";
         for (const char *driver : {"libsqlite3odbc.so", "libmdbodbc.so"})
-            dlopen((folder + driver).constData(), RTLD_NOW | RTLD_NODELETE);
+            dlopen(QByteArray(folder + driver).constData(), RTLD_NOW | RTLD_NODELETE);
         return true;
     }();
     Q_UNUSED(loaded)
