@@ -767,10 +767,9 @@ void OdbcDriver::readCatalog(Call call, std::initializer_list<int> columns, Row 
                 SQLLEN length = 0;
                 const SQLRETURN rc = SQLGetData(stmt, SQLUSMALLINT(column), SQL_C_WCHAR, text,
                                                 sizeof(text), &length);
-                values << (SQL_SUCCEEDED(rc) && length > 0
-                               ? fromWide(text, qMin<qsizetype>(length / 2,
-                                                                qsizetype(std::size(text)) - 1))
-                               : QString());
+                values << (SQL_SUCCEEDED(rc) && length > 0 ? fromWide(
+                               text, qMin<qsizetype>(length / 2, qsizetype(std::size(text)) - 1))
+                                                           : QString());
             }
             row(values);
         }
@@ -822,9 +821,9 @@ bool OdbcDriver::beginTransaction()
 {
     if (!isOpen())
         return false;
-    const SQLRETURN rc =
-        SQLSetConnectAttrW(m_dbc, SQL_ATTR_AUTOCOMMIT,
-                           reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_AUTOCOMMIT_OFF)), SQL_IS_UINTEGER);
+    const SQLRETURN rc = SQLSetConnectAttrW(
+        m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_AUTOCOMMIT_OFF)),
+        SQL_IS_UINTEGER);
     if (SQL_SUCCEEDED(rc))
         return true;
     setLastError(makeError(QStringLiteral("Unable to begin a transaction"),
