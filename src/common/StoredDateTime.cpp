@@ -102,6 +102,12 @@ QString ToGeneralText(const QDateTime &moment)
                                        + QLatin1Char(' ') + longTime(locale));
 }
 
+QString ToGeneralDate(const QDate &date)
+{
+    const QLocale locale;
+    return locale.toString(date, fourDigitYear(locale.dateFormat(QLocale::ShortFormat)));
+}
+
 std::optional<QDateTime> FromText(const QString &text)
 {
     const QString trimmed = text.trimmed();

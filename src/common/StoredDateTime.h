@@ -17,6 +17,8 @@ QString ToText(const QDateTime &moment);
 // The general form: the locale's short date (with a four-digit year) and its
 // long time ("6/5/2009 10:00:00 PM").
 QString ToGeneralText(const QDateTime &moment);
+// Its date part alone ("6/5/2009"), as a date without a time is written.
+QString ToGeneralDate(const QDate &date);
 
 // Reads either form, or a date alone (midnight): first as the current locale
 // writes it, then with English month names, then as the short-date form of

@@ -5,6 +5,7 @@
 #include "RecipientSources.h"
 
 #include <QAtomicInteger>
+#include <QSqlDriver>
 #include <QSqlError>
 
 namespace {
@@ -47,6 +48,7 @@ bool OutsideDatabase::open(const QString &kind, const QString &server, const QSt
     const auto is = [&kind](QLatin1StringView name) {
         return kind.compare(name, Qt::CaseInsensitive) == 0;
     };
+    m_bindsValues = !is(modUtility::KindAccess);
     if (is(modUtility::KindAccess)) {
         return openWith(driverAttribute(AccessDriver) + QLatin1Char(';')
                             + OdbcDriver::connectionAttribute(u"DBQ", server),
@@ -124,6 +126,11 @@ void OutsideDatabase::close()
 bool OutsideDatabase::isOpen() const
 {
     return database().isOpen();
+}
+
+QString OutsideDatabase::quoted(const QString &name) const
+{
+    return database().driver()->escapeIdentifier(name, QSqlDriver::TableName);
 }
 
 QSqlDatabase OutsideDatabase::database() const

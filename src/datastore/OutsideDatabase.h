@@ -39,6 +39,11 @@ public:
 
     bool isOpen() const;
     QSqlDatabase database() const;
+    // False for the Access driver, which takes no bound values: its readers
+    // compare values themselves.
+    bool bindsValues() const { return m_bindsValues; }
+    // A table or column name quoted by the driver for a statement.
+    QString quoted(const QString &name) const;
     // Why the last open failed; passwords masked.
     QString errorText() const { return m_error; }
 
@@ -50,4 +55,5 @@ private:
     QString m_connectionName;
     QString m_error;
     int m_loginTimeout = 15;
+    bool m_bindsValues = true;
 };

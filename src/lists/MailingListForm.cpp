@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "CommonDialog.h"
+#include "DatabaseListTable.h"
 #include "LogFiles.h"
 #include "MailingListEditing.h"
 #include "MailingListFile.h"
@@ -173,21 +174,118 @@ void MailingListForm::finishLoad(bool ok, const QString &error)
     Q_EMIT loadFinished();
 }
 
+std::optional<DatabaseListLocation> MailingListForm::ReadDatabaseLocation() const
+{
+    std::optional<DatabaseListLocation> location =
+        DatabaseListLocation::Read(m_mailingList ? m_mailingList->FileLocation : QString());
+    if (!location)
+        UserDialogs::message(m_dialogParent, QMessageBox::Critical,
+                             QStringLiteral("Open database mailing list"),
+                             QStringLiteral("Invalid database connection string."));
+    return location;
+}
+
 void MailingListForm::PopulateDatabaseList()
 {
-    UserDialogs::message(m_dialogParent, QMessageBox::Critical,
-                         QStringLiteral("Load Datbase Mailing List"),
-                         QStringLiteral("Mailing lists kept in a database table cannot be opened "
-                                        "in this version."));
+    const std::optional<DatabaseListLocation> location = ReadDatabaseLocation();
+    if (location) {
+        ScreenPointer::setHourglass();
+        m_partial = false;
+        DatabaseListTable table(*location);
+        if (table.open()) {
+            m_model->reset(table.columns());
+            constexpr qsizetype kChunk = 500;
+            QList<QStringList> chunk;
+            QStringList cells;
+            qint64 read = 0;
+            const auto flush = [&] {
+                m_model->appendFieldRows(chunk);
+                chunk.clear();
+                Q_EMIT progressChanged(read, table.rowCount());
+            };
+            while (table.readRow(cells)) {
+                chunk << cells;
+                ++read;
+                if (chunk.size() == kChunk)
+                    flush();
+            }
+            flush();
+        }
+        if (!table.error().isEmpty()) {
+            // The rows read stay in the grid, but Save must not put them in
+            // the table's place.
+            m_partial = true;
+            ScreenPointer::setDefault();
+            Q_EMIT progressChanged(0, 0);
+            Globals::g_bMailingListBusy = 0;
+            UserDialogs::message(
+                m_dialogParent, QMessageBox::Critical, QStringLiteral("Load Datbase Mailing List"),
+                QStringLiteral("Load mailing list error: ") + kCrLf + table.error());
+            modUtility::WriteErrorLog(QStringLiteral("PopulateDatabaseList_Error: ")
+                                      + table.error());
+            return;
+        }
+    }
+    m_model->appendBlankRow();
+    ShowAddressCount();
+    Globals::g_bMailingListBusy = 0;
+    ScreenPointer::setDefault();
 }
 
 bool MailingListForm::SaveDatabaseList()
 {
-    UserDialogs::message(m_dialogParent, QMessageBox::Critical,
-                         QStringLiteral("Load Datbase Mailing List"),
-                         QStringLiteral("Mailing lists kept in a database table cannot be saved "
-                                        "in this version."));
-    return false;
+    if (m_partial) {
+        UserDialogs::message(m_dialogParent, QMessageBox::Critical, ProgramInfo::Title,
+                             QStringLiteral("Only part of the table could be read, so it is not "
+                                            "saved over the table."));
+        return false;
+    }
+    const std::optional<DatabaseListLocation> location = ReadDatabaseLocation();
+    if (!location) {
+        setUnchanged();
+        return false;
+    }
+    ScreenPointer::setHourglass();
+    QString error;
+    bool saved = false;
+    const QString backup = DatabaseListTable::BackupPath(location->server);
+    if (!backup.isEmpty() && !DatabaseListTable::ReplaceFile(location->server, backup, error)) {
+        // Without a backup the database is not touched.
+        error = QStringLiteral("The backup could not be made: ") + error;
+    } else {
+        const MailingListRows &rows = m_model->rows();
+        const qsizetype records = rows.rowCount();
+        {
+            // Closed before the backup may be copied back.
+            DatabaseListTable table(*location);
+            saved = table.ReplaceRows(
+                rows.columns(), records,
+                [&rows](qsizetype row) {
+                    QStringList cells;
+                    for (qsizetype column = 0; column < rows.columnCount(); ++column)
+                        cells << rows.cell(row, column);
+                    return cells;
+                },
+                [this, records](qsizetype row) { Q_EMIT progressChanged(row + 1, records); });
+            error = table.error();
+        }
+        QString restoreError;
+        if (!saved && !backup.isEmpty()
+            && !DatabaseListTable::ReplaceFile(backup, location->server, restoreError))
+            error += kCrLf + QStringLiteral("The backup could not be copied back: ") + restoreError;
+    }
+    ScreenPointer::setDefault();
+    Q_EMIT progressChanged(0, 0);
+    if (!saved) {
+        // The edits stay, marked as changed, so closing asks again.
+        UserDialogs::message(m_dialogParent, QMessageBox::Critical,
+                             QStringLiteral("Load Datbase Mailing List"),
+                             QStringLiteral("Save Database mailing list error: ") + kCrLf + error);
+        modUtility::WriteErrorLog(QStringLiteral("SaveDatabaseList_Error: ") + error);
+        return false;
+    }
+    setUnchanged();
+    return true;
 }
 
 void MailingListForm::ShowAddressCount()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DatabaseListLocation.h"
 #include "WindowFactory.h"
 #include "clsCatalog.h"
 #include "clsMailingList.h"
@@ -73,8 +74,10 @@ public:
     // Starts loading MailingList's file; false when it could not start. The
     // rows come in slices; loadFinished follows.
     bool PopulationMailingList();
-    // Lists kept in a table of an outside database: read into the grid and
-    // written back. Not in this version: both tell the user so.
+    // A list kept in a table of an outside database (MailingList's
+    // location): its rows read into the grid with their columns' names in
+    // the table's order, and written back over the table's rows in one
+    // transaction, an Access file copied to its "_bak.mdb" first.
     void PopulateDatabaseList();
     bool SaveDatabaseList();
 
@@ -131,6 +134,8 @@ private:
     void finishLoad(bool ok, const QString &error);
     void RefreshMainList();
     bool writeList(const QString &path, QString *error);
+    // The list's database location; a text that is none is told to the user.
+    std::optional<DatabaseListLocation> ReadDatabaseLocation() const;
 
     QWidget *m_dialogParent;
     MailingListModel *m_model;

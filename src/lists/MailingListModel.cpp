@@ -27,6 +27,17 @@ void MailingListModel::appendStored(const QByteArrayList &lines)
     endInsertRows();
 }
 
+void MailingListModel::appendFieldRows(const QList<QStringList> &records)
+{
+    if (records.isEmpty())
+        return;
+    const int first = rowCount();
+    beginInsertRows(QModelIndex(), first, first + int(records.size()) - 1);
+    for (const QStringList &fields : records)
+        m_rows.appendFields(fields);
+    endInsertRows();
+}
+
 void MailingListModel::appendBlankRow()
 {
     const int row = rowCount();

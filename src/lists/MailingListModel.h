@@ -26,6 +26,8 @@ public:
     void reset(const QStringList &columns, qint64 expectedBytes = 0);
     // Appends records kept as their lines' bytes.
     void appendStored(const QByteArrayList &lines);
+    // Appends records held as their fields.
+    void appendFieldRows(const QList<QStringList> &records);
     // Appends a blank row for a new record.
     void appendBlankRow();
     // Runs a change of many rows at once (de-duplication, a sort) with the

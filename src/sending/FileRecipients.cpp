@@ -17,10 +17,14 @@ namespace {
 const QString kLoadingText = QStringLiteral("Please wait while loading mailing list ...");
 constexpr qint32 kPrepareEvery = 50;
 
-// The address of a record's e-mail field without the blanks, double quotes
-// and apostrophes around it. Quotes inside stay, so the address check
-// refuses the address rather than sending to another one.
-QString cleanAddress(const QString &field)
+qint32 clampToInt32(qint64 value)
+{
+    return static_cast<qint32>(qMin<qint64>(value, std::numeric_limits<qint32>::max()));
+}
+
+} // namespace
+
+QString CleanRecipientAddress(const QString &field)
 {
     qsizetype begin = 0;
     qsizetype end = field.size();
@@ -33,13 +37,6 @@ QString cleanAddress(const QString &field)
         --end;
     return field.mid(begin, end - begin);
 }
-
-qint32 clampToInt32(qint64 value)
-{
-    return static_cast<qint32>(qMin<qint64>(value, std::numeric_limits<qint32>::max()));
-}
-
-} // namespace
 
 QString ListWorkFile::FilePath()
 {
@@ -315,7 +312,7 @@ FileRecipientReader::checkRecord(const QString &line, FileRecipient &recipient, 
         name = m_vFieldValue.at(m_iNameCol);
     if (name.isEmpty())
         address = m_events.ParseEmail(address, name);
-    address = cleanAddress(address);
+    address = CleanRecipientAddress(address);
     QString reason;
     if (!modUtility::IsValidEmailAddress(address, reason)) {
         text = SkipLog::Line(line, SkipLog::kInvalidAddress);

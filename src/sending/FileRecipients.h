@@ -9,6 +9,11 @@
 
 #include <vector>
 
+// The address of a source's e-mail field without the blanks, double quotes
+// and apostrophes around it. Quotes inside stay, so the address check
+// refuses the address rather than sending to another one.
+QString CleanRecipientAddress(const QString &field);
+
 // The work file "Temp.dat" in the program folder: the copy of a list file
 // that the list is rebuilt from once a send rule has moved or removed some of
 // its records. Every line read from the list goes into it in file order; a

@@ -174,6 +174,17 @@ SendRuleActions::Outcome SendRuleActions::ApplySendRuleFile(const QString &line,
     return outcome;
 }
 
+SendRuleActions::Outcome SendRuleActions::ApplySendRuleDB(const std::optional<QDate> &date) const
+{
+    Outcome outcome;
+    const std::optional<double> condition = conditionDays(m_oRule->Condition);
+    if (date && condition) {
+        outcome.matched = date->daysTo(Clock::currentDateTime().date()) == *condition;
+        outcome.send = outcome.matched && ruleSend();
+    }
+    return outcome;
+}
+
 std::optional<QDate> SendRuleActions::ReadListDate(const QString &text)
 {
     const QString value = text.trimmed();

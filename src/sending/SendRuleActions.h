@@ -48,6 +48,12 @@ public:
     Outcome ApplySendRuleFile(const QString &line, const QStringList &fields,
                               qsizetype dateColumn) const;
 
+    // The rule on a row of a database table dated `date`: matched only on
+    // the day Condition days after the date, and sent then when the rule
+    // sends. A row without a date, or a rule whose Condition is no number,
+    // never matches. Moving and deleting the row is the reader's.
+    Outcome ApplySendRuleDB(const std::optional<QDate> &date) const;
+
     // A list's date value: ISO dates, the system's date formats, then
     // numbers separated by "/", "-" or "." in the system's order of day and
     // month (the other order when that gives no date), then English month

@@ -2,6 +2,7 @@
 
 #include "AddressCheck.h"
 #include "AppPaths.h"
+#include "DatabaseSource.h"
 #include "ListFileSource.h"
 #include "LogFiles.h"
 #include "RecipientSources.h"
@@ -164,6 +165,8 @@ std::unique_ptr<RecipientSource> clsSendMailX::CreateRecipientSource(RecipientJo
 {
     if (m_lMailType == modUtility::ListFile)
         return std::make_unique<ListFileSource>(job, m_toRecipient);
+    if (m_lMailType == modUtility::DatabaseTable)
+        return std::make_unique<DatabaseSource>(job, m_toRecipient);
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include "FileSizeLimit.h"
 #include "MailingListForm.h"
 #include "MailingListModel.h"
+#include "ModelGrid.h"
 #include "ScriptedDialogs.h"
 #include "TestDataFolder.h"
 #include "clsCatalog.h"
@@ -12,22 +13,10 @@
 
 namespace {
 
-// The grid as the user sees it: the header row, then each row's cells
-// joined by "|", the number first.
+// The grid as the user sees it, the number first.
 QStringList grid(const MailingListModel &model)
 {
-    QStringList lines;
-    QStringList cells;
-    for (int column = 0; column < model.columnCount(); ++column)
-        cells << model.headerData(column, Qt::Horizontal).toString();
-    lines << cells.join(u'|');
-    for (int row = 0; row < model.rowCount(); ++row) {
-        cells.clear();
-        for (int column = 0; column < model.columnCount(); ++column)
-            cells << model.index(row, column).data().toString();
-        lines << cells.join(u'|');
-    }
-    return lines;
+    return modelGrid(model);
 }
 
 bool setCell(MailingListModel &model, int row, int column, const QString &text)

@@ -22,8 +22,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace std::chrono_literals;
-
 namespace {
 
 const QDate kToday(2024, 3, 10);
@@ -94,13 +92,7 @@ void TestSendFileList::cleanup()
 
 clsSendMailX *TestSendFileList::newEngine(quint16 port, const QString &list)
 {
-    m_engine = std::make_unique<clsSendMailX>();
-    m_engine->setHost(QStringLiteral("127.0.0.1"));
-    m_engine->setPort(QString::number(port));
-    m_engine->setTimeout(10);
-    m_engine->setFrom(QStringLiteral("shop@example.test"));
-    m_engine->setIdleSecond(1ms);
-    m_engine->setToRecipient(list);
+    m_engine = localEngine(port, list);
     m_engine->setSubject(QStringLiteral("Hi [Field:Name] in [City]"));
     m_engine->setBodyText(QStringLiteral("Dear [Name]"));
     return m_engine.get();

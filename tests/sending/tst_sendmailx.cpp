@@ -365,11 +365,9 @@ void TestSendMailX::endsJobsThatCannotStart_data()
     QTest::newRow("refused by the check")
         << QStringLiteral("Ann <ann@localhost>") << 30003
         << QStringLiteral("Invalid email address: Ann <ann@localhost>") << true;
-    QTest::newRow("no reader for the kind")
-        << QStringLiteral("SN:srv(DB:Access;DN:;UN:;PW:;TB:People)") << 30012
-        << QStringLiteral(
-               "Sendmail error: no reader for this kind of recipients - SendDbMailingList")
-        << false;
+    QTest::newRow("a database that cannot be opened")
+        << QStringLiteral("SN:srv(DB:Access;DN:;UN:;PW:;TB:People)") << 30011
+        << QStringLiteral("Unable to connect") << false;
 }
 
 void TestSendMailX::endsJobsThatCannotStart()

@@ -39,3 +39,15 @@ QStringList EngineEvents::of(const QString &prefix) const
     }
     return found;
 }
+
+std::unique_ptr<clsSendMailX> localEngine(quint16 port, const QString &recipients)
+{
+    auto engine = std::make_unique<clsSendMailX>();
+    engine->setHost(QStringLiteral("127.0.0.1"));
+    engine->setPort(QString::number(port));
+    engine->setTimeout(10);
+    engine->setFrom(QStringLiteral("shop@example.test"));
+    engine->setIdleSecond(std::chrono::milliseconds(1));
+    engine->setToRecipient(recipients);
+    return engine;
+}

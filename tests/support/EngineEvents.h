@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <memory>
+
 class clsSendMailX;
 
 // Every signal of a sending engine, one readable line each, in the order
@@ -16,3 +18,7 @@ public:
 
     QStringList lines;
 };
+
+// An engine that sends to recipients through a test server on 127.0.0.1 at
+// port, from shop@example.test, without waiting between batches.
+std::unique_ptr<clsSendMailX> localEngine(quint16 port, const QString &recipients);

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlField>
+#include <QSqlIndex>
 #include <QSqlRecord>
 #include <QSqlResult>
 
@@ -10,6 +11,7 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <algorithm>
 #include <climits>
 #include <iterator>
 #include <optional>
@@ -169,6 +171,7 @@ struct BoundValue
     double real = 0;
     unsigned char bit = 0;
     SQL_TIMESTAMP_STRUCT timestamp = {};
+    SQL_DATE_STRUCT date = {};
     SQLLEN indicator = 0;
 };
 
@@ -370,7 +373,17 @@ bool OdbcResult::bindValues()
             sqlType = SQL_DOUBLE;
             buffer = &slot.real;
             break;
-        case QMetaType::QDate:
+        case QMetaType::QDate: {
+            // A date alone, so a date column is not given a time it never had.
+            const QDate date = value.toDate();
+            slot.date = {SQLSMALLINT(date.year()), SQLUSMALLINT(date.month()),
+                         SQLUSMALLINT(date.day())};
+            cType = SQL_C_TYPE_DATE;
+            sqlType = SQL_TYPE_DATE;
+            columnSize = 10;
+            buffer = &slot.date;
+            break;
+        }
         case QMetaType::QDateTime: {
             const QDateTime when = value.toDateTime();
             const QDate date = when.date();
@@ -625,8 +638,9 @@ bool OdbcDriver::open(const QString &database, const QString &user, const QStrin
     if (!SQL_SUCCEEDED(rc))
         return fail(QStringLiteral("Unable to connect"), SQL_HANDLE_DBC, m_dbc);
     if (!m_currentCatalog.isEmpty()) {
-        rc = SQLSetConnectAttrW(m_dbc, SQL_ATTR_CURRENT_CATALOG, wide(m_currentCatalog),
-                                SQLINTEGER(m_currentCatalog.size() * sizeof(SQLWCHAR)));
+        // Ended by its NUL: unixODBC reads a length given in bytes as
+        // characters when it converts for a narrow driver, past the text.
+        rc = SQLSetConnectAttrW(m_dbc, SQL_ATTR_CURRENT_CATALOG, wide(m_currentCatalog), SQL_NTS);
         if (!SQL_SUCCEEDED(rc)) {
             const QSqlError error =
                 makeError(QStringLiteral("Unable to use database %1").arg(m_currentCatalog),
@@ -676,6 +690,7 @@ bool OdbcDriver::hasFeature(DriverFeature feature) const
     switch (feature) {
     case PreparedQueries:
     case PositionalPlaceholders:
+    case Transactions:
     case Unicode:
     case BLOB:
         return true;
@@ -734,4 +749,110 @@ QString OdbcDriver::escapeIdentifier(const QString &identifier, IdentifierType) 
     if (m_quote.isEmpty())
         return identifier;
     return m_quote + QString(identifier).replace(m_quote, m_quote + m_quote) + m_quote;
+}
+
+template<typename Call, typename Row>
+void OdbcDriver::readCatalog(Call call, std::initializer_list<int> columns, Row row) const
+{
+    if (!isOpen())
+        return;
+    SQLHSTMT stmt = nullptr;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt)))
+        return;
+    if (SQL_SUCCEEDED(call(stmt))) {
+        while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+            QStringList values;
+            for (const int column : columns) {
+                SQLWCHAR text[512] = {};
+                SQLLEN length = 0;
+                const SQLRETURN rc = SQLGetData(stmt, SQLUSMALLINT(column), SQL_C_WCHAR, text,
+                                                sizeof(text), &length);
+                values << (SQL_SUCCEEDED(rc) && length > 0 ? fromWide(
+                               text, qMin<qsizetype>(length / 2, qsizetype(std::size(text)) - 1))
+                                                           : QString());
+            }
+            row(values);
+        }
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+}
+
+QSqlRecord OdbcDriver::record(const QString &tableName) const
+{
+    QSqlRecord columns;
+    // TABLE_NAME, COLUMN_NAME, DATA_TYPE. The name argument is a pattern to
+    // some drivers ("_" matches any character), so rows of other tables are
+    // left out here.
+    readCatalog(
+        [&tableName](SQLHSTMT stmt) {
+            return SQLColumnsW(stmt, nullptr, 0, nullptr, 0, wide(tableName),
+                               shortLength(tableName), nullptr, 0);
+        },
+        {3, 4, 5},
+        [&](const QStringList &values) {
+            if (values[0].compare(tableName, Qt::CaseInsensitive) == 0)
+                columns.append(QSqlField(values[1], metaTypeFor(SQLSMALLINT(values[2].toInt()))));
+        });
+    return columns;
+}
+
+QSqlIndex OdbcDriver::primaryIndex(const QString &tableName) const
+{
+    // COLUMN_NAME, KEY_SEQ.
+    QList<std::pair<int, QString>> keyColumns;
+    readCatalog(
+        [&tableName](SQLHSTMT stmt) {
+            return SQLPrimaryKeysW(stmt, nullptr, 0, nullptr, 0, wide(tableName),
+                                   shortLength(tableName));
+        },
+        {4, 5},
+        [&](const QStringList &values) {
+            if (!values[0].isEmpty())
+                keyColumns.append({values[1].toInt(), values[0]});
+        });
+    std::sort(keyColumns.begin(), keyColumns.end());
+    QSqlIndex index(tableName);
+    for (const auto &[sequence, name] : std::as_const(keyColumns))
+        index.append(QSqlField(name));
+    return index;
+}
+
+bool OdbcDriver::beginTransaction()
+{
+    if (!isOpen())
+        return false;
+    const SQLRETURN rc = SQLSetConnectAttrW(
+        m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_AUTOCOMMIT_OFF)),
+        SQL_IS_UINTEGER);
+    if (SQL_SUCCEEDED(rc))
+        return true;
+    setLastError(makeError(QStringLiteral("Unable to begin a transaction"),
+                           QSqlError::TransactionError, SQL_HANDLE_DBC, m_dbc));
+    return false;
+}
+
+bool OdbcDriver::endTransaction(short completion)
+{
+    if (!isOpen())
+        return false;
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, completion);
+    if (!SQL_SUCCEEDED(rc)) {
+        setLastError(makeError(completion == SQL_COMMIT
+                                   ? QStringLiteral("Unable to commit the transaction")
+                                   : QStringLiteral("Unable to roll the transaction back"),
+                               QSqlError::TransactionError, SQL_HANDLE_DBC, m_dbc));
+    }
+    SQLSetConnectAttrW(m_dbc, SQL_ATTR_AUTOCOMMIT,
+                       reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_AUTOCOMMIT_ON)), SQL_IS_UINTEGER);
+    return SQL_SUCCEEDED(rc);
+}
+
+bool OdbcDriver::commitTransaction()
+{
+    return endTransaction(SQL_COMMIT);
+}
+
+bool OdbcDriver::rollbackTransaction()
+{
+    return endTransaction(SQL_ROLLBACK);
 }

@@ -40,6 +40,19 @@ public:
     QStringList tables(QSql::TableType type) const override;
     // Quoted with the driver's own identifier quote, the quote doubled inside.
     QString escapeIdentifier(const QString &identifier, IdentifierType type) const override;
+    // The table's columns as the driver's catalog lists them, in table order,
+    // with their types; empty for a table the catalog does not know. The
+    // name is matched whole, not as a pattern.
+    QSqlRecord record(const QString &tableName) const override;
+    // The columns of the table's primary key; empty when it has none or the
+    // driver cannot tell.
+    QSqlIndex primaryIndex(const QString &tableName) const override;
+
+    // Statements run in a transaction between begin and commit or rollback;
+    // a driver that cannot turn off its automatic commit refuses the begin.
+    bool beginTransaction() override;
+    bool commitTransaction() override;
+    bool rollbackTransaction() override;
 
     // "name=value" for a connection string; the value goes in braces, with
     // every "}" doubled, whenever it holds a character that could end it or
@@ -51,6 +64,11 @@ private:
     friend class OdbcResult;
 
     void freeHandles();
+    bool endTransaction(short completion);
+    // Runs a catalog function on a new statement and hands each row's wide
+    // texts (by column number) to `row`.
+    template<typename Call, typename Row>
+    void readCatalog(Call call, std::initializer_list<int> columns, Row row) const;
 
     void *m_env = nullptr;
     void *m_dbc = nullptr;
