@@ -3,6 +3,7 @@
 #include "AddressCheck.h"
 #include "AppPaths.h"
 #include "ListFileSource.h"
+#include "OutlookFolderSource.h"
 #include "LogFiles.h"
 #include "RecipientSources.h"
 #include "clsRegister.h"
@@ -164,6 +165,8 @@ std::unique_ptr<RecipientSource> clsSendMailX::CreateRecipientSource(RecipientJo
 {
     if (m_lMailType == modUtility::ListFile)
         return std::make_unique<ListFileSource>(job, m_toRecipient);
+    if (m_lMailType == modUtility::OutlookFolder)
+        return std::make_unique<OutlookFolderSource>(job, m_toRecipient);
     return nullptr;
 }
 
