@@ -64,6 +64,8 @@ frmSelectFromOutlook::frmSelectFromOutlook(QWidget *parent)
     tvwOutLookFolder->setObjectName(QStringLiteral("tvwOutLookFolder"));
     tvwOutLookFolder->setHeaderHidden(true);
     Label1->setBuddy(tvwOutLookFolder);
+    // Views take no name from their buddy label.
+    tvwOutLookFolder->setAccessibleName(Label1->text());
     auto *step1 = new QVBoxLayout(fraStep[0]);
     step1->setContentsMargins(0, 0, 0, 0);
     step1->addWidget(Label1);
@@ -76,6 +78,7 @@ frmSelectFromOutlook::frmSelectFromOutlook(QWidget *parent)
     lvwOutLookMailItem = new QListWidget(fraStep[1]);
     lvwOutLookMailItem->setObjectName(QStringLiteral("lvwOutLookMailItem"));
     lblSelectAddrFromMailItem->setBuddy(lvwOutLookMailItem);
+    lvwOutLookMailItem->setAccessibleName(lblSelectAddrFromMailItem->text());
     auto *step2 = new QVBoxLayout(fraStep[1]);
     step2->setContentsMargins(0, 0, 0, 0);
     step2->addWidget(lblSelectAddrFromMailItem);

@@ -328,7 +328,8 @@ void TestOutlookStore::contactPropertiesByOutlookName()
 
 void TestOutlookStore::addressListsAreTheContactFolders()
 {
-    const QList<AddressList> &lists = OutlookNameSpace().AddressLists();
+    const OutlookNameSpace nameSpace;
+    const QList<AddressList> &lists = nameSpace.AddressLists();
     QCOMPARE(lists.size(), 2);
     QCOMPARE(lists.at(0).Name, QStringLiteral("Contacts"));
     QCOMPARE(lists.at(1).Name, QStringLiteral("Friends"));

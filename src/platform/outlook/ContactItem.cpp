@@ -149,7 +149,7 @@ Reader address(std::function<bool(const Property *)> matches)
 // The properties vCard has no word for, kept as "X-" and the Outlook name.
 Reader extension(const QString &outlookName)
 {
-    return [property = QStringLiteral("X-") + outlookName](const VCard &card) -> QVariant {
+    return [property = QString(QStringLiteral("X-") + outlookName)](const VCard &card) -> QVariant {
         return text(card.first(property));
     };
 }
