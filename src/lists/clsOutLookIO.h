@@ -92,8 +92,6 @@ public:
     // The text of a contact's property as a contact-folder source shows it.
     static QString FieldText(const ContactItem &oContact, const QString &name);
 
-    const OutlookNameSpace &NameSpace() const { return m_nameSpace; }
-
 Q_SIGNALS:
     // The position reached in the folder collection being walked and its
     // size; raised while the folder tree is built.

@@ -54,22 +54,7 @@ bool isVCardFile(const QString &fileName)
     return fileName.endsWith(QLatin1String(".vcf"), Qt::CaseInsensitive);
 }
 
-} // namespace
-
-namespace OutlookItemFiles {
-
-QString TypeNameOf(const QString &fileName)
-{
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == QLatin1String("eml"))
-        return QStringLiteral("MailItem");
-    if (suffix == QLatin1String("vcf"))
-        return QStringLiteral("ContactItem");
-    if (suffix == QLatin1String("ics") || suffix == QLatin1String("vcs"))
-        return QStringLiteral("AppointmentItem");
-    return QStringLiteral("DocumentItem");
-}
-
+// A mail file's sender and recipients; nothing when GMime finds no message.
 std::optional<MailItem> ReadMail(const QByteArray &bytes)
 {
     initGMime();
@@ -91,6 +76,22 @@ std::optional<MailItem> ReadMail(const QByteArray &bytes)
     addRecipients(g_mime_message_get_cc(message), 2, mail.Recipients);
     g_object_unref(message);
     return mail;
+}
+
+} // namespace
+
+namespace OutlookItemFiles {
+
+QString TypeNameOf(const QString &fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("eml"))
+        return QStringLiteral("MailItem");
+    if (suffix == QLatin1String("vcf"))
+        return QStringLiteral("ContactItem");
+    if (suffix == QLatin1String("ics") || suffix == QLatin1String("vcs"))
+        return QStringLiteral("AppointmentItem");
+    return QStringLiteral("DocumentItem");
 }
 
 std::optional<QList<OutlookItemPtr>> Read(const QString &path, QString &error)

@@ -98,7 +98,4 @@ std::optional<QList<OutlookItemPtr>> Read(const QString &path, QString &error);
 // The number of items Read gives for the file, counted without parsing it.
 qsizetype Count(const QString &path);
 
-// A mail file's sender and recipients.
-std::optional<MailItem> ReadMail(const QByteArray &bytes);
-
 } // namespace OutlookItemFiles
