@@ -40,6 +40,9 @@ set(VV_LIBS_shell Qt6::DBus)
 pkg_check_modules(GMIME REQUIRED IMPORTED_TARGET gmime-3.0)
 set(VV_PRIVATE_LIBS_platform_pop3 PkgConfig::GMIME)
 set(VV_OWN_PCH_platform_pop3 ON)
+# The Outlook stand-in reads its mail items with GMime too.
+set(VV_PRIVATE_LIBS_platform_outlook PkgConfig::GMIME)
+set(VV_OWN_PCH_platform_outlook ON)
 
 # The HTML editing control is a web view on an editable page. Its users see
 # only our own header, so the web engine stays private to its library (and

@@ -5,6 +5,7 @@
 #include "DatabaseSource.h"
 #include "ListFileSource.h"
 #include "LogFiles.h"
+#include "OutlookFolderSource.h"
 #include "RecipientSources.h"
 #include "clsRegister.h"
 #include "globals.h"
@@ -167,6 +168,8 @@ std::unique_ptr<RecipientSource> clsSendMailX::CreateRecipientSource(RecipientJo
         return std::make_unique<ListFileSource>(job, m_toRecipient);
     if (m_lMailType == modUtility::DatabaseTable)
         return std::make_unique<DatabaseSource>(job, m_toRecipient);
+    if (m_lMailType == modUtility::OutlookFolder)
+        return std::make_unique<OutlookFolderSource>(job, m_toRecipient);
     return nullptr;
 }
 

@@ -62,6 +62,20 @@ const QList<Image> SendImages = {
     {QStringLiteral("imgSendMail"), QStringLiteral("mail-forward")},
 };
 
+// The Outlook folder picker's ImageList1, by position 1 to 8: mail,
+// calendar, contacts, tasks, journal, notes, posts, and stores and
+// distribution lists.
+const QStringList OutlookFolderImages = {
+    QStringLiteral("internet-mail"),
+    QStringLiteral("x-office-presentation"),
+    QStringLiteral("x-office-address-book"),
+    QStringLiteral("text-x-generic-template"),
+    QStringLiteral("x-office-document"),
+    QStringLiteral("text-x-generic"),
+    QStringLiteral("mail-message-new"),
+    QStringLiteral("folder"),
+};
+
 void ensureResources()
 {
     static const bool registered = (initShellResources(), true);
@@ -121,6 +135,14 @@ QStringList ListbarKeys()
 QIcon SendImage(const QString &key)
 {
     return find(SendImages, key);
+}
+
+QList<QIcon> OutlookFolderImageList()
+{
+    QList<QIcon> icons;
+    for (const QString &themeName : OutlookFolderImages)
+        icons << themeIcon(themeName);
+    return icons;
 }
 
 QIcon ProgramIcon()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QList>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,8 @@ QStringList ListbarKeys();
 // The send window's row icons ("Normal", "Sending", "Completed", "Error")
 // and the main window's send picture ("imgSendMail").
 QIcon SendImage(const QString &key);
+// The Outlook folder tree's pictures, positions 1 to 8 at indexes 0 to 7.
+QList<QIcon> OutlookFolderImageList();
 // The program's own icon, also the window's.
 QIcon ProgramIcon();
 // The large picture of the splash window.
