@@ -4,6 +4,7 @@
 #include "ApplicationDatabase.h"
 #include "CatalogConnectionString.h"
 #include "Clock.h"
+#include "DefaultTemplates.h"
 #include "HelpPages.h"
 #include "LogFiles.h"
 #include "ProgramInfo.h"
@@ -119,6 +120,13 @@ void InstallHelp()
         modUtility::WriteErrorLog(QStringLiteral("InstallHelp error: ") + error);
 }
 
+void InstallDefaultTemplates()
+{
+    QString error;
+    if (!DefaultTemplates::InstallWhenMissing(&error))
+        modUtility::WriteErrorLog(QStringLiteral("InstallDefaultTemplates error: ") + error);
+}
+
 std::unique_ptr<frmMain> Main(const WindowFactory &factory)
 {
     modUtility::SetSplashUnloadHook(&frmSplash::Unload);
@@ -136,6 +144,8 @@ std::unique_ptr<frmMain> Main(const WindowFactory &factory)
         firstStart.error().report();
     else if (*firstStart)
         InstallHelp();
+    if (firstStart)
+        InstallDefaultTemplates();
 
     Globals::g_oRegister.GetSettings();
     // The tracking account's id is its dashboard log-in: only whether one
