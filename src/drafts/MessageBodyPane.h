@@ -2,6 +2,7 @@
 
 #include "DraftFile.h"
 #include "HtmlEditControl.h"
+#include "clsMessageEdit.h"
 
 #include <QList>
 #include <QPointer>
@@ -18,7 +19,6 @@ class QFrame;
 class QPlainTextEdit;
 class QTabWidget;
 class QToolBar;
-class clsMessageEdit;
 
 // The body of a message editor: a plain-text box, or an HTML document with
 // its format bar on an "Edit" tab and its source on a "Source" tab. The

@@ -4,6 +4,7 @@
 #include "ProgramInfo.h"
 #include "TypingLimit.h"
 #include "UserDialogs.h"
+#include "WizardFrame.h"
 #include "clsFileController.h"
 
 #include <QButtonGroup>
@@ -45,60 +46,18 @@ frmNewTemplateWizard::frmNewTemplateWizard(QWidget *parent)
                    | Qt::WindowCloseButtonHint);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 
-    auto *band = new QFrame(this);
-    band->setAutoFillBackground(true);
-    band->setBackgroundRole(QPalette::Base);
-    auto *banner = new QLabel(band);
-    banner->setObjectName(QStringLiteral("imgBanner"));
-    banner->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
-    lblTitle = new QLabel(band);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    QFont titleFont = lblTitle->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
-    lblTitle->setFont(titleFont);
-    lblTitle->setStyleSheet(QStringLiteral("color: blue"));
-    auto *bandLayout = new QHBoxLayout(band);
-    bandLayout->addWidget(banner);
-    bandLayout->addWidget(lblTitle, 1);
-
     auto *pages = new QWidget(this);
-    auto *pageLayout = new QVBoxLayout(pages);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
     fraStep[1] = makeOptionPage();
     fraStep[2] = makeTemplatePage();
     fraStep[3] = makeDetailsPage();
     fraStep[4] = makeFinishPage();
-    for (int step = 1; step <= 4; ++step) {
-        fraStep[step]->setObjectName(QStringLiteral("fraStep%1").arg(step));
-        fraStep[step]->setParent(pages);
-        fraStep[step]->hide();
-        pageLayout->addWidget(fraStep[step]);
-    }
-    pages->setFixedSize(520, 320);
-
-    auto *line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdBack = new QPushButton(QStringLiteral("< &Back"), this);
-    cmdBack->setObjectName(QStringLiteral("cmdBack"));
-    cmdNext = new QPushButton(QStringLiteral("&Next >"), this);
-    cmdNext->setObjectName(QStringLiteral("cmdNext"));
-    cmdNext->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(cmdCancel);
-    buttons->addStretch();
-    buttons->addWidget(cmdBack);
-    buttons->addWidget(cmdNext);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(band);
-    layout->addWidget(pages);
-    layout->addWidget(line);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    const WizardFrame frame(this,
+                            style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32),
+                            pages, {fraStep.begin() + 1, fraStep.end()}, QSize(520, 320));
+    lblTitle = frame.lblTitle;
+    cmdCancel = frame.cmdCancel;
+    cmdBack = frame.cmdBack;
+    cmdNext = frame.cmdNext;
 
     connect(cmdCancel, &QPushButton::clicked, this, &frmNewTemplateWizard::CloseForm);
     connect(cmdBack, &QPushButton::clicked, this, &frmNewTemplateWizard::cmdBack_Click);

@@ -63,6 +63,16 @@ private:
     // A shown editor on draft, its first document loaded.
     std::unique_ptr<frmTemplate> openEditor(const clsTemplatePtr &draft, bool wizard = false,
                                             const QString &defaultTemplate = QString());
+    // A draft stored in the catalog with the body file at path.
+    clsTemplatePtr storedDraft(const QString &name, const QString &path) const
+    {
+        auto draft = clsTemplatePtr::create();
+        draft->Name = name;
+        draft->Subject = QStringLiteral("Subject");
+        draft->FileLocation = path;
+        m_fixture->catalog->AddMessageTemplate(draft);
+        return draft;
+    }
     QString messages(const QString &name) const
     {
         return m_fixture->folder.path(QStringLiteral("Messages/") + name);
@@ -161,11 +171,7 @@ void TestWebDraftEditor::storedDraftOpensInTheModeOfItsFile()
 {
     const QString path =
         m_fixture->folder.writeFile(QStringLiteral("Messages/s.txt"), "Stored text");
-    auto draft = clsTemplatePtr::create();
-    draft->Name = QStringLiteral("Stored");
-    draft->Subject = QStringLiteral("S");
-    draft->FileLocation = path;
-    m_fixture->catalog->AddMessageTemplate(draft);
+    const clsTemplatePtr draft = storedDraft(QStringLiteral("Stored"), path);
     const auto editor = openEditor(draft);
     MessageBodyPane &body = *editor->Body();
     QCOMPARE(body.Mode(), DraftFile::PlainTextMode);
@@ -238,11 +244,7 @@ void TestWebDraftEditor::failedBodyWriteKeepsTheWindowOpenAndChanged()
     ScriptedDialogs &dialogs = m_fixture->dialogs;
     const QString path =
         m_fixture->folder.writeFile(QStringLiteral("Messages/full.txt"), "Old body");
-    auto draft = clsTemplatePtr::create();
-    draft->Name = QStringLiteral("Full");
-    draft->Subject = QStringLiteral("Disk");
-    draft->FileLocation = path;
-    m_fixture->catalog->AddMessageTemplate(draft);
+    const clsTemplatePtr draft = storedDraft(QStringLiteral("Full"), path);
     const auto editor = openEditor(draft);
     MessageBodyPane &body = *editor->Body();
     // Larger than the limit, which leaves room for the database's own writes.
@@ -318,10 +320,7 @@ void TestWebDraftEditor::modeSwitchesBothWays()
     const QString path =
         m_fixture->folder.writeFile(QStringLiteral("Messages/m.html"),
                                     "<html><body><p>Hello <b>bold</b> world</p></body></html>");
-    auto draft = clsTemplatePtr::create();
-    draft->id = 7;
-    draft->Name = QStringLiteral("Mode");
-    draft->FileLocation = path;
+    const clsTemplatePtr draft = storedDraft(QStringLiteral("Mode"), path);
     const auto editor = openEditor(draft);
     MessageBodyPane &body = *editor->Body();
     QCOMPARE(body.Mode(), DraftFile::HtmlMode);
@@ -373,10 +372,7 @@ void TestWebDraftEditor::tabsKeepSourceAndDocumentInStep()
 {
     const QString path = m_fixture->folder.writeFile(QStringLiteral("Messages/t.html"),
                                                      "<html><body><p>Original</p></body></html>");
-    auto draft = clsTemplatePtr::create();
-    draft->id = 3;
-    draft->Name = QStringLiteral("Tabs");
-    draft->FileLocation = path;
+    const clsTemplatePtr draft = storedDraft(QStringLiteral("Tabs"), path);
     const auto editor = openEditor(draft);
     MessageBodyPane &body = *editor->Body();
     QVERIFY(!editor->IsChanged());
@@ -541,10 +537,7 @@ void TestWebDraftEditor::spellingOnTheEditTabKeepsLinksAndPictures()
         QStringLiteral("Messages/sp.html"),
         "<html><body><p>You will <a href=\"http://shop.test/a\">recieve</a> "
         "<img src=\"logo.png\" alt=\"Logo\"> tommorow.</p></body></html>");
-    auto draft = clsTemplatePtr::create();
-    draft->id = 2;
-    draft->Name = QStringLiteral("Spelling");
-    draft->FileLocation = path;
+    const clsTemplatePtr draft = storedDraft(QStringLiteral("Spelling"), path);
     const auto editor = openEditor(draft);
     MessageBodyPane &body = *editor->Body();
     ScriptedSpelling spelling;
