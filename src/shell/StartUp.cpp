@@ -144,8 +144,6 @@ std::unique_ptr<frmMain> Main(const WindowFactory &factory)
         firstStart.error().report();
     else if (*firstStart)
         InstallHelp();
-    if (firstStart)
-        InstallDefaultTemplates();
 
     Globals::g_oRegister.GetSettings();
     // The tracking account's id is its dashboard log-in: only whether one
@@ -166,6 +164,8 @@ std::unique_ptr<frmMain> Main(const WindowFactory &factory)
         return nullptr;
     }
 
+    // Only a start that goes on touches the program folder.
+    InstallDefaultTemplates();
     const clsCatalogPtr catalog = LoadCatalog(databasePath);
     QCoreApplication::processEvents();
 
