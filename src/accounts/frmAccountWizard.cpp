@@ -8,6 +8,7 @@
 #include "ScreenPointer.h"
 #include "TextHelpers.h"
 #include "UserDialogs.h"
+#include "WizardFrame.h"
 #include "clsCatalog.h"
 #include "frmAccountTest.h"
 
@@ -56,23 +57,6 @@ frmAccountWizard::frmAccountWizard(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint);
 
-    auto *strip = new QFrame(this);
-    strip->setAutoFillBackground(true);
-    strip->setBackgroundRole(QPalette::Base);
-    auto *picture = new QLabel(strip);
-    picture->setObjectName(QStringLiteral("imgTitle"));
-    picture->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(32, 32));
-    lblTitle = new QLabel(strip);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    QFont bold = lblTitle->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    lblTitle->setFont(bold);
-    lblTitle->setStyleSheet(QStringLiteral("color: blue"));
-    auto *stripLayout = new QHBoxLayout(strip);
-    stripLayout->addWidget(picture);
-    stripLayout->addWidget(lblTitle, 1);
-
     auto *pages = new QWidget(this);
     m_fields = new AccountFields(pages);
     fraStep[1] = makeAccountPage();
@@ -81,41 +65,15 @@ frmAccountWizard::frmAccountWizard(QWidget *parent)
     fraStep[4] = makePopPage();
     fraStep[5] = makeRulesPage();
     fraStep[6] = makeFinishPage();
-    auto *pageLayout = new QVBoxLayout(pages);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    for (int page = 1; page <= 6; ++page) {
-        fraStep[page]->setObjectName(QStringLiteral("fraStep%1").arg(page));
-        fraStep[page]->setParent(pages);
-        fraStep[page]->hide();
-        pageLayout->addWidget(fraStep[page]);
-    }
-    pages->setFixedSize(500, 320);
-
-    auto *line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdBack = new QPushButton(QStringLiteral("< &Back"), this);
-    cmdBack->setObjectName(QStringLiteral("cmdBack"));
-    cmdNext = new QPushButton(QStringLiteral("&Next >"), this);
-    cmdNext->setObjectName(QStringLiteral("cmdNext"));
-    cmdNext->setDefault(true);
+    const WizardFrame frame(this, style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(32, 32),
+                            pages, {fraStep.begin() + 1, fraStep.end()}, QSize(500, 320));
+    lblTitle = frame.lblTitle;
+    cmdCancel = frame.cmdCancel;
+    cmdBack = frame.cmdBack;
+    cmdNext = frame.cmdNext;
     connect(cmdCancel, &QPushButton::clicked, this, &frmAccountWizard::cmdCancel_Click);
     connect(cmdBack, &QPushButton::clicked, this, &frmAccountWizard::cmdBack_Click);
     connect(cmdNext, &QPushButton::clicked, this, &frmAccountWizard::cmdNext_Click);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(cmdCancel);
-    buttons->addStretch();
-    buttons->addWidget(cmdBack);
-    buttons->addWidget(cmdNext);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(strip);
-    layout->addWidget(pages);
-    layout->addWidget(line);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     m_fields->limitTyping(true);
 

@@ -1,6 +1,7 @@
 #include "AccessibilityBusGuard.h"
 #include "AccountWindows.h"
 #include "DatabaseConversion.h"
+#include "DraftWindows.h"
 #include "NewAccountWizard.h"
 #include "ProgramInfo.h"
 #include "StartUp.h"
@@ -39,6 +40,9 @@ int main(int argc, char *argv[])
             AccountWindows::AccountWizard(owner, catalog, account, startFrame);
         return RecordResult<clsAccountPtr>{!stored, stored};
     };
+    factory.frmTemplate = &DraftWindows::OpenEditor;
+    factory.frmNewTemplateWizard = &DraftWindows::NewTemplateWizard;
+    factory.AttachDraftEditors = &DraftWindows::AttachMainWindow;
     NewAccountWizard::opener() = [](QWidget *owner, const QSharedPointer<clsCatalog> &catalog) {
         return AccountWindows::AccountWizard(owner, catalog, nullptr, 2);
     };

@@ -164,6 +164,13 @@ void clsFileController::SaveTextFile(const QString &sFileName, const QString &sT
         if (answer != QMessageBox::Yes)
             return;
     }
+    WriteTextFile(sFileName, sText);
+}
+
+bool clsFileController::WriteTextFile(const QString &sFileName, const QString &sText)
+{
+    if (sFileName.isEmpty())
+        return true;
     QString error;
     bool written = false;
     {
@@ -172,6 +179,7 @@ void clsFileController::SaveTextFile(const QString &sFileName, const QString &sT
     }
     if (!written)
         UserDialogs::message(nullptr, QMessageBox::Warning, QStringLiteral("Save File"), error);
+    return written;
 }
 
 void clsFileController::openListFile(const QString &sFileName, QListWidget *lstControl)

@@ -28,6 +28,9 @@ public:
     // when the user agrees. A failure is shown ("Save File"); the old file
     // then stays as it was.
     void SaveTextFile(const QString &sFileName, const QString &sText, bool nPromptForSave = false);
+    // The same without the question, telling the caller whether the file
+    // now holds the text (true for an empty name, which writes nothing).
+    bool WriteTextFile(const QString &sFileName, const QString &sText);
 
     // Adds the items of a list file to the list (an item ends at a comma or a
     // line end; a quoted item may hold commas and loses its quotes), showing

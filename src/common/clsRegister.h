@@ -15,6 +15,7 @@ inline const QString SalesEmail = QStringLiteral("sales@zevizid.com");
 inline const QString HomePage = QStringLiteral("https://www.zevizid.com/");
 inline const QString OrderPage = QStringLiteral("https://www.zevizid.com/order.html");
 inline const QString SupportPage = QStringLiteral("https://www.zevizid.com/support.html");
+inline const QString SupportEmail = QStringLiteral("support@zevizid.com");
 inline const QString TutorialPage =
     QStringLiteral("https://www.zevizid.com/vevivade/tutorial.html");
 inline const QString TrackingService = QStringLiteral("https://stats.zevizid.com/");

@@ -444,8 +444,10 @@ void clsMessageEdit::UpdateToolBarUI(QToolBar *tlb)
 }
 
 bool clsMessageEdit::SaveDocument(HtmlEditControl *oDHTMLCtr, bool promptUser,
-                                  const QString &sNewPath)
+                                  const QString &sNewPath, bool *cancelled)
 {
+    if (cancelled)
+        *cancelled = false;
     const auto report = [](const char *logText, DhtmlResult error) {
         modUtility::WriteErrorLog(QLatin1String(logText) + DhtmlError::description(error));
         if (error < 0)
@@ -467,6 +469,8 @@ bool clsMessageEdit::SaveDocument(HtmlEditControl *oDHTMLCtr, bool promptUser,
     if (promptUser) {
         QDir::setCurrent(AppPaths::inProgramFolder(QStringLiteral("Messages")));
         const DhtmlResult result = oDHTMLCtr->SaveDocument(QString(), true);
+        if (cancelled)
+            *cancelled = result == DhtmlError::Cancelled;
         if (result == DhtmlError::Ok || result == DhtmlError::Cancelled)
             return true;
         return report("clsMessageEdit_SaveDocument_Error1: ", result);

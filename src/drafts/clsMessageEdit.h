@@ -73,7 +73,10 @@ public:
     static std::optional<QString> FormatRGBString(qint64 val);
     void UpdateFontCombos(QComboBox *cboFont, QComboBox *cboFontSize);
     void UpdateToolBarUI(QToolBar *tlb);
-    bool SaveDocument(HtmlEditControl *oDHTMLCtr, bool promptUser, const QString &sNewPath);
+    // False when the write failed; `cancelled`, when given, tells whether
+    // the user cancelled the save dialog (nothing written, no failure).
+    bool SaveDocument(HtmlEditControl *oDHTMLCtr, bool promptUser, const QString &sNewPath,
+                      bool *cancelled = nullptr);
     void OpenFile(HtmlEditControl *oDHTMLCtr, const QString &sPath, bool bUserProm);
     void MoveToEnd(HtmlEditControl *oDHTML);
     DhtmlResult Insert(qint32 iInsertMenu);

@@ -1,12 +1,12 @@
 #include "HelpPages.h"
 
 #include "AppPaths.h"
+#include "ResourceFolder.h"
 #include "UserDialogs.h"
 #include "WizardPages.h"
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -20,7 +20,7 @@ static void initHelpResources()
 namespace HelpPages {
 namespace {
 
-const QString ResourceFolder = QStringLiteral(":/help");
+const QString HelpResources = QStringLiteral(":/help");
 const QString ContentsPage = QStringLiteral("contents.html");
 const QString MessageTitle = QStringLiteral("Help Contents");
 
@@ -55,25 +55,7 @@ QString PagePath(const QString &page)
 bool Install(QString *error)
 {
     initHelpResources();
-    const auto failed = [error](const QString &reason) {
-        if (error)
-            *error = reason;
-        return false;
-    };
-    if (!QDir().mkpath(Folder()))
-        return failed(QStringLiteral("Cannot create the folder '") + Folder() + QLatin1Char('\''));
-    const QStringList pages = QDir(ResourceFolder).entryList(QDir::Files);
-    for (const QString &page : pages) {
-        const QString target = PagePath(page);
-        QFile::remove(target);
-        if (!QFile::copy(ResourceFolder + QLatin1Char('/') + page, target))
-            return failed(QStringLiteral("Cannot write the help page '") + target
-                          + QLatin1Char('\''));
-        // A copy out of the resources is read-only; the user owns the pages.
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                          | QFile::ReadOther);
-    }
-    return true;
+    return ResourceFolder::CopyTo(HelpResources, Folder(), error);
 }
 
 void OpenContents(QWidget *owner)

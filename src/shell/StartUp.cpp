@@ -4,6 +4,7 @@
 #include "ApplicationDatabase.h"
 #include "CatalogConnectionString.h"
 #include "Clock.h"
+#include "DefaultTemplates.h"
 #include "HelpPages.h"
 #include "LogFiles.h"
 #include "ProgramInfo.h"
@@ -119,6 +120,13 @@ void InstallHelp()
         modUtility::WriteErrorLog(QStringLiteral("InstallHelp error: ") + error);
 }
 
+void InstallDefaultTemplates()
+{
+    QString error;
+    if (!DefaultTemplates::InstallWhenMissing(&error))
+        modUtility::WriteErrorLog(QStringLiteral("InstallDefaultTemplates error: ") + error);
+}
+
 std::unique_ptr<frmMain> Main(const WindowFactory &factory)
 {
     modUtility::SetSplashUnloadHook(&frmSplash::Unload);
@@ -156,6 +164,8 @@ std::unique_ptr<frmMain> Main(const WindowFactory &factory)
         return nullptr;
     }
 
+    // Only a start that goes on touches the program folder.
+    InstallDefaultTemplates();
     const clsCatalogPtr catalog = LoadCatalog(databasePath);
     QCoreApplication::processEvents();
 

@@ -44,6 +44,10 @@ clsCatalogPtr LoadCatalog(const QString &databasePath);
 // does; a failure is logged.
 void InstallHelp();
 
+// Puts the default templates into the program folder when their folder is
+// missing (every start checks); a failure is logged.
+void InstallDefaultTemplates();
+
 // Runs the start-up and returns the main window it showed, or nothing when
 // the program must close (the user has been told why): the database is
 // missing, damaged or not the program's, or it or the program folder cannot

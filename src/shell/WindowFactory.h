@@ -208,4 +208,9 @@ struct WindowFactory
     std::function<std::function<void()>(const clsCatalogPtr &catalog, const clsAccountPtr &account,
                                         std::function<void()> done)>
         ScheduleReceiveMail;
+
+    // The draft editors' way back to the main window: the main window hands
+    // its RefreshListView(node key, row key) over once, at load.
+    std::function<void(const std::function<void(const QString &, const QString &)> &refresh)>
+        AttachDraftEditors;
 };

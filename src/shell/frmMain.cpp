@@ -559,6 +559,13 @@ std::optional<frmMain::LoadError> frmMain::Form_Load()
                              : QPixmap());
              }});
     }
+    if (m_factory.AttachDraftEditors) {
+        m_factory.AttachDraftEditors(
+            [main = QPointer<frmMain>(this)](const QString &node, const QString &key) {
+                if (main)
+                    main->RefreshListView(node, key);
+            });
+    }
     tmrSentMail->start();
     SetPreference();
     SetWindowPos();
