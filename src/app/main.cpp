@@ -5,6 +5,7 @@
 #include "ProgramInfo.h"
 #include "StartUp.h"
 #include "WindowFactory.h"
+#include "frmListUtility.h"
 #include "frmMailingList.h"
 #include "frmMain.h"
 #include "frmSendMailX.h"
@@ -39,6 +40,8 @@ int main(int argc, char *argv[])
             AccountWindows::AccountWizard(owner, catalog, account, startFrame);
         return RecordResult<clsAccountPtr>{!stored, stored};
     };
+    factory.MailingTools = &frmListUtility::ShowTools;
+    factory.CheckMailingList = &frmListUtility::CheckMailingList;
     NewAccountWizard::opener() = [](QWidget *owner, const QSharedPointer<clsCatalog> &catalog) {
         return AccountWindows::AccountWizard(owner, catalog, nullptr, 2);
     };
