@@ -32,6 +32,7 @@
 #include <optional>
 
 using BenchPeers::median;
+using BenchPeers::statusKb;
 
 namespace {
 
@@ -84,18 +85,6 @@ bool writeList(const QString &path, int lines)
         }
     }
     return file.write(chunk) == chunk.size() && file.flush();
-}
-
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
 }
 
 // The heap our sort holds for a full buffer of the list's first records.

@@ -56,6 +56,17 @@ void AddressRetrieval::fail(const QString &description)
     m_report.message(QMessageBox::Warning, ListTools::ProgramTitle, description);
 }
 
+void AddressRetrieval::retrieveDone(const QString &error, const QString &count)
+{
+    if (!error.isEmpty())
+        return fail(error);
+    m_report.status(1, QStringLiteral("Email Addresses Retrieved: ") + count);
+    m_report.progressVisible(false);
+    m_report.message(QMessageBox::NoIcon, ListTools::ProgramTitle,
+                     QStringLiteral("Retrieve Done !"));
+    m_report.pointer(Pointer::Normal);
+}
+
 QStringList AddressRetrieval::HeaderNames(const RetrieveOptions &options)
 {
     const QStringList names{QStringLiteral("From:"), QStringLiteral("To:"), QStringLiteral("CC:"),
@@ -202,16 +213,8 @@ void AddressRetrieval::RetrieveHtmlFile(const RetrieveOptions &options)
             m_report.progressValue(files.input.position());
         }
     }
-    error = files.finish();
-    if (!error.isEmpty())
-        return fail(error);
-    m_report.status(1,
-                    QStringLiteral("Email Addresses Retrieved: ") + QString::number(files.count));
     m_report.progressValue(0);
-    m_report.progressVisible(false);
-    m_report.message(QMessageBox::NoIcon, ListTools::ProgramTitle,
-                     QStringLiteral("Retrieve Done !"));
-    m_report.pointer(Pointer::Normal);
+    retrieveDone(files.finish(), QString::number(files.count));
 }
 
 void AddressRetrieval::RetrieveBracketFile(const RetrieveOptions &options)
@@ -237,14 +240,7 @@ void AddressRetrieval::RetrieveBracketFile(const RetrieveOptions &options)
             line = line.mid(close + 1);
         }
     }
-    error = files.finish();
-    if (!error.isEmpty())
-        return fail(error);
-    m_report.status(1,
-                    QStringLiteral("Email Addresses Retrieved: ") + QString::number(files.count));
-    m_report.message(QMessageBox::NoIcon, ListTools::ProgramTitle,
-                     QStringLiteral("Retrieve Done !"));
-    m_report.pointer(Pointer::Normal);
+    retrieveDone(files.finish(), QString::number(files.count));
 }
 
 void AddressRetrieval::RetrieveCommaFile(const RetrieveOptions &options)
@@ -262,14 +258,7 @@ void AddressRetrieval::RetrieveCommaFile(const RetrieveOptions &options)
                 return fail(files.output.errorString());
         }
     }
-    error = files.finish();
-    if (!error.isEmpty())
-        return fail(error);
-    m_report.status(1, QStringLiteral("Email Addresses Retrieved: ")
-                           + ListTools::SignedNumber(files.count));
-    m_report.message(QMessageBox::NoIcon, ListTools::ProgramTitle,
-                     QStringLiteral("Retrieve Done !"));
-    m_report.pointer(Pointer::Normal);
+    retrieveDone(files.finish(), ListTools::SignedNumber(files.count));
 }
 
 void AddressRetrieval::StartCount(const QString &countFile)

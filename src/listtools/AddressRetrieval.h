@@ -50,6 +50,9 @@ private:
     void RetrieveBracketFile(const RetrieveOptions &options);
     void RetrieveCommaFile(const RetrieveOptions &options);
     void fail(const QString &description);
+    // The end of the types 1 to 3: the failure that ended the run, or the
+    // count written and the closing box.
+    void retrieveDone(const QString &error, const QString &count);
 
     ListToolReport &m_report;
 };
