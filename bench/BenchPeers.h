@@ -23,4 +23,7 @@ double runSource(const QString &sourceProgram, quint16 port, int sessions, int m
 
 double median(QList<double> values);
 
+// A field of this process's /proc/self/status in kB ("VmRSS:", "VmHWM:").
+qint64 statusKb(const char *field);
+
 } // namespace BenchPeers

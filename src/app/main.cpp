@@ -6,6 +6,7 @@
 #include "ProgramInfo.h"
 #include "StartUp.h"
 #include "WindowFactory.h"
+#include "frmListUtility.h"
 #include "frmMailingList.h"
 #include "frmMain.h"
 #include "frmSendMailX.h"
@@ -43,6 +44,8 @@ int main(int argc, char *argv[])
     factory.frmTemplate = &DraftWindows::OpenEditor;
     factory.frmNewTemplateWizard = &DraftWindows::NewTemplateWizard;
     factory.AttachDraftEditors = &DraftWindows::AttachMainWindow;
+    factory.MailingTools = &frmListUtility::ShowTools;
+    factory.CheckMailingList = &frmListUtility::CheckMailingList;
     NewAccountWizard::opener() = [](QWidget *owner, const QSharedPointer<clsCatalog> &catalog) {
         return AccountWindows::AccountWizard(owner, catalog, nullptr, 2);
     };

@@ -98,6 +98,10 @@ struct WindowFactory
     // The list tools window, modeless, on the tab of nAction: 0 sort and
     // de-duplicate, 1 remove, 2 merge, 3 split, 4 retrieve addresses, 5 count.
     std::function<void(qint16 nAction)> MailingTools;
+    // The same window modal over owner, on the sort tab with listFile added
+    // to the files to sort and made the output, so it is sorted and
+    // de-duplicated into itself; returns once the window has closed.
+    std::function<void(QWidget *owner, const QString &listFile)> CheckMailingList;
 
     // The send-rule list, modal over owner.
     std::function<void(QWidget *owner, const clsCatalogPtr &catalog)> EditSendRuleWizard;
