@@ -1,13 +1,16 @@
 #include "AccessibilityBusGuard.h"
 #include "AccountWindows.h"
 #include "DatabaseConversion.h"
+#include "LogReports.h"
 #include "NewAccountWizard.h"
 #include "ProgramInfo.h"
 #include "StartUp.h"
 #include "WindowFactory.h"
+#include "frmMailCampaignLog.h"
 #include "frmMailingList.h"
 #include "frmMain.h"
 #include "frmSendMailX.h"
+#include "frmUnsentSkipLog.h"
 
 #include <QApplication>
 
@@ -39,6 +42,11 @@ int main(int argc, char *argv[])
             AccountWindows::AccountWizard(owner, catalog, account, startFrame);
         return RecordResult<clsAccountPtr>{!stored, stored};
     };
+    // The tracking openers are read when "&Lumetra" opens the log window.
+    factory.frmMailCampaignLog = [&factory](bool campForm) {
+        frmMailCampaignLog::Open(campForm, {factory.CreateMailTrackingAccount, factory.EmailTrack});
+    };
+    factory.frmUnsentSkipLog = [](bool isSkip) { frmUnsentSkipLog::Open(isSkip); };
     NewAccountWizard::opener() = [](QWidget *owner, const QSharedPointer<clsCatalog> &catalog) {
         return AccountWindows::AccountWizard(owner, catalog, nullptr, 2);
     };
@@ -46,5 +54,6 @@ int main(int argc, char *argv[])
     const std::unique_ptr<frmMain> window = modStartUp::Main(factory);
     if (!window)
         return 0;
+    ReportTemplates::InstallMissing();
     return app.exec();
 }
