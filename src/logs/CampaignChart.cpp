@@ -3,10 +3,10 @@
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
-#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QPieSlice>
+#include <QtCharts/QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -104,13 +104,15 @@ void CampaignChart::draw()
         chart->addAxis(categories, Qt::AlignBottom);
         series->attachAxis(categories);
 
+        // Ticks at step × i up to the last label; "%.0f" rounds halves to even.
         const ChartScale scale = ComputeChartScale(m_counts[0], m_counts[1], m_counts[2]);
-        auto *values = new QCategoryAxis;
-        values->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-        values->setStartValue(-1);
-        for (const qint64 label : scale.Labels)
-            values->append(QString::number(label), double(label));
-        values->setRange(0, double(scale.Labels.last()));
+        auto *values = new QValueAxis;
+        values->setTickType(QValueAxis::TicksDynamic);
+        values->setTickAnchor(0);
+        values->setTickInterval(scale.Step);
+        values->setRange(0, scale.Step * double(scale.Labels.size() - 1));
+        values->setLabelFormat(QStringLiteral("%.0f"));
+        values->setTruncateLabels(false);
         chart->addAxis(values, Qt::AlignLeft);
         series->attachAxis(values);
     }

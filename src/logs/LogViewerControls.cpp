@@ -96,7 +96,7 @@ void ColumnShares::apply()
 {
     const int width = m_grid->viewport()->width();
     for (int column = 0; column < m_shares.size(); ++column)
-        m_grid->setColumnWidth(column, qRound(width * m_shares.at(column)));
+        SetColumnWidth(m_grid, column, column == 0, qRound(width * m_shares.at(column)));
 }
 
 bool ColumnShares::eventFilter(QObject *watched, QEvent *event)
@@ -104,6 +104,14 @@ bool ColumnShares::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Resize && !m_shares.isEmpty())
         apply();
     return QObject::eventFilter(watched, event);
+}
+
+void SetColumnWidth(QTableView *grid, int column, bool wholeTexts, int width)
+{
+    int least = grid->horizontalHeader()->sectionSizeHint(column);
+    if (wholeTexts)
+        least = qMax(least, static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(column));
+    grid->setColumnWidth(column, qMax(width, least));
 }
 
 void SetUpLogGrid(QTableView *grid, const QString &name)

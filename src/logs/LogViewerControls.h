@@ -63,6 +63,11 @@ private:
     QList<double> m_shares;
 };
 
+// Sets a column's width, but never narrower than its header, nor, with
+// wholeTexts (the times of a job), than its texts. Shared columns keep their
+// first column's texts whole.
+void SetColumnWidth(QTableView *grid, int column, bool wholeTexts, int width);
+
 // A grid of the log viewers: rows in file order, whole rows selected one
 // at a time, read-only.
 void SetUpLogGrid(QTableView *grid, const QString &name);

@@ -177,7 +177,7 @@ QWidget *frmMailCampaignLog::makeCampaignPane()
 
     oDraw = new CampaignChart(pane);
     oDraw->setObjectName(QStringLiteral("oDraw"));
-    oDraw->setMinimumSize(260, 180);
+    oDraw->setMinimumSize(360, 190);
     btnGraph_0 = new QPushButton(pane);
     btnGraph_1 = new QPushButton(pane);
     btnGraph_0->setObjectName(QStringLiteral("btnGraph_0"));
@@ -265,7 +265,6 @@ void frmMailCampaignLog::Form_Load()
     m_dates->selectAll();
     setWindowTitle(m_campForm ? kCampCaption : kSentCaption);
     m_model->setCampForm(m_campForm);
-    setGridColumns();
     m_records = m_campForm ? SendLogReaders::LoadCampLog() : SendLogReaders::LoadSentLog();
     m_campaignPane->setVisible(m_campForm);
     m_sentPane->setVisible(!m_campForm);
@@ -287,8 +286,9 @@ void frmMailCampaignLog::setGridColumns()
                                                               0,    0,    4000, 0,    0,    0};
         const int fallback = grdLog->horizontalHeader()->defaultSectionSize();
         for (int column = 0; column < CampaignLogModel::CampColumnCount; ++column)
-            grdLog->setColumnWidth(
-                column, twips[column] ? MainWindowLayout::TwipsToPixels(twips[column]) : fallback);
+            SetColumnWidth(grdLog, column, column <= CampaignLogModel::CampCompleteAt,
+                           twips[column] ? MainWindowLayout::TwipsToPixels(twips[column])
+                                         : fallback);
     } else {
         m_shares->setShares({1 / 10.0, 1 / 4.5, 1 / 15.0, 1 / 5.0, 1 / 11.0, 1 / 12.0, 1 / 13.0,
                              1 / 11.0, 1 / 13.0, 1 / 6.0});
@@ -322,6 +322,7 @@ void frmMailCampaignLog::Populate()
             listed.append(record);
     }
     m_model->setRecords(listed);
+    setGridColumns();
     if (!listed.isEmpty())
         grdLog->setCurrentIndex(m_model->index(0, 0));
 }
@@ -332,8 +333,11 @@ void frmMailCampaignLog::grdLog_SelChange()
     if (row < 0 || row >= m_model->rowCount())
         return;
     const auto &values = m_campForm ? m_campValues : m_sentValues;
-    for (const auto &[label, column] : values)
+    // A value too long for its place shows whole in its tool tip.
+    for (const auto &[label, column] : values) {
         label->setText(m_model->cell(row, column));
+        label->setToolTip(label->text());
+    }
     const bool completed = m_model->cell(row, m_model->statusColumn())
                                .compare(QStringLiteral("Completed"), Qt::CaseInsensitive)
                            == 0;

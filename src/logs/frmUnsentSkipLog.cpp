@@ -32,10 +32,8 @@ frmUnsentSkipLog::frmUnsentSkipLog(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     resize(820, 600);
     setMinimumSize(560, 420);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setAutoFillBackground(true);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("frmUnsentSkipLog { background-color: white; }"));
 
     cmdBtn_0->setObjectName(QStringLiteral("cmdBtn_0"));
     cmdBtn_1->setObjectName(QStringLiteral("cmdBtn_1"));
@@ -49,7 +47,7 @@ frmUnsentSkipLog::frmUnsentSkipLog(QWidget *parent)
 
     SetUpLogGrid(grdLog, QStringLiteral("grdLog"));
     grdLog->setModel(m_jobs);
-    new ColumnShares(grdLog, {1.5 / 9, 2.0 / 9, 2.0 / 9, 3.0 / 9});
+    m_jobShares = new ColumnShares(grdLog, {1.5 / 9, 2.0 / 9, 2.0 / 9, 3.0 / 9});
     connect(grdLog->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &frmUnsentSkipLog::grdLog_SelChange);
     SetUpLogGrid(grdErrLog, QStringLiteral("grdErrLog"));
@@ -160,6 +158,7 @@ void frmUnsentSkipLog::PopulateUnsentLog()
             listed.append(record);
     }
     m_jobs->setRecords(listed);
+    m_jobShares->apply();
     // An address grid left on a job that is no longer listed would mislead.
     m_addresses->setJob(nullptr, {});
     if (!listed.isEmpty())

@@ -52,6 +52,7 @@ private:
     AddressJobModel *m_jobs;
     AddressRowsModel *m_addresses;
     LogDateControls *m_dates;
+    ColumnShares *m_jobShares;
 
     QPushButton *cmdBtn_0;
     QPushButton *cmdBtn_1;

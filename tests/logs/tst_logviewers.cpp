@@ -367,7 +367,7 @@ void TestLogViewers::showsTheSkippedAddressesOfTheSelectedJob()
 
     frmUnsentSkipLog *viewer = frmUnsentSkipLog::Open(true);
     QCOMPARE(viewer->windowTitle(), QStringLiteral("Skipped Email Address Log"));
-    QCOMPARE(viewer->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(viewer->grab().toImage().pixelColor(2, 2), QColor(Qt::white));
     auto *jobGrid = control<QTableView>(*viewer, QStringLiteral("grdLog"));
     auto *jobs = qobject_cast<AddressJobModel *>(jobGrid->model());
     auto *addresses = qobject_cast<AddressRowsModel *>(
