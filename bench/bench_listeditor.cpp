@@ -30,6 +30,7 @@
 #include <optional>
 
 using BenchPeers::median;
+using BenchPeers::statusKb;
 
 namespace {
 
@@ -55,18 +56,6 @@ bool writeList(const QString &path, int count)
         }
     }
     return file.write(chunk) == chunk.size() && file.flush();
-}
-
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
 }
 
 double cpSeconds(const QString &from, const QString &to)

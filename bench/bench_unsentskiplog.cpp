@@ -32,6 +32,7 @@
 #include <optional>
 
 using BenchPeers::median;
+using BenchPeers::statusKb;
 
 namespace {
 
@@ -68,18 +69,6 @@ bool writeLog(const QString &path)
         }
     }
     return file.write(chunk) == chunk.size() && file.flush();
-}
-
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
 }
 
 // The child: opens the viewer on the log and prints one line of figures.

@@ -9,17 +9,9 @@
 
 namespace {
 
-using Field = QString clsSentMailLog::*;
-
-struct Label
+const QList<SendLogReaders::LogLabel> &headerLabels()
 {
-    QString text;
-    Field field;
-};
-
-const QList<Label> &headerLabels()
-{
-    static const QList<Label> labels = {
+    static const QList<SendLogReaders::LogLabel> labels = {
         {QStringLiteral("# Date        : "), &clsSentMailLog::StartAt},
         {QStringLiteral("# Account     : "), &clsSentMailLog::Account},
         {QStringLiteral("# Description : "), &clsSentMailLog::Desc},
@@ -87,13 +79,10 @@ void AddressLog::Load(bool isSkip)
         if (bytes.isEmpty() || bytes.startsWith("# --"))
             continue;
         const QString line = reader.text();
-        for (const Label &label : headerLabels()) {
-            if (line.startsWith(label.text, Qt::CaseInsensitive)) {
-                open.get()->*label.field = line.mid(label.text.size());
-                if (label.field == &clsSentMailLog::StartAt)
-                    SendLogReaders::CheckDate(m_prefix, reader.lineNumber(), open->StartAt);
-            }
-        }
+        const SendLogReaders::LogLabel *label =
+            SendLogReaders::ApplyLabel(line, headerLabels(), *open);
+        if (label && label->field == &clsSentMailLog::StartAt)
+            SendLogReaders::CheckDate(m_prefix, reader.lineNumber(), open->StartAt);
         if (line.startsWith(QStringLiteral("# =="), Qt::CaseInsensitive)
             && !open->StartAt.isEmpty()) {
             m_records.append(open);

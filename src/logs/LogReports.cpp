@@ -91,6 +91,19 @@ QString ReplacePlaceholders(QString page, const QList<QPair<QString, QString>> &
     return page;
 }
 
+QList<QStringList> GridRows(int rowCount, int columnCount,
+                            const std::function<QString(int, int)> &cell)
+{
+    QList<QStringList> rows;
+    for (int row = 0; row < rowCount; ++row) {
+        QStringList cells;
+        for (int column = 0; column < columnCount; ++column)
+            cells.append(cell(row, column));
+        rows.append(cells);
+    }
+    return rows;
+}
+
 QString RowsHtml(const QList<QStringList> &rows)
 {
     QString html;

@@ -25,6 +25,9 @@ QString TemplateMissingMessage(const QString &firstSentence);
 QString ReportDate(const QDate &day);
 // Replaces every placeholder, ignoring case, in the order given.
 QString ReplacePlaceholders(QString page, const QList<QPair<QString, QString>> &replacements);
+// The texts of a grid's rows, for the report: cell(row, column) as shown.
+QList<QStringList> GridRows(int rowCount, int columnCount,
+                            const std::function<QString(int, int)> &cell);
 // One "<tr bgcolor='FFFFFF'>" line a row, every cell escaped.
 QString RowsHtml(const QList<QStringList> &rows);
 

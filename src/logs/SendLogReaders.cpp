@@ -12,14 +12,6 @@
 namespace SendLogReaders {
 namespace {
 
-using Field = QString clsSentMailLog::*;
-
-struct Label
-{
-    QString text;
-    Field field;
-};
-
 const QString kCampPrefix = QStringLiteral("frmMailCampaignLog_LoadCampLog_Error:  ");
 const QString kSentPrefix = QStringLiteral("frmMailCampaignLog_LoadSentLog_Error:  ");
 const QString kPortLabel = QStringLiteral(", Port: ");
@@ -30,9 +22,9 @@ const QString kSmtpServerLabel = QStringLiteral("SMTPServer: ");
 const QString kBounceCountFailure =
     QStringLiteral("frmReceiveMail_UpdateBounceBackEmailTracking_Error: ");
 
-const QList<Label> &headerLabels()
+const QList<LogLabel> &headerLabels()
 {
-    static const QList<Label> labels = {
+    static const QList<LogLabel> labels = {
         {QStringLiteral("# Start At : "), &clsSentMailLog::StartAt},
         {QStringLiteral("# Send To  : "), &clsSentMailLog::SendTo},
         {QStringLiteral("# From     : "), &clsSentMailLog::From},
@@ -42,9 +34,9 @@ const QList<Label> &headerLabels()
 }
 
 // The lines that end a job in "Mail.log", with or without its header.
-const QList<Label> &tailLabels()
+const QList<LogLabel> &tailLabels()
 {
-    static const QList<Label> labels = {
+    static const QList<LogLabel> labels = {
         {QStringLiteral("Error: "), &clsSentMailLog::Error},
         {QStringLiteral("# Number of addresses sent   : "), &clsSentMailLog::AddressSent},
         {QStringLiteral("# Number of addresses un-sent: "), &clsSentMailLog::AddressUnSent},
@@ -57,18 +49,6 @@ const QList<Label> &tailLabels()
 bool opens(const QString &line, const QString &label)
 {
     return line.startsWith(label, Qt::CaseInsensitive);
-}
-
-// Sets the field of every label that opens the line; true when one did.
-bool applyLabels(const QString &line, const QList<Label> &labels, clsSentMailLog &record)
-{
-    for (const Label &label : labels) {
-        if (opens(line, label.text)) {
-            record.*label.field = line.mid(label.text.size());
-            return true;
-        }
-    }
-    return false;
 }
 
 // The line from valueStart up to the first `to` behind it (to the end of the
@@ -156,18 +136,18 @@ SentMailLogList LoadCampLog()
         // failed before it wrote a header.
         const bool jobTail = opens(line, QStringLiteral("Account: "))
                              || std::any_of(tailLabels().begin(), tailLabels().end(),
-                                            [&](const Label &l) { return opens(line, l.text); });
+                                            [&](const LogLabel &l) { return opens(line, l.text); });
         return jobTail && !record.CompleteAt.isEmpty();
     };
     const auto apply = [](const QString &line, qint64 number, clsSentMailLog &record) {
-        if (applyLabels(line, headerLabels(), record)) {
+        if (ApplyLabel(line, headerLabels(), record)) {
             if (opens(line, headerLabels().first().text))
                 CheckDate(kCampPrefix, number, record.StartAt);
         } else if (opens(line, kSmtpServerLabel)) {
             readServerLine(line, record, false);
         } else if (opens(line, QStringLiteral("# Attachment: "))) {
             record.Attachment = line.mid(14);
-        } else if (applyLabels(line, tailLabels(), record)) {
+        } else if (ApplyLabel(line, tailLabels(), record)) {
             if (opens(line, tailLabels().last().text))
                 CheckDate(kCampPrefix, number, record.CompleteAt);
         } else if (opens(line, kBounceCountFailure)) {
@@ -185,7 +165,7 @@ SentMailLogList LoadSentLog()
         return closesJob(line);
     };
     const auto apply = [](const QString &line, qint64 number, clsSentMailLog &record) {
-        if (applyLabels(line, headerLabels(), record)) {
+        if (ApplyLabel(line, headerLabels(), record)) {
             if (opens(line, headerLabels().first().text))
                 CheckDate(kSentPrefix, number, record.StartAt);
         } else if (opens(line, kSmtpServerLabel)) {
@@ -201,6 +181,18 @@ SentMailLogList LoadSentLog()
     };
     return readWorkCopy(modUtility::LogFilePath(modUtility::LogFile::SendMail),
                         logsPath(QStringLiteral("SendMailTmp.Log")), kSentPrefix, closes, apply);
+}
+
+const LogLabel *ApplyLabel(const QString &line, const QList<LogLabel> &labels,
+                           clsSentMailLog &record)
+{
+    for (const LogLabel &label : labels) {
+        if (opens(line, label.text)) {
+            record.*label.field = line.mid(label.text.size());
+            return &label;
+        }
+    }
+    return nullptr;
 }
 
 QDateTime RecordTime(const clsSentMailLog &record)

@@ -31,6 +31,17 @@ QDateTime RecordTime(const clsSentMailLog &record);
 // Whether a record has a time to be listed by.
 bool HasTime(const clsSentMailLog &record);
 
+// A label that opens a log line and the field its value goes to.
+struct LogLabel
+{
+    QString text;
+    QString clsSentMailLog::*field;
+};
+// Sets the field of the first label that opens the line (ignoring case) to
+// the rest of the line; that label, or null when none does.
+const LogLabel *ApplyLabel(const QString &line, const QList<LogLabel> &labels,
+                           clsSentMailLog &record);
+
 // Writes a damaged line to the error log behind the reader's prefix.
 void LogDamagedLine(const QString &prefix, const LogLineReader &reader);
 // Logs a date value that cannot be read, with its line number.

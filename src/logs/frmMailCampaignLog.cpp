@@ -389,13 +389,9 @@ void frmMailCampaignLog::OpenTracking()
 
 void frmMailCampaignLog::ExportHtml()
 {
-    QList<QStringList> rows;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < m_model->columnCount(); ++column)
-            cells.append(m_model->cell(row, column));
-        rows.append(cells);
-    }
+    const QList<QStringList> rows =
+        LogReports::GridRows(m_model->rowCount(), m_model->columnCount(),
+                             [this](int row, int column) { return m_model->cell(row, column); });
     const bool campForm = m_campForm;
     LogReports::ExportRequest request;
     request.caption = windowTitle();

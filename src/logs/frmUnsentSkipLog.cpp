@@ -175,13 +175,9 @@ void frmUnsentSkipLog::grdLog_SelChange()
 
 void frmUnsentSkipLog::ExportHtml()
 {
-    QList<QStringList> rows;
-    for (int row = 0; row < m_jobs->rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < AddressJobModel::ColumnCount; ++column)
-            cells.append(m_jobs->cell(row, column));
-        rows.append(cells);
-    }
+    const QList<QStringList> rows =
+        LogReports::GridRows(m_jobs->rowCount(), AddressJobModel::ColumnCount,
+                             [this](int row, int column) { return m_jobs->cell(row, column); });
     const bool isSkip = m_isSkip;
     LogReports::ExportRequest request;
     request.caption = windowTitle();
