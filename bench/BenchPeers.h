@@ -23,7 +23,8 @@ double runSource(const QString &sourceProgram, quint16 port, int sessions, int m
 
 double median(QList<double> values);
 
-// A field of this process's /proc/self/status in kB ("VmRSS:", "VmHWM:").
+// A figure of /proc/self/status in kB, such as "VmRSS:" or "VmHWM:"; 0 when
+// it cannot be read.
 qint64 statusKb(const char *field);
 
 } // namespace BenchPeers

@@ -54,3 +54,6 @@ set(VV_OWN_PCH_platform_htmledit ON)
 # The spelling check, with the dictionaries the system has installed.
 pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
 set(VV_PRIVATE_LIBS_platform_spell PkgConfig::HUNSPELL)
+
+# The log viewers chart a job's sent, unsent and skipped addresses.
+set(VV_LIBS_logs Qt6::Charts)

@@ -2,14 +2,17 @@
 #include "AccountWindows.h"
 #include "DatabaseConversion.h"
 #include "DraftWindows.h"
+#include "LogReports.h"
 #include "NewAccountWizard.h"
 #include "ProgramInfo.h"
 #include "StartUp.h"
 #include "WindowFactory.h"
 #include "frmListUtility.h"
+#include "frmMailCampaignLog.h"
 #include "frmMailingList.h"
 #include "frmMain.h"
 #include "frmSendMailX.h"
+#include "frmUnsentSkipLog.h"
 
 #include <QApplication>
 
@@ -46,6 +49,13 @@ int main(int argc, char *argv[])
     factory.AttachDraftEditors = &DraftWindows::AttachMainWindow;
     factory.MailingTools = &frmListUtility::ShowTools;
     factory.CheckMailingList = &frmListUtility::CheckMailingList;
+    // The tracking openers are read when "&Lumetra" opens the log window.
+    factory.frmMailCampaignLog = [&factory](bool campForm) {
+        frmMailCampaignLog::Open(campForm, {factory.CreateMailTrackingAccount, factory.EmailTrack});
+    };
+    factory.frmUnsentSkipLog = [](bool isSkip) {
+        frmUnsentSkipLog::Open(isSkip);
+    };
     NewAccountWizard::opener() = [](QWidget *owner, const QSharedPointer<clsCatalog> &catalog) {
         return AccountWindows::AccountWizard(owner, catalog, nullptr, 2);
     };
@@ -53,5 +63,6 @@ int main(int argc, char *argv[])
     const std::unique_ptr<frmMain> window = modStartUp::Main(factory);
     if (!window)
         return 0;
+    ReportTemplates::InstallMissing();
     return app.exec();
 }

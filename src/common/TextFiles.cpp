@@ -77,21 +77,26 @@ QString showDialog(qint16 mode, Checks checks, const QString &filter, QWidget *o
 
 namespace modFileIO {
 
-QString ReadTextFile(const QString &path)
+QString ReadTextFile(const QString &path, bool *ok)
 {
+    if (ok)
+        *ok = false;
     if (!QFileInfo(path).isFile())
         return {};
     QString error;
-    if (auto text = TextFile::read(path, &error))
+    if (auto text = TextFile::read(path, &error)) {
+        if (ok)
+            *ok = true;
         return *text;
+    }
     UserDialogs::message(nullptr, QMessageBox::Warning, QStringLiteral("Open File"), error);
     return {};
 }
 
-void SaveTextFile(const QString &path, const QString &text, bool promptOverwrite)
+bool SaveTextFile(const QString &path, const QString &text, bool promptOverwrite)
 {
     if (path.isEmpty())
-        return;
+        return false;
     if (promptOverwrite && QFileInfo::exists(path)) {
         const auto answer = UserDialogs::message(
             nullptr, QMessageBox::Question, QStringLiteral("Save File"),
@@ -99,15 +104,16 @@ void SaveTextFile(const QString &path, const QString &text, bool promptOverwrite
                 + QStringLiteral(" already exists, do you want to replace it?"),
             QMessageBox::Yes | QMessageBox::No);
         if (answer != QMessageBox::Yes)
-            return;
+            return false;
     }
     QString error;
     if (TextFile::write(path, text, &error))
-        return;
+        return true;
     UserDialogs::message(nullptr, QMessageBox::Warning, QStringLiteral("Save File"),
                          error + QStringLiteral("\r\nPath: ") + path);
     modUtility::WriteErrorLog(QStringLiteral("SaveTextFile_Error:") + error
                               + QStringLiteral(", Path=") + path);
+    return false;
 }
 
 QString ShowFileDialog(qint16 mode, const QString &filter, QWidget *ownerWindow,

@@ -28,14 +28,15 @@ bool write(const QString &path, const QString &text, QString *error);
 namespace modFileIO {
 
 // The file's text; empty when there is no such file (nothing is created). A
-// failed read shows its reason ("Open File") and gives an empty text.
-QString ReadTextFile(const QString &path);
+// failed read shows its reason ("Open File") and gives an empty text. *ok
+// (when given) tells whether the file was read.
+QString ReadTextFile(const QString &path, bool *ok = nullptr);
 
 // Writes the text and CR LF as the file's whole content; an empty path does
 // nothing. With promptOverwrite an existing file is replaced only when the
 // user agrees. A failure is shown ("Save File") and logged; the old file then
-// stays as it was.
-void SaveTextFile(const QString &path, const QString &text, bool promptOverwrite = false);
+// stays as it was. True when the file was written.
+bool SaveTextFile(const QString &path, const QString &text, bool promptOverwrite = false);
 
 // GetFileNameWinApi's dialog without any check or default title: the open
 // form (mode 0) takes names of files that do not exist (the list editor asks
