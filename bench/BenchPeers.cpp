@@ -1,5 +1,6 @@
 #include "BenchPeers.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
@@ -94,6 +95,23 @@ qint64 statusKb(const char *field)
             return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
     }
     return 0;
+}
+
+std::optional<QHash<QByteArray, double>> runSelf(const QStringList &arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        return std::nullopt;
+    const QList<QByteArray> words = child.readAllStandardOutput().simplified().split(' ');
+    QHash<QByteArray, double> values;
+    for (qsizetype at = 0; at + 1 < words.size(); at += 2)
+        values.insert(words[at], words[at + 1].toDouble());
+    return values;
 }
 
 } // namespace BenchPeers

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // What the benchmarks share: Postfix's smtp-sink as the receiving server and
 // smtp-source as the reference sender, both on 127.0.0.1.
@@ -26,5 +30,9 @@ double median(QList<double> values);
 // A figure of /proc/self/status in kB, such as "VmRSS:" or "VmHWM:"; 0 when
 // it cannot be read.
 qint64 statusKb(const char *field);
+
+// Runs this benchmark again with arguments, on the offscreen platform, and
+// reads the "name value" pairs it prints; nothing when it failed.
+std::optional<QHash<QByteArray, double>> runSelf(const QStringList &arguments);
 
 } // namespace BenchPeers

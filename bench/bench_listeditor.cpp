@@ -121,21 +121,11 @@ struct Run
 
 std::optional<Run> runChild(const QString &path)
 {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open"), path});
-    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+    const auto values = BenchPeers::runSelf({QStringLiteral("--open"), path});
+    if (!values)
         return std::nullopt;
-    const QList<QByteArray> words = child.readAllStandardOutput().simplified().split(' ');
-    const auto value = [&](const char *name) {
-        const qsizetype at = words.indexOf(name);
-        return at >= 0 ? words.value(at + 1).toDouble() : 0.0;
-    };
-    return Run{value("first"), value("load"), value("growth_kb") / 1024.0, value("save"),
-               value("cp")};
+    return Run{values->value("first"), values->value("load"), values->value("growth_kb") / 1024.0,
+               values->value("save"), values->value("cp")};
 }
 
 } // namespace

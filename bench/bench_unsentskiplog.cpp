@@ -92,20 +92,10 @@ int open(const QString &base)
 
 std::optional<QPair<double, double>> runChild(const QString &base)
 {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open"), base});
-    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+    const auto values = BenchPeers::runSelf({QStringLiteral("--open"), base});
+    if (!values)
         return std::nullopt;
-    const QList<QByteArray> words = child.readAllStandardOutput().simplified().split(' ');
-    const auto value = [&](const char *name) {
-        const qsizetype at = words.indexOf(name);
-        return at >= 0 ? words.value(at + 1).toDouble() : 0.0;
-    };
-    return QPair<double, double>(value("shown"), value("growth_kb") / 1024.0);
+    return QPair<double, double>(values->value("shown"), values->value("growth_kb") / 1024.0);
 }
 
 // gawk's time to count the address lines; negative when it failed.

@@ -16,8 +16,6 @@
 
 #include <memory>
 
-using namespace std::chrono_literals;
-
 namespace {
 
 QString mailLocation(const QString &fields)
@@ -82,13 +80,7 @@ void TestSendOutlook::cleanup()
 
 clsSendMailX *TestSendOutlook::newEngine(quint16 port, const QString &location)
 {
-    m_engine = std::make_unique<clsSendMailX>();
-    m_engine->setHost(QStringLiteral("127.0.0.1"));
-    m_engine->setPort(QString::number(port));
-    m_engine->setTimeout(10);
-    m_engine->setFrom(QStringLiteral("shop@example.test"));
-    m_engine->setIdleSecond(1ms);
-    m_engine->setToRecipient(location);
+    m_engine = localEngine(port, location);
     m_engine->setSubject(QStringLiteral("Hi [Field:Name] at [Email]"));
     m_engine->setBodyText(QStringLiteral("Dear [Name]"));
     return m_engine.get();
