@@ -3,7 +3,7 @@
 #include "DialogParts.h"
 #include "UserDialogs.h"
 
-#include <QDialog>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -95,4 +95,10 @@ bool WizardFrame::ConfirmCancel(QWidget *parent)
                               "the wizard now?"),
                QMessageBox::Yes | QMessageBox::No)
            == QMessageBox::Yes;
+}
+
+void WizardDialog::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    CloseForm();
 }

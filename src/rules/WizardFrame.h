@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QDialog>
 #include <QList>
 #include <QString>
 
-class QDialog;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -34,4 +34,21 @@ struct WizardFrame
     QPushButton *cmdCancel = nullptr;
     QPushButton *cmdBack = nullptr;
     QPushButton *cmdNext = nullptr;
+};
+
+// A wizard window: Cancel, Esc and the close box all go to CloseForm, which
+// decides whether the wizard may close.
+class WizardDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    using QDialog::QDialog;
+
+    void cmdCancel_Click() { CloseForm(); }
+    void reject() override { CloseForm(); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    virtual void CloseForm() = 0;
 };

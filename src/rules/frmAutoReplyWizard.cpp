@@ -39,14 +39,14 @@ QLabel *wrapped(const QString &text, QWidget *parent)
 } // namespace
 
 frmAutoReplyWizard::frmAutoReplyWizard(QWidget *parent)
-    : QDialog(parent, DialogParts::FixedDialogFlags)
+    : WizardDialog(parent, DialogParts::FixedDialogFlags)
 {
     setWindowTitle(QStringLiteral("AutoReply Wizard"));
     m_frame =
         std::make_unique<WizardFrame>(this, QList<QWidget *>{makeConditionPage(), makeActionPage(),
                                                              makeAccountPage(), makeFinishPage()});
     m_frame->pages->setFixedSize(500, 340);
-    connect(m_frame->cmdCancel, &QPushButton::clicked, this, &frmAutoReplyWizard::cmdCancel_Click);
+    connect(m_frame->cmdCancel, &QPushButton::clicked, this, &frmAutoReplyWizard::CloseForm);
     connect(m_frame->cmdBack, &QPushButton::clicked, this, &frmAutoReplyWizard::cmdBack_Click);
     connect(m_frame->cmdNext, &QPushButton::clicked, this, &frmAutoReplyWizard::cmdNext_Click);
     connect(chkAttachment, &QCheckBox::toggled, this, &frmAutoReplyWizard::enableAttachment);
@@ -305,22 +305,6 @@ bool frmAutoReplyWizard::SaveForm()
         UserDialogs::message(this, QMessageBox::Warning, windowTitle(),
                              RuleStore::SaveFailedMessage());
     return saved;
-}
-
-void frmAutoReplyWizard::cmdCancel_Click()
-{
-    CloseForm();
-}
-
-void frmAutoReplyWizard::reject()
-{
-    CloseForm();
-}
-
-void frmAutoReplyWizard::closeEvent(QCloseEvent *event)
-{
-    event->ignore();
-    CloseForm();
 }
 
 void frmAutoReplyWizard::CloseForm()

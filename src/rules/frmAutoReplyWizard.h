@@ -3,7 +3,6 @@
 #include "WizardFrame.h"
 #include "clsRule.h"
 
-#include <QDialog>
 #include <QSharedPointer>
 
 #include <memory>
@@ -20,7 +19,7 @@ class clsCatalog;
 // attachment, the accounts and the name of a new message rule that replies
 // to every message whose subject holds one of the words. The opener sets
 // Catalog and shows it modally; it reports nothing back.
-class frmAutoReplyWizard : public QDialog
+class frmAutoReplyWizard : public WizardDialog
 {
     Q_OBJECT
 
@@ -39,14 +38,11 @@ public:
     void Form_Load();
     void cmdNext_Click();
     void cmdBack_Click();
-    void cmdCancel_Click();
     void cmdBrowse_Click();
     void cmdAddAccount_Click();
-    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     QWidget *makeConditionPage();
@@ -60,7 +56,7 @@ private:
     bool ValidInputData();
     void PopulateTamplate();
     bool SaveForm();
-    void CloseForm();
+    void CloseForm() override;
     void warn(const QString &message, QWidget *focus);
     void enableAttachment(bool enabled);
 

@@ -34,9 +34,10 @@ frmRule::frmRule(QWidget *parent)
     QTreeWidget *conditions = m_panel->lvwCondition();
     QTreeWidget *actions = m_panel->lvwAction();
     QTreeWidget *description = m_panel->lvwRuleResult();
-    conditions->setMinimumHeight(150);
-    actions->setMinimumHeight(150);
-    description->setMinimumHeight(100);
+    // Nine rows each without scrolling, within a 768-pixel screen.
+    for (QTreeWidget *kinds : {conditions, actions})
+        kinds->setFixedSize(470, 9 * kinds->fontMetrics().height() + 24);
+    description->setFixedSize(470, 110);
     txtName = new QLineEdit(this);
     txtName->setObjectName(QStringLiteral("txtName"));
     TypingLimit::apply(txtName, 50);
@@ -68,7 +69,6 @@ frmRule::frmRule(QWidget *parent)
         DialogParts::buddyLabel(QStringLiteral("4. &Name of the rule:"), txtName, this, "lblName"));
     layout->addWidget(txtName);
     layout->addLayout(buttons.layout);
-    setMinimumWidth(480);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_panel, &RuleEditorPanel::changed, this, [this] { m_changed = true; });

@@ -1,9 +1,9 @@
 #include "frmRuleWizard.h"
 
 #include "DialogParts.h"
+#include "ListRowDelete.h"
 #include "ListViewHelpers.h"
 #include "LogFiles.h"
-#include "ProgramInfo.h"
 #include "RuleAccountList.h"
 #include "RuleEditorPanel.h"
 #include "RuleStore.h"
@@ -54,7 +54,7 @@ QGroupBox *listFrame(const char *name, const QString &caption, QTreeWidget *list
 } // namespace
 
 frmRuleWizard::frmRuleWizard(QWidget *parent)
-    : QDialog(parent, DialogParts::FixedDialogFlags)
+    : WizardDialog(parent, DialogParts::FixedDialogFlags)
 {
     setWindowTitle(QStringLiteral("Rule Wizard"));
     m_panel = new RuleEditorPanel(this, nullptr);
@@ -63,7 +63,7 @@ frmRuleWizard::frmRuleWizard(QWidget *parent)
                                                              makeAccountPage(), makeFinishPage()});
     m_frame->pages->setFixedSize(520, 400);
 
-    connect(m_frame->cmdCancel, &QPushButton::clicked, this, &frmRuleWizard::cmdCancel_Click);
+    connect(m_frame->cmdCancel, &QPushButton::clicked, this, &frmRuleWizard::CloseForm);
     connect(m_frame->cmdBack, &QPushButton::clicked, this, &frmRuleWizard::cmdBack_Click);
     connect(m_frame->cmdNext, &QPushButton::clicked, this, &frmRuleWizard::cmdNext_Click);
     connect(m_panel, &RuleEditorPanel::changed, this, [this] { m_changed = true; });
@@ -432,22 +432,6 @@ bool frmRuleWizard::SaveForm()
     return saved;
 }
 
-void frmRuleWizard::cmdCancel_Click()
-{
-    CloseForm();
-}
-
-void frmRuleWizard::reject()
-{
-    CloseForm();
-}
-
-void frmRuleWizard::closeEvent(QCloseEvent *event)
-{
-    event->ignore();
-    CloseForm();
-}
-
 void frmRuleWizard::CloseForm()
 {
     if (m_changed && !WizardFrame::ConfirmCancel(this))
@@ -472,21 +456,11 @@ bool frmRuleWizard::eventFilter(QObject *watched, QEvent *event)
 
 void frmRuleWizard::lvwRules_Delete()
 {
-    QTreeWidgetItem *item = lvwRules->currentItem();
-    if (!item || !item->isSelected() || !m_catalog)
+    if (!m_catalog)
         return;
-    const auto answer =
-        UserDialogs::message(this, QMessageBox::Question, ProgramInfo::Title,
-                             QStringLiteral("Are you sure you want to delete selected items? "),
-                             QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
-        return;
-    const QString key = item->data(0, modUtility::ListItemKeyRole).toString();
-    const std::optional<qint32> id = modUtility::GetIDFromKey(key, RuleKeyPrefix);
-    // The row goes only once the rule is gone.
-    if (!id || !m_catalog->DeleteRule(QString::number(*id)))
-        return;
-    delete item;
-    if (key == m_ruleKey)
+    const QString key = ListRowDelete::DeleteSelected(
+        this, lvwRules, modUtility::ListItemKeyRole, RuleKeyPrefix,
+        [this](qint32 id) { return m_catalog->DeleteRule(QString::number(id)); });
+    if (!key.isEmpty() && key == m_ruleKey)
         m_ruleKey.clear();
 }

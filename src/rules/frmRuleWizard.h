@@ -3,7 +3,6 @@
 #include "WizardFrame.h"
 #include "clsRule.h"
 
-#include <QDialog>
 #include <QSharedPointer>
 
 #include <memory>
@@ -22,7 +21,7 @@ class clsCatalog;
 // name and accounts, and a finish page. The opener sets Catalog and either
 // Object (edit that rule) or StartFrame (1 choose, 2 new), shows it modally
 // and reads Cancelled and Object.
-class frmRuleWizard : public QDialog
+class frmRuleWizard : public WizardDialog
 {
     Q_OBJECT
 
@@ -48,14 +47,11 @@ public:
     void Form_Load();
     void cmdNext_Click();
     void cmdBack_Click();
-    void cmdCancel_Click();
     void cmdAddAccount_Click();
     void lvwRules_Delete();
-    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -72,7 +68,7 @@ private:
     void PopulateObject(const clsRulePtr &rule);
     void startNewRule();
     bool SaveForm();
-    void CloseForm();
+    void CloseForm() override;
     void warn(const QString &message);
     QString selectedRuleKey() const;
     void applyAttachAccount(bool attach);

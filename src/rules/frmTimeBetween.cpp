@@ -37,6 +37,7 @@ frmTimeBetween::frmTimeBetween(QWidget *parent)
         this);
     intro->setObjectName(QStringLiteral("Label1"));
     intro->setWordWrap(true);
+    intro->setMinimumWidth(400);
     DTPFrom = timePicker("DTPFrom", this);
     DTPTo = timePicker("DTPTo", this);
     auto *times = new QHBoxLayout;
@@ -69,7 +70,6 @@ frmTimeBetween::frmTimeBetween(QWidget *parent)
     layout->addLayout(times);
     layout->addLayout(week);
     layout->addLayout(buttons.layout);
-    setMinimumWidth(420);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(buttons.ok, &QPushButton::clicked, this, &frmTimeBetween::cmdOK_Click);
     connect(buttons.cancel, &QPushButton::clicked, this, &frmTimeBetween::reject);

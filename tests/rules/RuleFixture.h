@@ -13,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <functional>
 
@@ -90,6 +91,23 @@ public:
     ScriptedDialogs dialogs;
     QSharedPointer<clsCatalog> catalog;
 };
+
+// The control of the window with that object name; the test stops when
+// there is none.
+template<typename T> T *control(QWidget &window, const QString &name)
+{
+    auto *found = window.findChild<T *>(name);
+    if (!found)
+        qFatal("no control %s", qPrintable(name));
+    return found;
+}
+
+// Ticks or unticks row (from 0) of a list as the user does.
+inline void clickTick(QWidget &window, const QString &list, int row)
+{
+    QTreeWidgetItem *item = control<QTreeWidget>(window, list)->topLevelItem(row);
+    item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
 
 // Runs `answer` on the modal dialog of type Dialog once it is shown by the
 // call that follows.

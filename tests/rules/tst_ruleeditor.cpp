@@ -16,20 +16,6 @@
 
 namespace {
 
-template<typename T> T *control(QWidget &window, const char *name)
-{
-    auto *found = window.findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
-
-void tick(QWidget &window, const char *list, int code)
-{
-    QTreeWidgetItem *row = control<QTreeWidget>(window, list)->topLevelItem(code - 1);
-    row->setCheckState(0, row->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-}
-
 QList<bool> ticks(QWidget &window, const char *list)
 {
     QList<bool> ticked;
@@ -131,7 +117,7 @@ void TestRuleEditor::checksInOrder()
     nameBox->setText(name.isEmpty() ? QStringLiteral("x") : name);
     nameBox->setText(name);
     if (withAction)
-        tick(*window, "lvwAction", 5);
+        clickTick(*window, "lvwAction", 4);
     control<QPushButton>(*window, "cmdOK")->click();
     const UserDialogs::MessageRequest shown = m_fixture->dialogs.messages().last();
     QCOMPARE(shown.text, message);
@@ -156,8 +142,8 @@ void TestRuleEditor::storesANewRuleAsScripts()
         }
         control<QPushButton>(words, "cmdOK")->click();
     });
-    tick(*window, "lvwCondition", 3);
-    tick(*window, "lvwAction", 5);
+    clickTick(*window, "lvwCondition", 2);
+    clickTick(*window, "lvwAction", 4);
     control<QLineEdit>(*window, "txtName")->setText(QStringLiteral("Offers"));
     control<QPushButton>(*window, "cmdOK")->click();
     QVERIFY(!window->isVisible());
@@ -176,7 +162,7 @@ void TestRuleEditor::storesANewRuleAsScripts()
     // Actions without conditions store an empty condition script.
     const clsRulePtr bare = newRule();
     auto second = editor(bare);
-    tick(*second, "lvwAction", 5);
+    clickTick(*second, "lvwAction", 4);
     control<QLineEdit>(*second, "txtName")->setText(QStringLiteral("Bare"));
     control<QPushButton>(*second, "cmdOK")->click();
     QCOMPARE(m_fixture->catalog->GetRule(0, bare->id)->Condition, QString());
@@ -237,7 +223,7 @@ void TestRuleEditor::answersTheSaveQuestion()
     auto window = editor(object);
     control<QLineEdit>(*window, "txtName")->setText(QStringLiteral("Renamed"));
     if (withAction)
-        tick(*window, "lvwAction", 5);
+        clickTick(*window, "lvwAction", 4);
     m_fixture->dialogs.setNextAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
     window->close(); // the close box is Cancel
     const UserDialogs::MessageRequest asked = m_fixture->dialogs.messages().first();
@@ -264,7 +250,7 @@ void TestRuleEditor::aRefusedSaveStaysOpen()
     QVERIFY(RuleFixture::refuse(QStringLiteral("tblRule"), QStringLiteral("INSERT")));
     const clsRulePtr rule = newRule();
     auto window = editor(rule);
-    tick(*window, "lvwAction", 5);
+    clickTick(*window, "lvwAction", 4);
     control<QLineEdit>(*window, "txtName")->setText(QStringLiteral("Refused"));
     control<QPushButton>(*window, "cmdOK")->click();
     QCOMPARE(m_fixture->dialogs.lastMessageText(),

@@ -19,14 +19,6 @@
 
 namespace {
 
-template<typename T> T *control(QWidget &window, const QString &name)
-{
-    auto *found = window.findChild<T *>(name);
-    if (!found)
-        qFatal("no control %s", qPrintable(name));
-    return found;
-}
-
 void press(QWidget &window, const char *name)
 {
     control<QPushButton>(window, QLatin1String(name))->click();

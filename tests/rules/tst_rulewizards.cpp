@@ -21,20 +21,6 @@
 
 namespace {
 
-template<typename T> T *control(QWidget &window, const char *name)
-{
-    auto *found = window.findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
-
-void tickRow(QWidget &window, const char *list, int row)
-{
-    QTreeWidgetItem *item = control<QTreeWidget>(window, list)->topLevelItem(row);
-    item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-}
-
 void selectRow(QWidget &window, const char *list, const QString &text)
 {
     auto *view = control<QTreeWidget>(window, list);
@@ -119,7 +105,7 @@ private:
         control<QCheckBox>(window, "chkAttachment")->setChecked(true);
         control<QLineEdit>(window, "txtAttachment")->setText(QStringLiteral("/docs/p.pdf"));
         window.cmdNext_Click();
-        tickRow(window, "lvwAccounts", 0);
+        clickTick(window, "lvwAccounts", 0);
         window.cmdNext_Click();
     }
 
@@ -147,7 +133,7 @@ void TestRuleWizards::walksTheStepsOfANewRule()
     QCOMPARE(m_fixture->dialogs.lastMessageText(),
              QStringLiteral("Please select an Action for Message Rule."));
     QCOMPARE(window->step(), 3);
-    tickRow(*window, "lvwAction", 4);
+    clickTick(*window, "lvwAction", 4);
     window->cmdNext_Click();
     QCOMPARE(title(*window), QStringLiteral("Select Account"));
 
@@ -166,7 +152,7 @@ void TestRuleWizards::walksTheStepsOfANewRule()
     QVERIFY(!control<QTreeWidget>(*window, "lvwAccounts")->isEnabled());
     attach->click();
     QVERIFY(control<QTreeWidget>(*window, "lvwAccounts")->isEnabled());
-    tickRow(*window, "lvwAccounts", 1);
+    clickTick(*window, "lvwAccounts", 1);
     window->cmdNext_Click(); // accounts listed: a tick is not required, but one is made
     QCOMPARE(window->step(), 5);
     QCOMPARE(window->windowTitle(), QStringLiteral("Rule Wizard - Step 4"));
@@ -205,7 +191,7 @@ void TestRuleWizards::setsUpANewRuleFromAnEmptyList()
     QVERIFY(!control<QPushButton>(*window, "cmdBack")->isEnabled());
 
     // No accounts: step 4 offers to make one; No lets the step pass.
-    tickRow(*window, "lvwAction", 4);
+    clickTick(*window, "lvwAction", 4);
     window->cmdNext_Click();
     window->cmdNext_Click();
     control<QLineEdit>(*window, "txtName")->setText(QStringLiteral("Alone"));
@@ -315,7 +301,7 @@ void TestRuleWizards::aRefusedSaveStaysOpen()
     QVERIFY(RuleFixture::refuse(QStringLiteral("tblRule"), QStringLiteral("INSERT")));
     auto window = ruleWizard(2);
     window->cmdNext_Click();
-    tickRow(*window, "lvwAction", 4);
+    clickTick(*window, "lvwAction", 4);
     window->cmdNext_Click();
     control<QLineEdit>(*window, "txtName")->setText(QStringLiteral("Refused"));
     m_fixture->dialogs.setNextAnswer(QMessageBox::No); // no account to make
@@ -338,7 +324,7 @@ void TestRuleWizards::asksBeforeCancellingChanges()
     QVERIFY(window->Cancelled());
 
     auto changed = ruleWizard(2);
-    tickRow(*changed, "lvwAction", 4);
+    clickTick(*changed, "lvwAction", 4);
     m_fixture->dialogs.setNextAnswer(QMessageBox::No);
     changed->close();
     QCOMPARE(m_fixture->dialogs.lastMessageText(),
@@ -359,7 +345,7 @@ void TestRuleWizards::addsANewAccount()
     };
     auto window = ruleWizard(2);
     window->cmdNext_Click();
-    tickRow(*window, "lvwAction", 4);
+    clickTick(*window, "lvwAction", 4);
     window->cmdNext_Click();
     auto *add = control<QPushButton>(*window, "cmdAddAccount");
     QVERIFY(!add->isEnabled());
