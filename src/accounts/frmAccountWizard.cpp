@@ -3,8 +3,8 @@
 #include "AccountFields.h"
 #include "AccountForm.h"
 #include "AccountWindowHooks.h"
+#include "ListRowDelete.h"
 #include "NumericText.h"
-#include "ProgramInfo.h"
 #include "ScreenPointer.h"
 #include "TextHelpers.h"
 #include "UserDialogs.h"
@@ -653,22 +653,11 @@ bool frmAccountWizard::eventFilter(QObject *watched, QEvent *event)
 
 void frmAccountWizard::lvwAccount_Delete()
 {
-    QTreeWidgetItem *item = lvwAccount->currentItem();
-    if (!item || !item->isSelected() || !m_catalog)
+    if (!m_catalog)
         return;
-    const auto answer =
-        UserDialogs::message(this, QMessageBox::Question, ProgramInfo::Title,
-                             QStringLiteral("Are you sure you want to delete selected items? "),
-                             QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
-        return;
-    const QString key = item->data(0, kKeyRole).toString();
-    const std::optional<qint32> id = modUtility::GetIDFromKey(key, kAccountKeyPrefix);
-    // The row goes only once the account is gone, so a failed delete
-    // leaves the list true to the database.
-    if (!id || !m_catalog->DeleteAccount(QString::number(*id)))
-        return;
-    delete item;
-    if (key == m_sAccountKey)
+    const QString key = ListRowDelete::DeleteSelected(
+        this, lvwAccount, kKeyRole, kAccountKeyPrefix,
+        [this](qint32 id) { return m_catalog->DeleteAccount(QString::number(id)); });
+    if (!key.isEmpty() && key == m_sAccountKey)
         m_sAccountKey.clear();
 }

@@ -1,10 +1,12 @@
 #include "AccessibilityBusGuard.h"
+#include "AccountWindowHooks.h"
 #include "AccountWindows.h"
 #include "DatabaseConversion.h"
 #include "DraftWindows.h"
 #include "LogReports.h"
 #include "NewAccountWizard.h"
 #include "ProgramInfo.h"
+#include "RuleWindows.h"
 #include "StartUp.h"
 #include "WindowFactory.h"
 #include "frmListUtility.h"
@@ -58,6 +60,13 @@ int main(int argc, char *argv[])
     };
     NewAccountWizard::opener() = [](QWidget *owner, const QSharedPointer<clsCatalog> &catalog) {
         return AccountWindows::AccountWizard(owner, catalog, nullptr, 2);
+    };
+    factory.frmRule = &RuleWindows::Rule;
+    factory.frmRuleWizard = &RuleWindows::RuleWizard;
+    factory.frmAutoReplyWizard = &RuleWindows::AutoReplyWizard;
+    AccountWindowHooks::instance().EditRule = [](QWidget *owner, const clsCatalogPtr &catalog,
+                                                 const clsRulePtr &rule) {
+        return !RuleWindows::Rule(owner, catalog, rule).Cancelled;
     };
 
     const std::unique_ptr<frmMain> window = modStartUp::Main(factory);

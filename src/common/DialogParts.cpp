@@ -6,18 +6,20 @@
 
 namespace DialogParts {
 
-QPushButton *button(const QString &caption, const char *name, QWidget *parent)
-{
-    auto *pushButton = new QPushButton(caption, parent);
-    pushButton->setObjectName(QLatin1String(name));
-    return pushButton;
-}
-
-QLabel *fieldLabel(const QString &text, QWidget *field, QWidget *parent)
+QLabel *buddyLabel(const QString &text, QWidget *field, QWidget *parent, const char *name)
 {
     auto *label = new QLabel(text, parent);
     label->setBuddy(field);
+    if (name)
+        label->setObjectName(QLatin1String(name));
     return label;
+}
+
+QPushButton *button(const QString &caption, const char *name, QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
 }
 
 QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons)
@@ -26,6 +28,16 @@ QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons)
     row->addStretch();
     for (QWidget *widget : buttons)
         row->addWidget(widget);
+    return row;
+}
+
+ButtonRow okCancelRow(QWidget *parent, const QString &okCaption, const QString &cancelCaption)
+{
+    ButtonRow row;
+    row.ok = button(okCaption, "cmdOK", parent);
+    row.ok->setDefault(true);
+    row.cancel = button(cancelCaption, "cmdCancel", parent);
+    row.layout = buttonRow({row.ok, row.cancel});
     return row;
 }
 

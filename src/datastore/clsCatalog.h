@@ -137,8 +137,9 @@ public:
     clsRulePtr GetRule(qint32 iType, qint32 lId);
     // Passes on; the record keeps its new id even when the insert failed.
     CatalogResult<clsRulePtr> AddRule(const clsRulePtr &oRule);
-    // Stores Name and Condition trimmed.
-    void UpdateRule(const clsRulePtr &oRule);
+    // Stores Name and Condition trimmed; false (reported) when the statement
+    // failed.
+    bool UpdateRule(const clsRulePtr &oRule);
     // Also deletes the rules' links to accounts and campaigns.
     bool DeleteRule(const QString &sIdList);
     bool IsExistRuleName(const QString &sName);

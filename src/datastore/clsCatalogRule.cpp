@@ -133,7 +133,7 @@ CatalogResult<clsRulePtr> clsCatalog::AddRule(const clsRulePtr &oRule)
     return oRule;
 }
 
-void clsCatalog::UpdateRule(const clsRulePtr &oRule)
+bool clsCatalog::UpdateRule(const clsRulePtr &oRule)
 {
     const QString update = QStringLiteral(
         "UPDATE tblRule SET rlName=?, rlCondition=?, rlAction=?, rlType=? WHERE rlID=?");
@@ -143,6 +143,7 @@ void clsCatalog::UpdateRule(const clsRulePtr &oRule)
                                       oRule->rlType, oRule->id});
     if (!updated)
         updated.error().reportAs(QStringLiteral("UpdateRule(): ") + update);
+    return updated.ok();
 }
 
 bool clsCatalog::DeleteRule(const QString &sIdList)

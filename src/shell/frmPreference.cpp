@@ -20,7 +20,7 @@
 
 namespace {
 
-using DialogParts::fieldLabel;
+using DialogParts::buddyLabel;
 
 // Wrapped explanations keep the designed width (twips, 15 to a pixel).
 constexpr int TextWidth = 6600 / 15;
@@ -146,13 +146,13 @@ QWidget *frmPreference::makeGeneralTab()
     layout->addWidget(chkContinueSend);
     layout->addWidget(continuationLabel(QStringLiteral("interrupted last time."), page));
     layout->addSpacing(8);
-    layout->addLayout(row({fieldLabel(QStringLiteral("Default Mail Sending Format:"), html, page),
+    layout->addLayout(row({buddyLabel(QStringLiteral("Default Mail Sending Format:"), html, page),
                            html, plain, chkHTMLOnly}));
     layout->addLayout(
-        row({fieldLabel(QStringLiteral("Send Mail Transfer Encoding:"), cboTransferEncoding, page),
+        row({buddyLabel(QStringLiteral("Send Mail Transfer Encoding:"), cboTransferEncoding, page),
              cboTransferEncoding}));
     layout->addLayout(
-        row({fieldLabel(QStringLiteral("Maximum Threads:"), txtMaxthreads, page), txtMaxthreads,
+        row({buddyLabel(QStringLiteral("Maximum Threads:"), txtMaxthreads, page), txtMaxthreads,
              new QLabel(QStringLiteral("(Between 10 - 65 recommended)"), page)}));
     layout->addStretch();
     return page;
@@ -184,7 +184,7 @@ QWidget *frmPreference::makeConnectionTab()
                      connection));
     connectionLayout->addWidget(direct);
     connectionLayout->addLayout(
-        row({server, txtProxy, fieldLabel(QStringLiteral("Port"), txtPort, connection), txtPort}));
+        row({server, txtProxy, buddyLabel(QStringLiteral("Port"), txtPort, connection), txtPort}));
 
     auto *authentication = new QGroupBox(QStringLiteral("Authentication"), page);
     txtProxyUsername = makeTextBox("txtProxyUsername");
@@ -196,10 +196,10 @@ QWidget *frmPreference::makeConnectionTab()
                        "to the Internet, please enter your Username and Password below:"),
         authentication));
     authenticationLayout->addLayout(
-        row({fieldLabel(QStringLiteral("Username:"), txtProxyUsername, authentication),
+        row({buddyLabel(QStringLiteral("Username:"), txtProxyUsername, authentication),
              txtProxyUsername}));
     authenticationLayout->addLayout(
-        row({fieldLabel(QStringLiteral("Password:"), txtProxyPassword, authentication),
+        row({buddyLabel(QStringLiteral("Password:"), txtProxyPassword, authentication),
              txtProxyPassword}));
 
     auto *layout = new QVBoxLayout(page);
@@ -248,7 +248,7 @@ QWidget *frmPreference::makeFilterTab()
                                         frame));
     frameLayout->addLayout(list);
     frameLayout->addWidget(
-        fieldLabel(QStringLiteral("Enter the key word for the filter below"), txtKeyWord, frame));
+        buddyLabel(QStringLiteral("Enter the key word for the filter below"), txtKeyWord, frame));
     frameLayout->addLayout(add);
 
     auto *layout = new QVBoxLayout(page);
@@ -314,9 +314,9 @@ QWidget *frmPreference::makeAdvancedTab()
     layout->addWidget(chkHideMailPopup);
     layout->addWidget(chkDeliveryNotification);
     layout->addLayout(
-        row({fieldLabel(QStringLiteral("Customize X-Mailer:"), txtXMailer, page), txtXMailer}));
+        row({buddyLabel(QStringLiteral("Customize X-Mailer:"), txtXMailer, page), txtXMailer}));
     layout->addLayout(
-        row({fieldLabel(QStringLiteral("Email Tracking ID:"), txtEmailTrackingID, page),
+        row({buddyLabel(QStringLiteral("Email Tracking ID:"), txtEmailTrackingID, page),
              txtEmailTrackingID}));
     layout->addWidget(chkUseFQDN);
     layout->addWidget(mode);

@@ -138,7 +138,7 @@ void TestRuleStorage::updateTrimsNameAndCondition()
     QCOMPARE(catalog.GetRule(clsRule::SendRule, rule->id)->Name, QStringLiteral("  spaced  "));
 
     rule->rlType = clsRule::MessageRule;
-    catalog.UpdateRule(rule);
+    QVERIFY(catalog.UpdateRule(rule));
     const auto read = catalog.GetRule(clsRule::MessageRule, rule->id);
     QVERIFY(read);
     QCOMPARE(read->Name, QStringLiteral("spaced"));
@@ -309,7 +309,7 @@ void TestRuleStorage::failuresAreReportedOrPassedOn()
     QCOMPARE(added.error().source, QStringLiteral("AddRule()"));
     QCOMPARE(rule->id, 1); // given before the insert failed
 
-    catalog.UpdateRule(rule); // no row: runs and changes nothing
+    QVERIFY(catalog.UpdateRule(rule)); // no row: runs and changes nothing
     QVERIFY(catalog.Execute(QStringLiteral("DROP TABLE tblAccountRule")));
     const auto accounts = catalog.GetRuleAccounts(1);
     QVERIFY(!accounts);
@@ -321,7 +321,7 @@ void TestRuleStorage::failuresAreReportedOrPassedOn()
     QVERIFY(!catalog.GetRules(0));
     QVERIFY(!catalog.GetRule(0, 1));
     QVERIFY(!catalog.IsExistRuleName(QStringLiteral("r")));
-    catalog.UpdateRule(rule);
+    QVERIFY(!catalog.UpdateRule(rule));
     QCOMPARE(catalog.GetAutoReplyRuleName(), QString());
 
     const QString log = errorLog(*m_folder);
