@@ -1,6 +1,7 @@
 #include "frmListUtility.h"
 
 #include "AddressRetrieval.h"
+#include "DialogParts.h"
 #include "ListCopyTools.h"
 #include "ListSort.h"
 #include "ListToolRunner.h"
@@ -58,19 +59,11 @@ QLabel *heading(const QString &text)
     return label;
 }
 
-// A label over its field, linked to it for screen readers.
-QLabel *fieldLabel(const QString &text, QWidget *field)
-{
-    auto *label = new QLabel(text);
-    label->setBuddy(field);
-    return label;
-}
-
 // A labelled path box with its button on the right, from row on.
 void addPathRow(QGridLayout *grid, int row, const QString &text, QLineEdit *box,
                 QPushButton *button)
 {
-    grid->addWidget(fieldLabel(text, box), row, 0, 1, 2);
+    grid->addWidget(DialogParts::buddyLabel(text, box, nullptr), row, 0, 1, 2);
     grid->addWidget(box, row + 1, 0);
     grid->addWidget(button, row + 1, 1);
 }
@@ -79,7 +72,7 @@ void addPathRow(QGridLayout *grid, int row, const QString &text, QLineEdit *box,
 void addListRow(QGridLayout *grid, int row, const QString &text, QListWidget *list,
                 const QList<QPushButton *> &buttons)
 {
-    grid->addWidget(fieldLabel(text, list), row, 0, 1, 2);
+    grid->addWidget(DialogParts::buddyLabel(text, list, nullptr), row, 0, 1, 2);
     grid->addWidget(list, row + 1, 0);
     auto *column = new QVBoxLayout;
     for (QPushButton *button : buttons)
@@ -280,9 +273,12 @@ QWidget *frmListUtility::makeSplitTab()
 
     auto *setting = named(new QGroupBox(QStringLiteral("Setting")), QStringLiteral("fraSetting"));
     auto *settingGrid = new QGridLayout(setting);
-    settingGrid->addWidget(fieldLabel(QStringLiteral("Number Per File:"), txtNumber), 0, 0);
+    settingGrid->addWidget(
+        DialogParts::buddyLabel(QStringLiteral("Number Per File:"), txtNumber, nullptr), 0, 0);
     settingGrid->addWidget(txtNumber, 0, 1);
-    settingGrid->addWidget(fieldLabel(QStringLiteral("Base Split File Name:"), txtFileName), 1, 0);
+    settingGrid->addWidget(
+        DialogParts::buddyLabel(QStringLiteral("Base Split File Name:"), txtFileName, nullptr), 1,
+        0);
     settingGrid->addWidget(txtFileName, 1, 1);
     auto *example = new QHBoxLayout;
     for (const char *text : {"Example: ", "spliter1.txt", "spliter2.txt", "spliter3.txt"})
@@ -295,8 +291,9 @@ QWidget *frmListUtility::makeSplitTab()
                     0, 0, 1, 2);
     addPathRow(grid, 1, QStringLiteral("The file to be split:"), txtSplitFile, cmdSplit);
     grid->addWidget(setting, 3, 0, 1, 2);
-    grid->addWidget(fieldLabel(QStringLiteral("The final output split Files:"), lstSplitFiles), 4,
-                    0, 1, 2);
+    grid->addWidget(DialogParts::buddyLabel(QStringLiteral("The final output split Files:"),
+                                            lstSplitFiles, nullptr),
+                    4, 0, 1, 2);
     grid->addWidget(lstSplitFiles, 5, 0, 1, 2);
     return tab;
 }
