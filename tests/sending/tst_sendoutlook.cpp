@@ -16,6 +16,8 @@
 
 #include <memory>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 QString mailLocation(const QString &fields)
