@@ -57,20 +57,20 @@ frmAccountWizard::frmAccountWizard(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint);
 
-    auto *pages = new QWidget(this);
-    m_fields = new AccountFields(pages);
+    m_fields = new AccountFields(this);
     fraStep[1] = makeAccountPage();
     fraStep[2] = makeDetailsPage();
     fraStep[3] = makeSmtpPage();
     fraStep[4] = makePopPage();
     fraStep[5] = makeRulesPage();
     fraStep[6] = makeFinishPage();
-    const WizardFrame frame(this, style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(32, 32),
-                            pages, {fraStep.begin() + 1, fraStep.end()}, QSize(500, 320));
-    lblTitle = frame.lblTitle;
-    cmdCancel = frame.cmdCancel;
-    cmdBack = frame.cmdBack;
-    cmdNext = frame.cmdNext;
+    m_frame = std::make_unique<WizardFrame>(
+        this, style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(32, 32),
+        QList<QWidget *>{fraStep.begin() + 1, fraStep.end()}, QSize(500, 320));
+    lblTitle = m_frame->lblTitle;
+    cmdCancel = m_frame->cmdCancel;
+    cmdBack = m_frame->cmdBack;
+    cmdNext = m_frame->cmdNext;
     connect(cmdCancel, &QPushButton::clicked, this, &frmAccountWizard::cmdCancel_Click);
     connect(cmdBack, &QPushButton::clicked, this, &frmAccountWizard::cmdBack_Click);
     connect(cmdNext, &QPushButton::clicked, this, &frmAccountWizard::cmdNext_Click);
@@ -377,16 +377,14 @@ void frmAccountWizard::SetStep(int page)
 {
     static const char *const titles[] = {
         "", "Select Account", "Enter Account Details", "SMTP", "POP3", "Select Rules", "Finish"};
-    cmdCancel->setEnabled(true);
-    lblTitle->setText(QLatin1String(titles[page]));
-    cmdBack->setEnabled(page == 1 ? false : page == 2 ? m_startFrame != 2 : true);
+    m_frame->showPage(page, QLatin1String(titles[page]),
+                      page == 1   ? false
+                      : page == 2 ? m_startFrame != 2
+                                  : true);
     if (page == 5)
-        cmdNext->setText(QStringLiteral("&Next >"));
+        m_frame->setFinish(false);
     else if (page == 6)
-        cmdNext->setText(QStringLiteral("Finish"));
-    if (m_iStep >= 1 && m_iStep <= 6)
-        fraStep[m_iStep]->hide();
-    fraStep[page]->show();
+        m_frame->setFinish(true);
     setWindowTitle(QStringLiteral("Account Wizard - Step ")
                    + QString::number(m_startFrame == 2 ? page - 1 : page));
     m_iStep = page;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "WizardFrame.h"
 #include "clsAccount.h"
 
 #include <QDialog>
 #include <QSharedPointer>
 
 #include <array>
+#include <memory>
 
 class AccountFields;
 class QCheckBox;
@@ -93,6 +95,7 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 
     AccountFields *m_fields = nullptr;
+    std::unique_ptr<WizardFrame> m_frame;
     std::array<QWidget *, 7> fraStep{}; // pages 1 to 6
     QLabel *lblTitle = nullptr;
     QTreeWidget *lvwAccount = nullptr;

@@ -1,16 +1,25 @@
 #include "WizardFrame.h"
 
-#include <QDialog>
+#include "DialogParts.h"
+#include "UserDialogs.h"
+
+#include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
-WizardFrame::WizardFrame(QDialog *wizard, const QPixmap &banner, QWidget *pages,
-                         const QList<QWidget *> &steps, const QSize &pageSize)
+namespace {
+const char *const TagProperty = "Tag";
+}
+
+WizardFrame::WizardFrame(QDialog *wizard, const QPixmap &banner, const QList<QWidget *> &steps,
+                         const QSize &pageSize)
 {
     auto *band = new QFrame(wizard);
+    band->setObjectName(QStringLiteral("picTitle"));
     band->setAutoFillBackground(true);
     band->setBackgroundRole(QPalette::Base);
     auto *picture = new QLabel(band);
@@ -26,28 +35,23 @@ WizardFrame::WizardFrame(QDialog *wizard, const QPixmap &banner, QWidget *pages,
     auto *bandLayout = new QHBoxLayout(band);
     bandLayout->addWidget(picture);
     bandLayout->addWidget(lblTitle, 1);
+    picTitle = band;
 
-    auto *pageLayout = new QVBoxLayout(pages);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pages = new QStackedWidget(wizard);
     for (int i = 0; i < steps.size(); ++i) {
-        QWidget *step = steps[i];
-        step->setObjectName(QStringLiteral("fraStep%1").arg(i + 1));
-        step->setParent(pages);
-        step->hide();
-        pageLayout->addWidget(step);
+        steps.at(i)->setObjectName(QStringLiteral("fraStep_%1").arg(i + 1));
+        pages->addWidget(steps.at(i));
     }
     pages->setFixedSize(pageSize);
 
     auto *line = new QFrame(wizard);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), wizard);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdBack = new QPushButton(QStringLiteral("< &Back"), wizard);
-    cmdBack->setObjectName(QStringLiteral("cmdBack"));
-    cmdNext = new QPushButton(QStringLiteral("&Next >"), wizard);
-    cmdNext->setObjectName(QStringLiteral("cmdNext"));
+    cmdCancel = DialogParts::button(QStringLiteral("Cancel"), "cmdCancel", wizard);
+    cmdBack = DialogParts::button(QStringLiteral("< &Back"), "cmdBack", wizard);
+    cmdNext = DialogParts::button(QStringLiteral("&Next >"), "cmdNext", wizard);
     cmdNext->setDefault(true);
+    setFinish(false);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(cmdCancel);
     buttons->addStretch();
@@ -60,4 +64,43 @@ WizardFrame::WizardFrame(QDialog *wizard, const QPixmap &banner, QWidget *pages,
     layout->addWidget(line);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void WizardFrame::showPage(int step, const QString &title, bool backEnabled)
+{
+    pages->setCurrentIndex(step - 1);
+    lblTitle->setText(title);
+    cmdBack->setEnabled(backEnabled);
+    cmdCancel->setEnabled(true);
+}
+
+void WizardFrame::setFinish(bool finish)
+{
+    cmdNext->setText(finish ? QStringLiteral("Finish") : QStringLiteral("&Next >"));
+    cmdNext->setProperty(TagProperty, finish ? QStringLiteral("Finish") : QStringLiteral("Next"));
+}
+
+bool WizardFrame::isFinish() const
+{
+    return cmdNext->property(TagProperty)
+               .toString()
+               .compare(QLatin1String("Finish"), Qt::CaseInsensitive)
+           == 0;
+}
+
+bool WizardFrame::ConfirmCancel(QWidget *parent)
+{
+    return UserDialogs::message(
+               parent, QMessageBox::Question, parent->windowTitle(),
+               QStringLiteral("If you cancel the wizard now, all the changes you have made in "
+                              "this wizard will be lost.\r\n\r\nAre you sure you want to cancel "
+                              "the wizard now?"),
+               QMessageBox::Yes | QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+void WizardDialog::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    CloseForm();
 }

@@ -26,7 +26,6 @@
 namespace {
 
 const QString CaptionStart = QStringLiteral("Message Draft Wizard - Step ");
-const QString FinishTag = QStringLiteral("Finish");
 
 QLabel *wrappedText(const QString &text, QWidget *parent)
 {
@@ -46,18 +45,17 @@ frmNewTemplateWizard::frmNewTemplateWizard(QWidget *parent)
                    | Qt::WindowCloseButtonHint);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 
-    auto *pages = new QWidget(this);
     fraStep[1] = makeOptionPage();
     fraStep[2] = makeTemplatePage();
     fraStep[3] = makeDetailsPage();
     fraStep[4] = makeFinishPage();
-    const WizardFrame frame(this,
-                            style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32),
-                            pages, {fraStep.begin() + 1, fraStep.end()}, QSize(520, 320));
-    lblTitle = frame.lblTitle;
-    cmdCancel = frame.cmdCancel;
-    cmdBack = frame.cmdBack;
-    cmdNext = frame.cmdNext;
+    m_frame = std::make_unique<WizardFrame>(
+        this, style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32),
+        QList<QWidget *>{fraStep.begin() + 1, fraStep.end()}, QSize(520, 320));
+    lblTitle = m_frame->lblTitle;
+    cmdCancel = m_frame->cmdCancel;
+    cmdBack = m_frame->cmdBack;
+    cmdNext = m_frame->cmdNext;
 
     connect(cmdCancel, &QPushButton::clicked, this, &frmNewTemplateWizard::CloseForm);
     connect(cmdBack, &QPushButton::clicked, this, &frmNewTemplateWizard::cmdBack_Click);
@@ -214,26 +212,18 @@ DraftWizardSteps frmNewTemplateWizard::route() const
 
 void frmNewTemplateWizard::SetStep(int step)
 {
-    cmdCancel->setEnabled(true);
-    cmdBack->setEnabled(step > 1);
-    if (step == 3) {
-        cmdNext->setText(QStringLiteral("&Next >"));
-        m_nextTag = QStringLiteral("Next");
-    } else if (step == 4) {
-        cmdNext->setText(FinishTag);
-        m_nextTag = FinishTag;
-    }
-    lblTitle->setText(DraftWizardSteps::Title(step));
-    if (m_step >= 1)
-        fraStep[m_step]->hide();
-    fraStep[step]->show();
+    m_frame->showPage(step, DraftWizardSteps::Title(step), step > 1);
+    if (step == 3)
+        m_frame->setFinish(false);
+    else if (step == 4)
+        m_frame->setFinish(true);
     setWindowTitle(CaptionStart + QString::number(route().CaptionNumber(step)));
     m_step = step;
 }
 
 void frmNewTemplateWizard::cmdNext_Click()
 {
-    if (m_nextTag.compare(FinishTag, Qt::CaseInsensitive) == 0) {
+    if (m_frame->isFinish()) {
         SaveTemplate();
         m_cancelled = false;
         m_hiding = true;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "DraftWizardSteps.h"
+#include "WizardFrame.h"
 #include "clsTemplate.h"
 
 #include <QDialog>
 #include <QSharedPointer>
 
 #include <array>
+#include <memory>
 
 class DefaultTemplateList;
 class QLabel;
@@ -78,6 +80,6 @@ private:
     bool m_cancelled = true;
     QString m_defaultTemp;
     int m_step = 0;
-    QString m_nextTag;
+    std::unique_ptr<WizardFrame> m_frame;
     bool m_hiding = false;
 };

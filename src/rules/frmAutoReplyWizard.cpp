@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -42,10 +43,11 @@ frmAutoReplyWizard::frmAutoReplyWizard(QWidget *parent)
     : WizardDialog(parent, DialogParts::FixedDialogFlags)
 {
     setWindowTitle(QStringLiteral("AutoReply Wizard"));
-    m_frame =
-        std::make_unique<WizardFrame>(this, QList<QWidget *>{makeConditionPage(), makeActionPage(),
-                                                             makeAccountPage(), makeFinishPage()});
-    m_frame->pages->setFixedSize(500, 340);
+    m_frame = std::make_unique<WizardFrame>(
+        this, style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32),
+        QList<QWidget *>{makeConditionPage(), makeActionPage(), makeAccountPage(),
+                         makeFinishPage()},
+        QSize(500, 340));
     connect(m_frame->cmdCancel, &QPushButton::clicked, this, &frmAutoReplyWizard::CloseForm);
     connect(m_frame->cmdBack, &QPushButton::clicked, this, &frmAutoReplyWizard::cmdBack_Click);
     connect(m_frame->cmdNext, &QPushButton::clicked, this, &frmAutoReplyWizard::cmdNext_Click);

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -58,10 +59,10 @@ frmRuleWizard::frmRuleWizard(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Rule Wizard"));
     m_panel = new RuleEditorPanel(this, nullptr);
-    m_frame =
-        std::make_unique<WizardFrame>(this, QList<QWidget *>{makeRulePage(), makeConditionPage(),
-                                                             makeAccountPage(), makeFinishPage()});
-    m_frame->pages->setFixedSize(520, 400);
+    m_frame = std::make_unique<WizardFrame>(
+        this, style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32),
+        QList<QWidget *>{makeRulePage(), makeConditionPage(), makeAccountPage(), makeFinishPage()},
+        QSize(520, 400));
 
     connect(m_frame->cmdCancel, &QPushButton::clicked, this, &frmRuleWizard::CloseForm);
     connect(m_frame->cmdBack, &QPushButton::clicked, this, &frmRuleWizard::cmdBack_Click);
