@@ -75,6 +75,13 @@ void CampaignChart::draw()
 {
     auto *chart = new QChart;
     chart->legend()->setAlignment(Qt::AlignRight);
+    // The legend's own size hint leaves its longest name elided; give it
+    // room for every name beside its marker.
+    const QFontMetrics metrics(chart->legend()->font());
+    int widest = 0;
+    for (const Item &item : kItems)
+        widest = std::max(widest, metrics.horizontalAdvance(item.name));
+    chart->legend()->setMinimumWidth(widest + 3 * metrics.height());
     chart->setMargins(QMargins(2, 2, 2, 2));
     if (m_kind == Kind::Pie) {
         auto *series = new QPieSeries;
