@@ -67,6 +67,8 @@ private Q_SLOTS:
     void refusesAnIncompleteDatabaseText_data();
     void refusesAnIncompleteDatabaseText();
     void outlookWithoutAFolderStaysOpen();
+    void outlookNeedsAFolderLocation_data();
+    void outlookNeedsAFolderLocation();
     void fileOnlyDisablesOnlyOutlook();
     void optionsEnableTheirOwnControls();
     void cancelEmptiesTheLocation();
@@ -79,6 +81,7 @@ private Q_SLOTS:
     void okWithoutASelectionStaysOpen();
     void choosingAListFillsTheObject();
     void choosingADraftFillsTheObject();
+    void aRowWithoutAnIdIsNotChosen();
     void defaultListsAreNotDeleted_data();
     void defaultListsAreNotDeleted();
     void deletesADraftAndLeavesItsFile();
@@ -334,6 +337,32 @@ void TestListPickers::outlookWithoutAFolderStaysOpen()
     QVERIFY(m_fixture->dialogs.messages().isEmpty());
 }
 
+void TestListPickers::outlookNeedsAFolderLocation_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("returned");
+
+    QTest::newRow("folder") << "OutLook-Contacts(ID:50657273)" << true;
+    QTest::newRow("any case, with fields") << "outlook-Inbox(id:49;Field:From)" << true;
+    QTest::newRow("no id") << "OutLook-Contacts" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestListPickers::outlookNeedsAFolderLocation()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, returned);
+
+    SelectAddressForm form;
+    form.state().option = SelectAddressForm::Outlook;
+    form.state().outlook = text;
+    const SelectAddressForm::Outcome outcome = form.cmdOK_Click();
+    if (returned)
+        QCOMPARE(std::get<QString>(outcome), text);
+    else
+        QVERIFY(std::holds_alternative<std::monostate>(outcome));
+}
+
 void TestListPickers::fileOnlyDisablesOnlyOutlook()
 {
     auto window = picker(true);
@@ -543,6 +572,19 @@ void TestListPickers::choosingADraftFillsTheObject()
     QCOMPARE(picked->Name, QStringLiteral("Offer"));
     QCOMPARE(picked->Subject, QStringLiteral("Ten percent off"));
     QCOMPARE(picked->FileLocation, QStringLiteral("/d/offer.html"));
+}
+
+void TestListPickers::aRowWithoutAnIdIsNotChosen()
+{
+    const auto draft = clsTemplatePtr::create();
+    const EditMailingListorTempForm form{PickedRecord(draft)};
+    QVERIFY(!form.SaveForm({QStringLiteral("Template_ID=x"), {"Offer", "Hi", "/d/o.html"}}));
+    QCOMPARE(draft->id, 0);
+    QVERIFY(draft->Name.isEmpty());
+    QCOMPARE(logLines(modUtility::LogFile::Error)
+                 .filter(QStringLiteral("frmEditMailingListorTemp_SaveForm: "))
+                 .size(),
+             1);
 }
 
 void TestListPickers::defaultListsAreNotDeleted_data()
