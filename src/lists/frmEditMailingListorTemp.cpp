@@ -32,7 +32,7 @@ frmEditMailingListorTemp::frmEditMailingListorTemp(QWidget *parent)
     lvwMailingList->header()->setSectionsClickable(true);
     // The columns keep the widths the mode gives them.
     lvwMailingList->header()->setStretchLastSection(false);
-    lvwMailingList->setMinimumSize(600, 240);
+    lvwMailingList->setMinimumSize(720, 240);
     connect(lvwMailingList->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { m_sort.ColumnClick(lvwMailingList, column); });
     lvwMailingList->installEventFilter(this);

@@ -57,8 +57,6 @@ frmSelectAddress::frmSelectAddress(QWidget *parent)
         optSelectMailingList[index] = new QRadioButton(captions[index], this);
         optSelectMailingList[index]->setObjectName(
             QStringLiteral("optSelectMailingList_%1").arg(index));
-        connect(optSelectMailingList[index], &QRadioButton::clicked, this,
-                &frmSelectAddress::EnableSourceControls);
     }
     optSelectMailingList[SelectAddressForm::CatalogList]->setChecked(true);
 
@@ -108,6 +106,20 @@ frmSelectAddress::frmSelectAddress(QWidget *parent)
     layout->addWidget(lblStatus);
     layout->addLayout(buttons.layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    for (QRadioButton *option : optSelectMailingList)
+        connect(option, &QRadioButton::toggled, this, &frmSelectAddress::EnableSourceControls);
+
+    // Tab goes down the options, each followed by its own controls.
+    QWidget *previous = optSelectMailingList[SelectAddressForm::CatalogList];
+    for (QWidget *next : std::initializer_list<QWidget *>{
+             lvwMailingList, optSelectMailingList[SelectAddressForm::ListFile], txtFileLocation,
+             cmdBrowse, optSelectMailingList[SelectAddressForm::Database], txtDatabase, cmdDB,
+             optSelectMailingList[SelectAddressForm::Outlook], txtOutlook, cmdSelect, cmdOK,
+             cmdCancel}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
 }
 
 frmSelectAddress::~frmSelectAddress() = default;

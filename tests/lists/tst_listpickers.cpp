@@ -64,8 +64,8 @@ private Q_SLOTS:
     void browsesInTheModeOfAction_data();
     void browsesInTheModeOfAction();
     void buildsADatabaseLocation();
-    void refusesAnIncompleteDatabaseText_data();
-    void refusesAnIncompleteDatabaseText();
+    void typedLocationsAreChecked_data();
+    void typedLocationsAreChecked();
     void outlookWithoutAFolderStaysOpen();
     void fileOnlyDisablesOnlyOutlook();
     void optionsEnableTheirOwnControls();
@@ -79,6 +79,7 @@ private Q_SLOTS:
     void okWithoutASelectionStaysOpen();
     void choosingAListFillsTheObject();
     void choosingADraftFillsTheObject();
+    void aRowWithoutAnIdIsNotChosen();
     void defaultListsAreNotDeleted_data();
     void defaultListsAreNotDeleted();
     void deletesADraftAndLeavesItsFile();
@@ -281,28 +282,43 @@ void TestListPickers::buildsADatabaseLocation()
     QCOMPARE(window->MailingList(), stored);
 }
 
-void TestListPickers::refusesAnIncompleteDatabaseText_data()
+void TestListPickers::typedLocationsAreChecked_data()
 {
+    QTest::addColumn<int>("option");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("valid");
+    QTest::addColumn<bool>("returned");
 
-    QTest::newRow("complete, any case") << "sn:a(db:SQL;dn:b;un:c;pw:;tb:d)" << true;
-    QTest::newRow("no table") << "SN:a(DB:SQL;DN:b;UN:c;PW:)" << false;
-    QTest::newRow("kind without its bracket") << "SN:a DB:SQL;DN:b;UN:c;PW:;TB:d)" << false;
-    QTest::newRow("empty") << "" << false;
+    const int database = SelectAddressForm::Database;
+    const int outlook = SelectAddressForm::Outlook;
+    QTest::newRow("database, any case") << database << "sn:a(db:SQL;dn:b;un:c;pw:;tb:d)" << true;
+    QTest::newRow("database, no table") << database << "SN:a(DB:SQL;DN:b;UN:c;PW:)" << false;
+    QTest::newRow("database, kind without its bracket")
+        << database << "SN:a DB:SQL;DN:b;UN:c;PW:;TB:d)" << false;
+    QTest::newRow("database, empty") << database << "" << false;
+    QTest::newRow("outlook folder") << outlook << "OutLook-Contacts(ID:50657273)" << true;
+    QTest::newRow("outlook, any case, fields") << outlook << "outlook-In(id:49;Field:From)" << true;
+    QTest::newRow("outlook, no id") << outlook << "OutLook-Contacts" << false;
+    QTest::newRow("outlook, empty") << outlook << "" << false;
 }
 
-void TestListPickers::refusesAnIncompleteDatabaseText()
+// A database text is refused with a message; an Outlook text without its
+// folder leaves the picker open without one.
+void TestListPickers::typedLocationsAreChecked()
 {
+    QFETCH(int, option);
     QFETCH(QString, text);
-    QFETCH(bool, valid);
+    QFETCH(bool, returned);
 
     SelectAddressForm form;
-    form.state().option = SelectAddressForm::Database;
-    form.state().database = text;
+    form.state().option = option;
+    (option == SelectAddressForm::Database ? form.state().database : form.state().outlook) = text;
     const SelectAddressForm::Outcome outcome = form.cmdOK_Click();
-    if (valid) {
+    if (returned) {
         QCOMPARE(std::get<QString>(outcome), text);
+        return;
+    }
+    if (option == SelectAddressForm::Outlook) {
+        QVERIFY(std::holds_alternative<std::monostate>(outcome));
         return;
     }
     const auto &refusal = std::get<SelectAddressForm::Refusal>(outcome);
@@ -543,6 +559,19 @@ void TestListPickers::choosingADraftFillsTheObject()
     QCOMPARE(picked->Name, QStringLiteral("Offer"));
     QCOMPARE(picked->Subject, QStringLiteral("Ten percent off"));
     QCOMPARE(picked->FileLocation, QStringLiteral("/d/offer.html"));
+}
+
+void TestListPickers::aRowWithoutAnIdIsNotChosen()
+{
+    const auto draft = clsTemplatePtr::create();
+    const EditMailingListorTempForm form{PickedRecord(draft)};
+    QVERIFY(!form.SaveForm({QStringLiteral("Template_ID=x"), {"Offer", "Hi", "/d/o.html"}}));
+    QCOMPARE(draft->id, 0);
+    QVERIFY(draft->Name.isEmpty());
+    QCOMPARE(logLines(modUtility::LogFile::Error)
+                 .filter(QStringLiteral("frmEditMailingListorTemp_SaveForm: "))
+                 .size(),
+             1);
 }
 
 void TestListPickers::defaultListsAreNotDeleted_data()
