@@ -679,6 +679,16 @@ void TestExcelReader::unreadableFilesGiveAClearMessage_data()
     QTest::newRow("zip signature alone") << QByteArray("PK\x03\x04") << damaged;
     QTest::newRow("xls cut short") << xls.left(xls.size() / 2) << damaged;
     QTest::newRow("xls header alone") << xls.left(512) << damaged;
+    QFile test95(RepositoryFiles::path("tests/platform/fixtures/excel/Test95.xls"));
+    QVERIFY(test95.open(QIODevice::ReadOnly));
+    QByteArray longLabel = test95.readAll();
+    // The first cell text "ASC" (record 0x0204 of 11 bytes) claims 65535 characters.
+    const QByteArray label("\x04\x02\x0b\x00\x00\x00\x00\x00\x0f\x00\x03\x00", 12);
+    const qsizetype labelAt = longLabel.indexOf(label);
+    QVERIFY(labelAt > 0);
+    longLabel[labelAt + 10] = char(0xFF);
+    longLabel[labelAt + 11] = char(0xFF);
+    QTest::newRow("xls text longer than its record") << longLabel << damaged;
     QByteArray scrambled = xls;
     for (qsizetype i = 512; i < scrambled.size(); i += 7)
         scrambled[i] = char(0xFF);

@@ -80,9 +80,7 @@ public:
 private:
     [[noreturn]] void damaged(const QString &detail) const
     {
-        throw ExcelError(
-            ExcelError::InvalidFormat,
-            QStringLiteral("The Excel workbook is damaged: %1 (%2)").arg(m_path, detail));
+        throw ExcelError::damaged(m_path, detail);
     }
 
     quint16 u16(qsizetype at) const { return qFromLittleEndian<quint16>(m_file.constData() + at); }

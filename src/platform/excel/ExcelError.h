@@ -24,6 +24,14 @@ public:
         , m_description(description)
     {}
 
+    // A workbook whose contents cannot be read; detail says what is wrong.
+    static ExcelError damaged(const QString &path, const QString &detail)
+    {
+        return ExcelError(
+            InvalidFormat,
+            QStringLiteral("The Excel workbook is damaged: %1 (%2)").arg(path, detail));
+    }
+
     Number number() const { return m_number; }
     QString description() const { return m_description; }
 

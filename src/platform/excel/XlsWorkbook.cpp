@@ -15,12 +15,6 @@
 
 namespace {
 
-[[noreturn]] void throwDamaged(const QString &path, const QString &detail)
-{
-    throw ExcelError(ExcelError::InvalidFormat,
-                     QStringLiteral("The Excel workbook is damaged: %1 (%2)").arg(path, detail));
-}
-
 QString describe(int code)
 {
     switch (code) {
@@ -94,7 +88,7 @@ public:
             if (opened == FREEXL_FILE_NOT_FOUND)
                 throw ExcelError(ExcelError::FileAccess,
                                  QStringLiteral("Can not open the file %1").arg(path));
-            throwDamaged(path, describe(opened));
+            throw ExcelError::damaged(path, describe(opened));
         }
         unsigned int info = 0;
         if (freexl_get_info(m_handle.get(), FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK
@@ -150,17 +144,17 @@ private:
         if (!stream)
             stream = readCompoundStream(bytes, QStringLiteral("Book"), m_path);
         if (!stream)
-            throwDamaged(m_path, QStringLiteral("no workbook stream"));
+            throw ExcelError::damaged(m_path, QStringLiteral("no workbook stream"));
         BiffContents contents = readBiff(*stream);
         if (!contents.damage.isEmpty())
-            throwDamaged(m_path, contents.damage);
+            throw ExcelError::damaged(m_path, contents.damage);
         m_otherCells = std::move(contents.sheets);
     }
 
     void check(int result) const
     {
         if (result != FREEXL_OK)
-            throwDamaged(m_path, describe(result));
+            throw ExcelError::damaged(m_path, describe(result));
     }
 
     struct Closer

@@ -23,12 +23,6 @@ namespace {
 // one is taken for a damaged or hostile archive rather than read into memory.
 constexpr qint64 MaximumPartSize = qint64(1) << 30;
 
-[[noreturn]] void throwDamaged(const QString &path, const QString &detail)
-{
-    throw ExcelError(ExcelError::InvalidFormat,
-                     QStringLiteral("The Excel workbook is damaged: %1 (%2)").arg(path, detail));
-}
-
 class ZipArchive
 {
 public:
@@ -45,7 +39,7 @@ public:
             if (error == ZIP_ER_OPEN || error == ZIP_ER_READ)
                 throw ExcelError(ExcelError::FileAccess,
                                  QStringLiteral("Can not open the file %1: %2").arg(path, detail));
-            throwDamaged(path, detail);
+            throw ExcelError::damaged(path, detail);
         }
     }
     ~ZipArchive() { zip_discard(m_zip); }
@@ -61,22 +55,22 @@ public:
             return std::nullopt;
         zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
         if (!file)
-            throwDamaged(m_path,
-                         name + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(m_zip)));
+            throw ExcelError::damaged(m_path, name + QStringLiteral(": ")
+                                                  + QString::fromUtf8(zip_strerror(m_zip)));
         QByteArray data;
         char buffer[65536];
         zip_int64_t got = 0;
         while ((got = zip_fread(file, buffer, sizeof buffer)) > 0) {
             if (data.size() + got > MaximumPartSize) {
                 zip_fclose(file);
-                throwDamaged(m_path, name + QStringLiteral(": part too large"));
+                throw ExcelError::damaged(m_path, name + QStringLiteral(": part too large"));
             }
             data.append(buffer, qsizetype(got));
         }
         const QString detail = QString::fromUtf8(zip_file_strerror(file));
         zip_fclose(file);
         if (got < 0)
-            throwDamaged(m_path, name + QStringLiteral(": ") + detail);
+            throw ExcelError::damaged(m_path, name + QStringLiteral(": ") + detail);
         return data;
     }
 
@@ -185,7 +179,7 @@ public:
         QByteArray buffer;
         const pugi::xml_node root = load(workbookPart, workbook, buffer);
         if (!named(root, "workbook"))
-            throwDamaged(m_path, workbookPart + QStringLiteral(": no workbook"));
+            throw ExcelError::damaged(m_path, workbookPart + QStringLiteral(": no workbook"));
 
         const QString date1904 = attribute(child(root, "workbookPr"), "date1904");
         m_date1904 = date1904 == QLatin1String("1") || date1904 == QLatin1String("true");
@@ -224,7 +218,7 @@ public:
             bool ok = true;
             row = number.isEmpty() ? row + 1 : number.toUInt(&ok);
             if (!ok || row == 0)
-                throwDamaged(m_path, entry.part + QStringLiteral(": row ") + number);
+                throw ExcelError::damaged(m_path, entry.part + QStringLiteral(": row ") + number);
             quint32 column = 0;
             for (pugi::xml_node cellNode : children(rowNode, "c")) {
                 const pugi::xml_attribute reference = cellNode.attribute("r");
@@ -232,8 +226,8 @@ public:
                 if (!reference) {
                     ++column;
                 } else if (!parseReference(reference.value(), cellRow, column)) {
-                    throwDamaged(m_path, entry.part + QStringLiteral(": cell ")
-                                             + QString::fromUtf8(reference.value()));
+                    throw ExcelError::damaged(m_path, entry.part + QStringLiteral(": cell ")
+                                                          + QString::fromUtf8(reference.value()));
                 }
                 sheet.add(cellRow, column, readCell(cellNode, entry.part));
             }
@@ -260,7 +254,7 @@ private:
     {
         auto data = m_zip.read(part);
         if (!data)
-            throwDamaged(m_path, part + QStringLiteral(": missing"));
+            throw ExcelError::damaged(m_path, part + QStringLiteral(": missing"));
         buffer = std::move(*data);
         return parse(part, document, buffer);
     }
@@ -273,8 +267,8 @@ private:
             document.load_buffer_inplace(buffer.data(), std::size_t(buffer.size()),
                                          pugi::parse_default | pugi::parse_ws_pcdata_single);
         if (!parsed)
-            throwDamaged(m_path,
-                         part + QStringLiteral(": ") + QString::fromUtf8(parsed.description()));
+            throw ExcelError::damaged(m_path, part + QStringLiteral(": ")
+                                                  + QString::fromUtf8(parsed.description()));
         return document.document_element();
     }
 
@@ -343,7 +337,7 @@ private:
             return {}; // a formula never calculated, or a cell with a format alone
         const QString value = QString::fromUtf8(valueNode.text().get());
         auto damaged = [&] {
-            throwDamaged(m_path, part + QStringLiteral(": cell value ") + value);
+            throw ExcelError::damaged(m_path, part + QStringLiteral(": cell value ") + value);
         };
         if (type == QLatin1String("s")) {
             bool ok = false;
