@@ -3,6 +3,7 @@
 #include "AccountWindows.h"
 #include "DatabaseConversion.h"
 #include "DraftWindows.h"
+#include "ListWriteGuard.h"
 #include "LogReports.h"
 #include "NewAccountWizard.h"
 #include "ProgramInfo.h"
@@ -14,6 +15,7 @@
 #include "frmMailingList.h"
 #include "frmMain.h"
 #include "frmSendMailX.h"
+#include "frmSubscribeWizard.h"
 #include "frmUnsentSkipLog.h"
 
 #include <QApplication>
@@ -64,6 +66,7 @@ int main(int argc, char *argv[])
     factory.frmRule = &RuleWindows::Rule;
     factory.frmRuleWizard = &RuleWindows::RuleWizard;
     factory.frmAutoReplyWizard = &RuleWindows::AutoReplyWizard;
+    factory.frmSubscribeWizard = &frmSubscribeWizard::Open;
     AccountWindowHooks::instance().EditRule = [](QWidget *owner, const clsCatalogPtr &catalog,
                                                  const clsRulePtr &rule) {
         return !RuleWindows::Rule(owner, catalog, rule).Cancelled;
@@ -72,6 +75,8 @@ int main(int argc, char *argv[])
     const std::unique_ptr<frmMain> window = modStartUp::Main(factory);
     if (!window)
         return 0;
+    // List edits that a send held back when the program last ended.
+    ListWriteGuard::ApplyPending();
     ReportTemplates::InstallMissing();
     return app.exec();
 }
