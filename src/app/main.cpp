@@ -10,10 +10,12 @@
 #include "RuleWindows.h"
 #include "StartUp.h"
 #include "WindowFactory.h"
+#include "frmEditMailingListorTemp.h"
 #include "frmListUtility.h"
 #include "frmMailCampaignLog.h"
 #include "frmMailingList.h"
 #include "frmMain.h"
+#include "frmSelectAddress.h"
 #include "frmSendMailX.h"
 #include "frmSubscribeWizard.h"
 #include "frmUnsentSkipLog.h"
@@ -66,10 +68,15 @@ int main(int argc, char *argv[])
     factory.frmRule = &RuleWindows::Rule;
     factory.frmRuleWizard = &RuleWindows::RuleWizard;
     factory.frmAutoReplyWizard = &RuleWindows::AutoReplyWizard;
+    factory.frmEditMailingListorTemp = &frmEditMailingListorTemp::Pick;
     factory.frmSubscribeWizard = &frmSubscribeWizard::Open;
     AccountWindowHooks::instance().EditRule = [](QWidget *owner, const clsCatalogPtr &catalog,
                                                  const clsRulePtr &rule) {
         return !RuleWindows::Rule(owner, catalog, rule).Cancelled;
+    };
+    AccountWindowHooks::instance().SelectSubscribeList = [](QWidget *owner,
+                                                            const clsCatalogPtr &catalog) {
+        return frmSelectAddress::Choose(owner, catalog, true);
     };
 
     const std::unique_ptr<frmMain> window = modStartUp::Main(factory);

@@ -1,10 +1,9 @@
 #include "DeleteRecords.h"
 
 #include "FolderTree.h"
+#include "ListRowDelete.h"
 #include "ListViewHelpers.h"
-#include "LogFiles.h"
 #include "ProgramInfo.h"
-#include "RaiseError.h"
 #include "ScreenPointer.h"
 #include "TextHelpers.h"
 #include "UserDialogs.h"
@@ -21,12 +20,6 @@ struct DeleteRecords::Family
     bool (clsCatalog::*deleteIdList)(const QString &);
     const char *logText;
 };
-
-namespace {
-
-const QStringList DefaultLists = {QStringLiteral("Subscribe"), QStringLiteral("Removed")};
-
-} // namespace
 
 DeleteRecords::DeleteRecords(RecordList *recordList, QTreeWidget *lvwList, QLabel *statusPanel,
                              RecordList::CatalogSource catalog, QWidget *owner)
@@ -63,9 +56,7 @@ void DeleteRecords::DeleteMailingList()
         return;
     const QString defaultList = SelectedDefaultList();
     if (!defaultList.isEmpty()) {
-        UserDialogs::message(m_owner, QMessageBox::Warning, QStringLiteral("Delete Mailing List"),
-                             QStringLiteral("Sorry, you can NOT delete the default '") + defaultList
-                                 + QStringLiteral("' mailing list."));
+        ListRowDelete::RefuseDefaultList(m_owner, defaultList);
         return;
     }
     Delete({RecordKeys::MailingList, &clsCatalog::DeleteMailingList,
@@ -128,18 +119,14 @@ void DeleteRecords::Delete(const Family &family)
     if (deleted)
         return;
     // The catalog has logged the failure and left it as the current error.
-    const QString description = modUtility::CurrentError().description;
-    modUtility::WriteErrorLog(QLatin1String(family.logText) + description);
-    UserDialogs::message(m_owner, QMessageBox::Critical, ProgramInfo::Title,
-                         QStringLiteral("The selected items could not be deleted:\r\n")
-                             + description);
+    ListRowDelete::ReportFailure(m_owner, QLatin1String(family.logText));
 }
 
 QString DeleteRecords::SelectedDefaultList() const
 {
     for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
         const QTreeWidgetItem *item = m_list->topLevelItem(row);
-        if (item->isSelected() && DefaultLists.contains(item->text(0), Qt::CaseInsensitive))
+        if (item->isSelected() && ListRowDelete::IsDefaultList(item->text(0)))
             return item->text(0);
     }
     return {};

@@ -1,6 +1,8 @@
 #include "ListRowDelete.h"
 
+#include "LogFiles.h"
 #include "ProgramInfo.h"
+#include "RaiseError.h"
 #include "TextHelpers.h"
 #include "UserDialogs.h"
 
@@ -26,6 +28,28 @@ QString DeleteSelected(QWidget *owner, QTreeWidget *list, int keyRole, const QSt
         return {};
     delete item;
     return key;
+}
+
+bool IsDefaultList(const QString &name)
+{
+    return name.compare(QLatin1String("Subscribe"), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String("Removed"), Qt::CaseInsensitive) == 0;
+}
+
+void RefuseDefaultList(QWidget *owner, const QString &name)
+{
+    UserDialogs::message(owner, QMessageBox::Warning, QStringLiteral("Delete Mailing List"),
+                         QStringLiteral("Sorry, you can NOT delete the default '") + name
+                             + QStringLiteral("' mailing list."));
+}
+
+void ReportFailure(QWidget *owner, const QString &label)
+{
+    const QString description = modUtility::CurrentError().description;
+    modUtility::WriteErrorLog(label + description);
+    UserDialogs::message(owner, QMessageBox::Critical, ProgramInfo::Title,
+                         QStringLiteral("The selected items could not be deleted:\r\n")
+                             + description);
 }
 
 } // namespace ListRowDelete

@@ -19,4 +19,14 @@ namespace ListRowDelete {
 QString DeleteSelected(QWidget *owner, QTreeWidget *list, int keyRole, const QString &prefix,
                        const std::function<bool(qint32 id)> &deleteRecord);
 
+// Whether the list is a default one ("Subscribe", "Removed", in any case),
+// which is never deleted.
+bool IsDefaultList(const QString &name);
+// Tells the user that the default list cannot be deleted.
+void RefuseDefaultList(QWidget *owner, const QString &name);
+
+// After a delete the catalog refused, leaving the failure as the current
+// error: logs label and its description and shows the failure.
+void ReportFailure(QWidget *owner, const QString &label);
+
 } // namespace ListRowDelete

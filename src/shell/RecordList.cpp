@@ -34,19 +34,6 @@ namespace {
 constexpr int ColumnCount = 5;
 constexpr int DayColumn = 4;
 
-// A row that sorts by the text of the sort column, without regard to case.
-class RecordRow : public QTreeWidgetItem
-{
-public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-
-    bool operator<(const QTreeWidgetItem &other) const override
-    {
-        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        return text(column).compare(other.text(column), Qt::CaseInsensitive) < 0;
-    }
-};
-
 // The campaign folders: the catalog's folder and the rows' picture.
 struct MailFolder
 {
@@ -70,14 +57,6 @@ const MailFolder *FindMailFolder(const QString &key)
     return nullptr;
 }
 
-// Shows the location with its password masked and keeps the stored text
-// behind the cell.
-void SetLocation(QTreeWidgetItem *row, int column, const QString &stored)
-{
-    row->setText(column, modUtility::MaskPasswords(stored));
-    row->setData(column, RecordList::StoredTextRole, stored);
-}
-
 QString OnOff(bool on)
 {
     return on ? QStringLiteral("On") : QStringLiteral("Off");
@@ -91,6 +70,7 @@ RecordList::RecordList(QTreeWidget *lvwList, QLabel *statusPanel, CatalogSource 
     , m_viewport(lvwList->viewport())
     , m_statusPanel(statusPanel)
     , m_catalog(std::move(catalog))
+    , m_sort(DayColumn, Qt::DescendingOrder)
 {
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setSortingEnabled(false);
@@ -202,7 +182,7 @@ void RecordList::PopulationMail(const QString &folderKey)
             QTreeWidgetItem *row =
                 AddRow(RecordKeys::Make(RecordKeys::Mail, mail->id), folder->picture,
                        {QString(), mail->Subject, mail->Sent, mail->Account, day});
-            SetLocation(row, 0, mail->MailTo);
+            ShowLocation(row, 0, mail->MailTo);
         }
     }
     EndFill();
@@ -303,7 +283,7 @@ void RecordList::PopulationMailingList()
             QTreeWidgetItem *row =
                 AddRow(RecordKeys::Make(RecordKeys::MailingList, list->id), "MailingList",
                        {list->Name, list->Description, QString(), created, day});
-            SetLocation(row, 2, location);
+            ShowLocation(row, 2, location);
         }
     }
     EndFill();
@@ -329,13 +309,13 @@ void RecordList::PopulationTemplate()
 
 void RecordList::ColumnClick(int column)
 {
-    const QString header = m_list->headerItem()->text(column);
-    const bool dated = header.compare(QLatin1String("Date Created"), Qt::CaseInsensitive) == 0
-                       || header.compare(QLatin1String("sent"), Qt::CaseInsensitive) == 0;
-    m_sortColumn = dated ? DayColumn : column;
-    m_sorted = true;
-    m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-    m_list->sortItems(m_sortColumn, m_sortOrder);
+    m_sort.ColumnClick(m_list, column);
+}
+
+void RecordList::ShowLocation(QTreeWidgetItem *row, int column, const QString &stored)
+{
+    row->setText(column, modUtility::MaskPasswords(stored));
+    row->setData(column, StoredTextRole, stored);
 }
 
 QString RecordList::StoredText(const QTreeWidgetItem *row, int column)
@@ -405,14 +385,13 @@ void RecordList::BeginFill(const QString &folderKey)
 
 void RecordList::EndFill()
 {
-    if (m_sorted)
-        m_list->sortItems(m_sortColumn, m_sortOrder);
+    m_sort.SortAgain(m_list);
 }
 
 QTreeWidgetItem *RecordList::AddRow(const QString &key, const char *picture,
                                     const QStringList &texts)
 {
-    auto *row = new RecordRow(m_list, texts);
+    auto *row = new TextSortedRow(m_list, texts);
     row->setIcon(0, ImageLists::ToolbarImage(QLatin1String(picture)));
     row->setData(0, modUtility::ListItemKeyRole, key);
     return row;

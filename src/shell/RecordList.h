@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HeaderSort.h"
 #include "WindowFactory.h"
 
 #include <QDateTime>
@@ -73,7 +74,7 @@ public:
     // The header click: sorts by the column (by the day numbers for the
     // "Sent" and "Date Created" columns) in the order opposite to the last.
     void ColumnClick(int column);
-    Qt::SortOrder SortOrder() const { return m_sortOrder; }
+    Qt::SortOrder SortOrder() const { return m_sort.Order(); }
 
     // The list the rows stand in.
     QTreeWidget *List() const { return m_list; }
@@ -83,6 +84,9 @@ public:
     // The row with the key; nullptr when there is none.
     QTreeWidgetItem *Row(const QString &key) const;
 
+    // Shows the location with its password masked and keeps the stored text
+    // behind the cell.
+    static void ShowLocation(QTreeWidgetItem *row, int column, const QString &stored);
     // What the cell holds in the catalog: the stored text where the cell
     // shows a masked one, else the cell's text.
     static QString StoredText(const QTreeWidgetItem *row, int column);
@@ -116,10 +120,8 @@ private:
     QLabel *m_statusPanel;
     CatalogSource m_catalog;
     QString m_folderKey;
-    bool m_sorted = false;
-    int m_sortColumn = 0;
     // The first click sorts ascending.
-    Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
+    HeaderSort m_sort;
     // The widths the last layout asked for, before the headers' floors.
     QList<int> m_wantedWidths;
 };
