@@ -9,6 +9,7 @@
 #include "TypingLimit.h"
 #include "UserDialogs.h"
 #include "clsCatalog.h"
+#include "frmSelectAddress.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -45,7 +46,10 @@ QCheckBox *checkBox(const QString &text, const char *name, QWidget *parent)
 
 frmSubscribeWizard::ListPicker &frmSubscribeWizard::listPicker()
 {
-    static ListPicker picker;
+    // Lists and database tables only: Outlook folders cannot be written.
+    static ListPicker picker = [](QWidget *owner, const QSharedPointer<clsCatalog> &catalog) {
+        return frmSelectAddress::Choose(owner, catalog, true);
+    };
     return picker;
 }
 

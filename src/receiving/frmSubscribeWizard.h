@@ -28,8 +28,8 @@ class frmSubscribeWizard : public WizardDialog
     Q_OBJECT
 
 public:
-    // The list picker of cmdOpenSubList: the chosen list location, nothing
-    // when the user cancelled.
+    // The list picker of cmdOpenSubList (frmSelectAddress without Outlook
+    // folders): the chosen location, nothing when the user cancelled.
     using ListPicker = std::function<std::optional<QString>(
         QWidget *owner, const QSharedPointer<clsCatalog> &catalog)>;
     static ListPicker &listPicker();
