@@ -183,9 +183,9 @@ void TestReturnedMail::bounceMemoryKeepsWholeLines()
     QCOMPARE(memoryBytes(), old.right(50000) + "new@example.com\r\n");
 
     // A cut that falls inside a line moves on to the next line.
-    m_folder->writeFile(QStringLiteral("MailingList/Removed_bak.dat"), "x" + old);
+    m_folder->writeFile(QStringLiteral("MailingList/Removed_bak.dat"), old + "x@ab.com\r\n");
     QVERIFY(!CheckBounceBackTwice(QStringLiteral("new@example.com")));
-    QCOMPARE(memoryBytes(), old.right(49980) + "new@example.com\r\n");
+    QCOMPARE(memoryBytes(), old.right(49980) + "x@ab.com\r\nnew@example.com\r\n");
 }
 
 void TestReturnedMail::bounceMemoryRefusesInvalidAddress()
