@@ -3,6 +3,7 @@
 #include "AccountWindows.h"
 #include "DatabaseConversion.h"
 #include "DraftWindows.h"
+#include "ListWriteGuard.h"
 #include "LogReports.h"
 #include "NewAccountWizard.h"
 #include "ProgramInfo.h"
@@ -16,6 +17,7 @@
 #include "frmMain.h"
 #include "frmSelectAddress.h"
 #include "frmSendMailX.h"
+#include "frmSubscribeWizard.h"
 #include "frmUnsentSkipLog.h"
 
 #include <QApplication>
@@ -67,6 +69,7 @@ int main(int argc, char *argv[])
     factory.frmRuleWizard = &RuleWindows::RuleWizard;
     factory.frmAutoReplyWizard = &RuleWindows::AutoReplyWizard;
     factory.frmEditMailingListorTemp = &frmEditMailingListorTemp::Pick;
+    factory.frmSubscribeWizard = &frmSubscribeWizard::Open;
     AccountWindowHooks::instance().EditRule = [](QWidget *owner, const clsCatalogPtr &catalog,
                                                  const clsRulePtr &rule) {
         return !RuleWindows::Rule(owner, catalog, rule).Cancelled;
@@ -79,6 +82,8 @@ int main(int argc, char *argv[])
     const std::unique_ptr<frmMain> window = modStartUp::Main(factory);
     if (!window)
         return 0;
+    // List edits that a send held back when the program last ended.
+    ListWriteGuard::ApplyPending();
     ReportTemplates::InstallMissing();
     return app.exec();
 }

@@ -26,6 +26,43 @@ QString writeFailure(const QFileDevice &file, qint64 written, qint64 expected)
         .arg(expected);
 }
 
+// Whether a file ends with a finished line: empty, or ending with CR LF or a
+// lone CR. A lone LF is part of its line, so a record after it would join it.
+bool endsWithLineEnd(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    if (size == 0)
+        return true;
+    file.seek(std::max<qint64>(0, size - 2));
+    const QByteArray tail = file.read(2);
+    return tail.endsWith('\r') || tail.endsWith("\r\n");
+}
+
+// Appends bytes to the end of a file in one write. Unbuffered, so a write
+// the disk takes only in part is seen, and cut off again: a half line would
+// join the next record appended.
+bool appendBytes(const QString &path, QIODevice::OpenMode extra, const QByteArray &bytes,
+                 QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered | extra)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    const qint64 oldSize = file.size();
+    const qint64 written = file.write(bytes);
+    if (written == bytes.size())
+        return true;
+    if (error)
+        *error = writeFailure(file, written, bytes.size());
+    file.resize(oldSize);
+    return false;
+}
+
 } // namespace
 
 namespace MailingListFile {
@@ -122,23 +159,23 @@ bool Write(const QString &path, const QStringList &columns, const QList<QStringL
 
 bool AppendLine(const QString &path, const QString &line, QString *error)
 {
-    const QByteArray bytes = EncodeLine(line) + kLineEnd;
-    // Unbuffered, so a write the disk takes only in part is seen, and cut
-    // off again: a half line would join the next record appended.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const qint64 oldSize = file.size();
-    const qint64 written = file.write(bytes);
-    if (written == bytes.size())
-        return true;
-    if (error)
-        *error = writeFailure(file, written, bytes.size());
-    file.resize(oldSize);
-    return false;
+    return appendBytes(path, QIODevice::NotOpen, EncodeLine(line) + kLineEnd, error);
+}
+
+bool AppendStoredLines(const QString &path, const QList<QByteArray> &lines, QString *error)
+{
+    QByteArray bytes;
+    for (const QByteArray &line : lines)
+        bytes += line + kLineEnd;
+    return appendBytes(path, QIODevice::NotOpen, bytes, error);
+}
+
+bool AppendRecordLine(const QString &path, const QString &line, QString *error)
+{
+    QByteArray bytes = EncodeLine(line) + kLineEnd;
+    if (!endsWithLineEnd(path))
+        bytes.prepend(kLineEnd);
+    return appendBytes(path, QIODevice::ExistingOnly, bytes, error);
 }
 
 } // namespace MailingListFile

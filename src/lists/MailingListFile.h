@@ -61,6 +61,13 @@ bool Write(const QString &path, const QStringList &columns, const QList<QStringL
 // Appends one record line to the end of the list file, creating the file
 // when missing. False, with the reason in *error, on a failure.
 bool AppendLine(const QString &path, const QString &line, QString *error);
+// Appends lines as their stored bytes, each with CR LF, in one write;
+// creates the file when missing.
+bool AppendStoredLines(const QString &path, const QList<QByteArray> &lines, QString *error);
+// Appends one record line to a list file that exists; a last line that has
+// no end gets CR LF first, so the record never joins it. A missing file is a
+// failure, never created.
+bool AppendRecordLine(const QString &path, const QString &line, QString *error);
 
 } // namespace MailingListFile
 

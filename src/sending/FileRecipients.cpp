@@ -241,6 +241,7 @@ bool FileRecipientReader::OpenForSending(QString &error)
     m_bTempInUse = false;
     m_readFailed = false;
     m_lNumberAddressCount = 0;
+    m_guard.emplace(m_path);
     if (!m_list.open(m_path)) {
         m_readFailed = true;
         error = m_list.errorString();
@@ -403,11 +404,12 @@ void FileRecipientReader::Finish()
             WriteErrorLog(QStringLiteral("clsSendMailX_SendFileMailingList error: ") + error);
     }
     m_list.close();
-    if (!m_bTempInUse)
-        return;
-    if (m_readFailed)
-        m_temp.discard();
-    else
-        m_temp.rebuild(m_path);
-    m_bTempInUse = false;
+    if (m_bTempInUse) {
+        if (m_readFailed)
+            m_temp.discard();
+        else
+            m_temp.rebuild(m_path);
+        m_bTempInUse = false;
+    }
+    m_guard.reset();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ListWriteGuard.h"
 #include "MailingListFile.h"
 #include "RecipientFilters.h"
 #include "SendRuleActions.h"
@@ -7,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 // The address of a source's e-mail field without the blanks, double quotes
@@ -168,4 +170,7 @@ private:
     bool m_bTempInUse = false;
     bool m_readFailed = false;
     qint32 m_lNumberAddressCount = 0;
+    // Held from OpenForSending to the end of Finish: list edits of received
+    // mail wait meanwhile, so a rebuild of the list cannot lose them.
+    std::optional<ListWriteGuard> m_guard;
 };

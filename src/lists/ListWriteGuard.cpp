@@ -1,0 +1,173 @@
+#include "ListWriteGuard.h"
+
+#include "AppPaths.h"
+#include "ListFileEdits.h"
+#include "LogFiles.h"
+#include "MailingListFile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+
+// Holders by list, counted: a list may be sent by two jobs at once.
+QMutex &registryMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<QString, int> &holders()
+{
+    static QHash<QString, int> counts;
+    return counts;
+}
+
+// One name per list file however the path was written.
+QString keyOf(const QString &listPath)
+{
+    const QFileInfo info(listPath);
+    const QString canonical = info.canonicalFilePath();
+    QString key = canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+#ifdef Q_OS_WIN
+    key = key.toLower();
+#endif
+    return key;
+}
+
+QString queuePath(const QString &key)
+{
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1);
+    return ListWriteGuard::QueueFolder() + QLatin1Char('/') + QString::fromLatin1(hash.toHex())
+           + QStringLiteral(".queue");
+}
+
+const QString AppendHeading = QStringLiteral("SubscribeToList_Error: ");
+const QString RemoveHeading = QStringLiteral("frmReceivedMail_RemoveAddress error: ");
+
+void apply(const ListWrite &write)
+{
+    QString error;
+    if (write.kind == ListWrite::Kind::Append) {
+        if (QFileInfo::exists(write.path)
+            && !MailingListFile::AppendRecordLine(write.path, write.text, &error))
+            modUtility::WriteErrorLog(AppendHeading + error);
+    } else if (!ListFileEdits::RemoveLines(write.path, {write.text}, error)) {
+        modUtility::WriteErrorLog(RemoveHeading + error);
+    }
+}
+
+// A queue holds one JSON object a line: an edit ("kind", "path", "text"),
+// or {"done": n} once the n-th edit (from 0) has been made, so a replay cut
+// short by a crash does not make an edit twice. A line torn by a crash does
+// not parse and is passed over.
+bool appendToQueue(const QString &path, const QJsonObject &object, QString &error)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        error = QStringLiteral("cannot create the folder of %1").arg(path);
+        return false;
+    }
+    return MailingListFile::AppendStoredLines(
+        path, {QJsonDocument(object).toJson(QJsonDocument::Compact)}, &error);
+}
+
+// Makes the edits of a queue that are not done yet, in order, and removes it.
+void replay(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QList<ListWrite> writes;
+    qsizetype done = 0;
+    while (!file.atEnd()) {
+        const QJsonObject object = QJsonDocument::fromJson(file.readLine()).object();
+        if (object.contains(QLatin1String("done"))) {
+            done = std::max<qsizetype>(done, object.value(QLatin1String("done")).toInteger() + 1);
+            continue;
+        }
+        const QString kind = object.value(QLatin1String("kind")).toString();
+        if (kind != QLatin1String("append") && kind != QLatin1String("remove"))
+            continue;
+        writes << ListWrite{kind == QLatin1String("append") ? ListWrite::Kind::Append
+                                                            : ListWrite::Kind::Remove,
+                            object.value(QLatin1String("path")).toString(),
+                            object.value(QLatin1String("text")).toString()};
+    }
+    file.close();
+    for (qsizetype n = done; n < writes.size(); ++n) {
+        apply(writes[n]);
+        QString error;
+        appendToQueue(path, {{QStringLiteral("done"), qint64(n)}}, error);
+    }
+    QFile::remove(path);
+}
+
+} // namespace
+
+ListWriteGuard::ListWriteGuard(const QString &listPath)
+    : m_key(keyOf(listPath))
+{
+    const QMutexLocker lock(&registryMutex());
+    ++holders()[m_key];
+}
+
+ListWriteGuard::~ListWriteGuard()
+{
+    const QMutexLocker lock(&registryMutex());
+    if (--holders()[m_key] > 0)
+        return;
+    holders().remove(m_key);
+    replay(queuePath(m_key));
+}
+
+bool ListWriteGuard::IsHeld(const QString &listPath)
+{
+    const QMutexLocker lock(&registryMutex());
+    return holders().contains(keyOf(listPath));
+}
+
+void ListWriteGuard::Submit(const ListWrite &write)
+{
+    const QString key = keyOf(write.path);
+    const QString queue = queuePath(key);
+    const QMutexLocker lock(&registryMutex());
+    if (!holders().contains(key)) {
+        // What an earlier run left queued came first.
+        if (QFileInfo::exists(queue))
+            replay(queue);
+        apply(write);
+        return;
+    }
+    const QJsonObject entry{{QStringLiteral("kind"), write.kind == ListWrite::Kind::Append
+                                                         ? QStringLiteral("append")
+                                                         : QStringLiteral("remove")},
+                            {QStringLiteral("path"), write.path},
+                            {QStringLiteral("text"), write.text}};
+    QString error;
+    if (!appendToQueue(queue, entry, error)) {
+        modUtility::WriteErrorLog(
+            (write.kind == ListWrite::Kind::Append ? AppendHeading : RemoveHeading)
+            + QStringLiteral("the list is being sent and the change could not be kept for later: ")
+            + error);
+    }
+}
+
+void ListWriteGuard::ApplyPending()
+{
+    const QMutexLocker lock(&registryMutex());
+    const QDir folder(QueueFolder());
+    for (const QString &name : folder.entryList({QStringLiteral("*.queue")}, QDir::Files))
+        replay(folder.filePath(name));
+}
+
+QString ListWriteGuard::QueueFolder()
+{
+    return AppPaths::inProgramFolder(QStringLiteral("MailingList/Queued"));
+}
