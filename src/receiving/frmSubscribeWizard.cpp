@@ -58,8 +58,8 @@ frmSubscribeWizard::frmSubscribeWizard(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmSubscribeWizard"));
     m_frame = std::make_unique<WizardFrame>(
-        this, QList<QWidget *>{makeAccountPage(), makeListPage(), makeFinishPage()});
-    m_frame->pages->setFixedSize(540, 340);
+        this, style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32),
+        QList<QWidget *>{makeAccountPage(), makeListPage(), makeFinishPage()}, QSize(540, 340));
     connect(m_frame->cmdCancel, &QPushButton::clicked, this, &frmSubscribeWizard::CloseForm);
     connect(m_frame->cmdBack, &QPushButton::clicked, this, &frmSubscribeWizard::cmdBack_Click);
     connect(m_frame->cmdNext, &QPushButton::clicked, this, &frmSubscribeWizard::cmdNext_Click);

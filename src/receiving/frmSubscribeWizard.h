@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../rules/WizardFrame.h"
 #include "SubscribeSettings.h"
 #include "WindowFactory.h"
+#include "WizardFrame.h"
 
 #include <QSharedPointer>
 
