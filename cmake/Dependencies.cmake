@@ -57,3 +57,7 @@ set(VV_PRIVATE_LIBS_platform_spell PkgConfig::HUNSPELL)
 
 # The log viewers chart a job's sent, unsent and skipped addresses.
 set(VV_LIBS_logs Qt6::Charts)
+
+# The list wizard's XML import parses documents with pugixml.
+pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+list(APPEND VV_PRIVATE_LIBS_lists PkgConfig::PUGIXML)

@@ -108,6 +108,31 @@ CatalogResult<CatalogRecordset> SqlDatabaseConnection::query(const QString &sql,
     return CatalogRecordset(names, std::move(rows));
 }
 
+CatalogResult<void> SqlDatabaseConnection::queryEach(
+    const QString &sql, const QVariantList &values,
+    const std::function<void(const QStringList &)> &onFields, const RowHandler &onRow)
+{
+    QSqlQuery query(m_db);
+    if (!prepareAndRun(query, sql, values))
+        return failure(query.lastError());
+    const QSqlRecord record = query.record();
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    onFields(names);
+    QVariantList row;
+    while (query.next()) {
+        row.clear();
+        for (int i = 0; i < names.size(); ++i)
+            row << readable(query.value(i));
+        if (!onRow(row))
+            return {};
+    }
+    if (query.lastError().isValid())
+        return failure(query.lastError());
+    return {};
+}
+
 CatalogResult<qint64> SqlDatabaseConnection::execute(const QString &sql, const QVariantList &values)
 {
     QSqlQuery query(m_db);

@@ -1,5 +1,8 @@
 #include "HttpClient.h"
 
+#include "LogFiles.h"
+#include "clsPreference.h"
+
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -54,7 +57,21 @@ bool HttpClient::request(const QString &data, QString &reply)
     QNetworkRequest post(m_url);
     post.setHeader(QNetworkRequest::ContentTypeHeader,
                    QStringLiteral("application/x-www-form-urlencoded"));
-    QNetworkReply *pending = m_manager.post(post, data.toUtf8());
+    return waitFor(m_manager.post(post, data.toUtf8()), reply);
+}
+
+bool HttpClient::get(QString &reply)
+{
+    m_error.clear();
+    if (isBusy()) {
+        m_error = QStringLiteral("An earlier request is still running");
+        return false;
+    }
+    return waitFor(m_manager.get(QNetworkRequest(m_url)), reply);
+}
+
+bool HttpClient::waitFor(QNetworkReply *pending, QString &reply)
+{
     m_reply = pending;
 
     QEventLoop loop;
@@ -83,4 +100,23 @@ bool HttpClient::request(const QString &data, QString &reply)
     }
     reply = decodeBody(pending);
     return true;
+}
+
+void UsePreferenceProxy(HttpClient &http, const clsPreference &preferences,
+                        const QString &logSource)
+{
+    const QString host = preferences.Proxy().trimmed();
+    if (preferences.AccessType() != clsPreference::AccessProxy || host.isEmpty())
+        return;
+    bool portOk = false;
+    const quint16 port = preferences.Port().trimmed().toUShort(&portOk);
+    if (!portOk)
+        modUtility::WriteErrorLog(logSource + QStringLiteral("the proxy port '") + preferences.Port()
+                                  + QStringLiteral("' is not a port number"));
+    QNetworkProxy proxy(QNetworkProxy::HttpProxy, host, port);
+    if (!preferences.ProxyUserName().isEmpty() && !preferences.ProxyPassword().isEmpty()) {
+        proxy.setUser(preferences.ProxyUserName());
+        proxy.setPassword(preferences.ProxyPassword());
+    }
+    http.setProxy(proxy);
 }
