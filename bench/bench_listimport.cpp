@@ -1,7 +1,8 @@
 // The list wizard's text import against GNU awk.
 //
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVV_BUILD_BENCH=ON
-//   cmake --build build-bench --target bench_listimport && build-bench/bench/bench_listimport [rounds]
+//   cmake --build build-bench --target bench_listimport && build-bench/bench/bench_listimport
+//   [rounds]
 //
 // A generated file of 1,000,000 records of 5 fields split by ";" with CR LF,
 // a bracketed header line and an empty line every 1,000 records, is copied
@@ -63,11 +64,11 @@ double runGawk(const QString &gawk, const QString &input, const QString &output)
 {
     // The same lines left out: empty ones, and those beginning with "[" or
     // ending with "]".
-    const QString script = QStringLiteral(
-        "BEGIN { RS = \"\\r\\n\"; ORS = \"\\r\\n\"; FS = \";\"; OFS = \",\"; "
-        "print \"[Col4],[Col1],[Col2]\" } "
-        "$0 == \"\" || /^\\[/ || /\\]$/ { next } "
-        "{ print $4, $1, $2 }");
+    const QString script =
+        QStringLiteral("BEGIN { RS = \"\\r\\n\"; ORS = \"\\r\\n\"; FS = \";\"; OFS = \",\"; "
+                       "print \"[Col4],[Col1],[Col2]\" } "
+                       "$0 == \"\" || /^\\[/ || /\\]$/ { next } "
+                       "{ print $4, $1, $2 }");
     QProcess process;
     process.setStandardOutputFile(output);
     QElapsedTimer timer;
@@ -149,8 +150,8 @@ int main(int argc, char **argv)
     const double memory = bigPeak / smallCopy->second;
     std::printf("list import 1,000,000 records: %.2f s, gawk %.2f s, ratio %.2f (target <= %.1f); "
                 "peak memory %.0f kB vs %.0f kB for 100,000, ratio %.2f (target <= %.1f) %s\n",
-                median(ourTimes), median(gawkTimes), ratio, kTimeTarget, bigPeak,
-                smallCopy->second, memory, kMemoryTarget,
+                median(ourTimes), median(gawkTimes), ratio, kTimeTarget, bigPeak, smallCopy->second,
+                memory, kMemoryTarget,
                 ratio <= kTimeTarget && memory <= kMemoryTarget ? "PASS" : "FAIL");
     return ratio <= kTimeTarget && memory <= kMemoryTarget ? 0 : 1;
 }

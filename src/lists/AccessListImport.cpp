@@ -54,12 +54,14 @@ bool Copy(const QString &path, const QString &table, const QStringList &names,
         table, columns, [&writer, &values](const QVariantList &row) {
             values.clear();
             for (const QVariant &value : row)
-                values << ListImportLines::CleanValue(value.isValid() ? value.toString() : QString());
+                values << ListImportLines::CleanValue(value.isValid() ? value.toString()
+                                                                      : QString());
             return writer.writeLine(ListImportLines::RecordLine(values));
         });
     catalog->CloseCatalog();
     if (!read) {
-        error = QStringLiteral("The table '%1' could not be read; the error log says why.").arg(table);
+        error =
+            QStringLiteral("The table '%1' could not be read; the error log says why.").arg(table);
         return false;
     }
     return writer.commit(&error);

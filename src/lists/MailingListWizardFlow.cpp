@@ -1,18 +1,18 @@
 #include "MailingListWizardFlow.h"
 
 #include "AccessListImport.h"
+#include "ImageLists.h"
 #include "ListImportLines.h"
 #include "LocationMasking.h"
 #include "LogFiles.h"
 #include "MailingListFile.h"
 #include "OutlookListImport.h"
 #include "PathHelpers.h"
+#include "ScreenPointer.h"
 #include "UserDialogs.h"
 #include "clsFileController.h"
 #include "clsOutLookIO.h"
 #include "clsPreference.h"
-#include "ImageLists.h"
-#include "ScreenPointer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,10 +51,9 @@ MailingListWizardFlow::~MailingListWizardFlow() = default;
 
 const QStringList &MailingListWizardFlow::ImportFileTypes()
 {
-    static const QStringList types = {QStringLiteral("Text File (*.txt)"),
-                                      QStringLiteral("Access database (*.mdb)"),
-                                      QStringLiteral("OutLook"), QStringLiteral("Excel"),
-                                      QStringLiteral("XML")};
+    static const QStringList types = {
+        QStringLiteral("Text File (*.txt)"), QStringLiteral("Access database (*.mdb)"),
+        QStringLiteral("OutLook"), QStringLiteral("Excel"), QStringLiteral("XML")};
     return types;
 }
 
@@ -68,19 +67,18 @@ const QStringList &MailingListWizardFlow::Separators()
 
 QString MailingListWizardFlow::PageTitle(qint32 page)
 {
-    static const QStringList titles = {
-        QStringLiteral("Select an Option to Create Mailing List"),
-        QStringLiteral("Import Mailing List from..."),
-        QStringLiteral("Sample Data"),
-        QStringLiteral("Select Table"),
-        QStringLiteral("Select Columns Name"),
-        QStringLiteral("Enter Mailing List Detail"),
-        QStringLiteral("Select Outlook Folder"),
-        QStringLiteral("Select Fields"),
-        QStringLiteral("Select Sheet"),
-        QStringLiteral("Finish"),
-        QStringLiteral("Select the highest level node."),
-        QStringLiteral("Select the Tags.")};
+    static const QStringList titles = {QStringLiteral("Select an Option to Create Mailing List"),
+                                       QStringLiteral("Import Mailing List from..."),
+                                       QStringLiteral("Sample Data"),
+                                       QStringLiteral("Select Table"),
+                                       QStringLiteral("Select Columns Name"),
+                                       QStringLiteral("Enter Mailing List Detail"),
+                                       QStringLiteral("Select Outlook Folder"),
+                                       QStringLiteral("Select Fields"),
+                                       QStringLiteral("Select Sheet"),
+                                       QStringLiteral("Finish"),
+                                       QStringLiteral("Select the highest level node."),
+                                       QStringLiteral("Select the Tags.")};
     return page >= 1 && page <= titles.size() ? titles[page - 1] : QString();
 }
 
@@ -180,7 +178,8 @@ void MailingListWizardFlow::BuildStepSequence()
     if (m_bLoading)
         return;
     m_colSteps.clear();
-    lblFileLocation = QStringLiteral("Please specify where do you want to save your new mailing list");
+    lblFileLocation =
+        QStringLiteral("Please specify where do you want to save your new mailing list");
     optSaveText[0] = QStringLiteral("Override existing Import file");
     optSaveText[1] = QStringLiteral("Save as a new file");
     // Choosing a button from here acts as the user's click on it.
@@ -290,8 +289,9 @@ void MailingListWizardFlow::NextStep()
             if (!m_oOutLook) {
                 m_oOutLook = std::make_unique<clsOutLookIO>();
                 m_oOutLook->setFolderImages(ImageLists::OutlookFolderImageList());
-                connect(m_oOutLook.get(), &clsOutLookIO::Progress, this,
-                        [this](qint32 position, qint32 total) { Q_EMIT progress(position, total); });
+                connect(
+                    m_oOutLook.get(), &clsOutLookIO::Progress, this,
+                    [this](qint32 position, qint32 total) { Q_EMIT progress(position, total); });
                 mailItems.clear();
                 for (const QString &source : clsOutLookIO::MailItemAddressSources())
                     mailItems << CheckRow{source, kKey + source, false};
@@ -410,9 +410,13 @@ bool MailingListWizardFlow::ValidInputData()
         const QString tail = QStringLiteral(" folder, the Wizard can not import email address from "
                                             "this folder. Please select a 'Contact' or 'Mail' "
                                             "folder which contains email addresses and try again.");
-        static const QStringList kinds = {
-            QString(), QStringLiteral("an 'Appointment'"), QString(), QStringLiteral("a 'Task'"),
-            QStringLiteral("a 'Journal'"), QStringLiteral("a 'Note'"), QStringLiteral("a 'Post'")};
+        static const QStringList kinds = {QString(),
+                                          QStringLiteral("an 'Appointment'"),
+                                          QString(),
+                                          QStringLiteral("a 'Task'"),
+                                          QStringLiteral("a 'Journal'"),
+                                          QStringLiteral("a 'Note'"),
+                                          QStringLiteral("a 'Post'")};
         if (type >= 1 && type <= 6)
             say(QMessageBox::Warning, QStringLiteral("You have selected ") + kinds[type] + tail);
         else
@@ -527,9 +531,9 @@ bool MailingListWizardFlow::PopulateColumnList()
         txtColumnEnabled = false;
         break;
     default:
-        for (const char *name : {"Email", "Name", "First Name", "Last Name", "Company",
-                                 "Street Address", "City", "State", "Zip Code", "Country", "Phone",
-                                 "Fax", "Mobile"})
+        for (const char *name :
+             {"Email", "Name", "First Name", "Last Name", "Company", "Street Address", "City",
+              "State", "Zip Code", "Country", "Phone", "Fax", "Mobile"})
             addColumnRow(QString::fromLatin1(name));
         txtColumnEnabled = true;
         break;
@@ -806,7 +810,8 @@ bool MailingListWizardFlow::CopyMailingListFromAccess(QString &error)
 bool MailingListWizardFlow::PopulateOutLookFolderTree()
 {
     if (m_tvwOutLookFolder->topLevelItemCount() == 0) {
-        const QString waiting = QStringLiteral("Please wait while loading data from MS Outlook ...");
+        const QString waiting =
+            QStringLiteral("Please wait while loading data from MS Outlook ...");
         lblImportFileLocation = waiting;
         lblLoadXML = waiting;
         loadingVisible = true;
@@ -827,9 +832,9 @@ bool MailingListWizardFlow::GetOLSelectedFolderType(qint32 &type)
         return false;
     const auto folder = m_oOutLook->GetSelectFolder(clsOutLookIO::EntryIDOfNode(node));
     if (!folder) {
-        modUtility::WriteErrorLog(QStringLiteral("GetOLSelectedFolderType error: ")
-                                  + QStringLiteral("the folder '%1' is no longer there")
-                                        .arg(node->text(0)));
+        modUtility::WriteErrorLog(
+            QStringLiteral("GetOLSelectedFolderType error: ")
+            + QStringLiteral("the folder '%1' is no longer there").arg(node->text(0)));
         return false;
     }
     type = folder->DefaultItemType();
@@ -846,7 +851,9 @@ bool MailingListWizardFlow::CopyMailingListFromOutLook(QString &error)
         error = QStringLiteral("The Outlook folder can no longer be found.");
         return false;
     }
-    const auto moved = [this](qint32 position, qint32 count) { Q_EMIT progress(position, count); };
+    const auto moved = [this](qint32 position, qint32 count) {
+        Q_EMIT progress(position, count);
+    };
     if (m_nOutlookFolderType == 0) {
         OutlookListImport::MailSources sources;
         for (const CheckRow &row : std::as_const(mailItems)) {
@@ -861,8 +868,8 @@ bool MailingListWizardFlow::CopyMailingListFromOutLook(QString &error)
         return OutlookListImport::CopyMail(*folder, *m_oOutLook, sources, txtFileLocation, moved,
                                            error);
     }
-    return OutlookListImport::CopyContacts(*folder, checkedTexts(), checkedNames(),
-                                           txtFileLocation, moved, error);
+    return OutlookListImport::CopyContacts(*folder, checkedTexts(), checkedNames(), txtFileLocation,
+                                           moved, error);
 }
 
 bool MailingListWizardFlow::LoadXMLDocument()

@@ -37,7 +37,13 @@ public:
     // Page 1's three options.
     enum class Option { Edit, Import, OpenList };
     // cboImportFile's entries.
-    enum ImportKind : qint32 { ImportText = 0, ImportAccess, ImportOutlook, ImportExcel, ImportXml };
+    enum ImportKind : qint32 {
+        ImportText = 0,
+        ImportAccess,
+        ImportOutlook,
+        ImportExcel,
+        ImportXml
+    };
     // m_nSourceType.
     enum SourceType : qint32 {
         ListEditor = 1,
@@ -59,8 +65,7 @@ public:
 
     // tvwOutLookFolder is the window's folder tree (a test passes one of its
     // own); the flow fills and reads it.
-    MailingListWizardFlow(QWidget *owner, QTreeWidget *tvwOutLookFolder,
-                          QObject *parent = nullptr);
+    MailingListWizardFlow(QWidget *owner, QTreeWidget *tvwOutLookFolder, QObject *parent = nullptr);
     ~MailingListWizardFlow() override;
 
     static const QStringList &ImportFileTypes();
@@ -131,7 +136,7 @@ public:
     bool separatorEnabled = true;      // cboSeparetor
     bool lblSepareterEnabled = true;
     QString lblLoadXML;
-    bool loadingVisible = false; // lblLoadXML and prgXML
+    bool loadingVisible = false;   // lblLoadXML and prgXML
     TextListImport::Sample sample; // lvwImportTextSampleData
     QStringList tables;            // lstTable
     qint32 tableIndex = -1;

@@ -39,8 +39,7 @@ private:
     QStringList m_lines;
 };
 
-void addRecipients(MailBlock &block, const MailItem &mail, qint32 type,
-                   const clsOutLookIO &outlook)
+void addRecipients(MailBlock &block, const MailItem &mail, qint32 type, const clsOutLookIO &outlook)
 {
     for (const OutlookRecipient &recipient : mail.Recipients) {
         if (recipient.Type != type)
@@ -71,9 +70,8 @@ QString ContactValue(const ContactItem &contact, const QString &field)
     return clsOutLookIO::FieldText(contact, field);
 }
 
-bool CopyContacts(const OutlookFolder &folder, const QStringList &names,
-                  const QStringList &fields, const QString &target, const Progress &progress,
-                  QString &error)
+bool CopyContacts(const OutlookFolder &folder, const QStringList &names, const QStringList &fields,
+                  const QString &target, const Progress &progress, QString &error)
 {
     MailingListWriter writer;
     if (!writer.open(target) || !writer.writeLine(ListImportLines::HeaderLine(names))) {

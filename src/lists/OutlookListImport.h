@@ -24,9 +24,8 @@ QString ContactValue(const ContactItem &contact, const QString &field);
 // One record per contact (other items, such as distribution lists, give
 // none): the values of fields (names from clsOutLookIO::ContactColumnChoices)
 // under the header of names.
-bool CopyContacts(const OutlookFolder &folder, const QStringList &names,
-                  const QStringList &fields, const QString &target, const Progress &progress,
-                  QString &error);
+bool CopyContacts(const OutlookFolder &folder, const QStringList &names, const QStringList &fields,
+                  const QString &target, const Progress &progress, QString &error);
 
 struct MailSources
 {

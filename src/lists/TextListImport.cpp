@@ -85,7 +85,8 @@ SampleResult ReadSample(const QString &path, const QString &delimiter, Sample &s
             }
         }
         const QString &first = fields.constFirst();
-        if (first.isEmpty() || first.startsWith(QLatin1Char('[')) || first.endsWith(QLatin1Char(']')))
+        if (first.isEmpty() || first.startsWith(QLatin1Char('['))
+            || first.endsWith(QLatin1Char(']')))
             continue;
         for (qsizetype j = sample.fieldCount + 1; j <= fields.size(); ++j) {
             if (!addColumn(sample, taken, QStringLiteral("Field") + QString::number(j), error))

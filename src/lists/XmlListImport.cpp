@@ -170,9 +170,8 @@ bool XmlListDocument::loadText(QString text, QString &error)
     if (text.startsWith(QLatin1String("\r\n")))
         text.remove(0, 2);
     const QByteArray bytes = text.toUtf8();
-    const pugi::xml_parse_result result =
-        d->document.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default,
-                                pugi::encoding_utf8);
+    const pugi::xml_parse_result result = d->document.load_buffer(
+        bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8);
     d->loaded = bool(result);
     if (!d->loaded)
         error = QString::fromUtf8(result.description());
@@ -192,8 +191,7 @@ QList<XmlListDocument::Row> XmlListDocument::DocumentOutline() const
     return builder.rows;
 }
 
-QList<XmlListDocument::Row> XmlListDocument::RecordOutline(const QString &path,
-                                                           const QString &name,
+QList<XmlListDocument::Row> XmlListDocument::RecordOutline(const QString &path, const QString &name,
                                                            QString &recordPath) const
 {
     pugi::xml_node record;
@@ -245,7 +243,8 @@ bool XmlListDocument::Copy(const QString &recordPath, const QList<Row> &tickedFi
             QString missing = recordPath;
             if (attr >= 0) {
                 missing = field.path.mid(attr + kAttr.size());
-                const pugi::xml_attribute attribute = element.attribute(missing.toUtf8().constData());
+                const pugi::xml_attribute attribute =
+                    element.attribute(missing.toUtf8().constData());
                 present = bool(attribute);
                 value = toQString(attribute.value());
             } else {
@@ -253,9 +252,10 @@ bool XmlListDocument::Copy(const QString &recordPath, const QList<Row> &tickedFi
                 value = elementText(element);
             }
             if (!present)
-                modUtility::WriteErrorLog(QStringLiteral("frmMailingListWizard_CopyMailingListFromXML "
-                                                         "error can not find the node for: ")
-                                          + missing);
+                modUtility::WriteErrorLog(
+                    QStringLiteral("frmMailingListWizard_CopyMailingListFromXML "
+                                   "error can not find the node for: ")
+                    + missing);
             values << ListImportLines::CleanValue(value);
         }
         if (!writer.writeLine(ListImportLines::RecordLine(values)))

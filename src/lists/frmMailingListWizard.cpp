@@ -83,13 +83,15 @@ frmMailingListWizard::frmMailingListWizard(QWidget *parent)
 
     tvwOutLookFolder = named(new QTreeWidget(this), QStringLiteral("tvwOutLookFolder"));
     m_flow = new MailingListWizardFlow(this, tvwOutLookFolder, this);
-    m_flow->chooseDatabase = [this] { return frmSelectDataBase::Choose(this); };
+    m_flow->chooseDatabase = [this] {
+        return frmSelectDataBase::Choose(this);
+    };
 
     m_pages = named(new QStackedWidget(this), QStringLiteral("fraStep"));
-    for (QWidget *page : {buildOptionPage(), buildImportPage(), buildSamplePage(),
-                          buildTablePage(), buildColumnPage(), buildSavePage(), buildFolderPage(),
-                          buildMailItemPage(), buildSheetPage(), buildFinishPage(),
-                          buildNodePage(), buildTagPage()}) {
+    for (QWidget *page :
+         {buildOptionPage(), buildImportPage(), buildSamplePage(), buildTablePage(),
+          buildColumnPage(), buildSavePage(), buildFolderPage(), buildMailItemPage(),
+          buildSheetPage(), buildFinishPage(), buildNodePage(), buildTagPage()}) {
         page->setObjectName(QStringLiteral("fraStep_%1").arg(fraStep.size() + 1));
         fraStep << page;
         m_pages->addWidget(page);
@@ -100,7 +102,8 @@ frmMailingListWizard::frmMailingListWizard(QWidget *parent)
                                   QStringLiteral("&Next >"), QStringLiteral("&Finish")};
     auto *buttons = new QHBoxLayout;
     for (int i = 1; i <= 4; ++i) {
-        cmdNav[i] = named(new QPushButton(captions[i - 1], this), QStringLiteral("cmdNav_%1").arg(i));
+        cmdNav[i] =
+            named(new QPushButton(captions[i - 1], this), QStringLiteral("cmdNav_%1").arg(i));
         if (i == 2)
             buttons->addStretch();
         buttons->addWidget(cmdNav[i]);
@@ -146,14 +149,14 @@ QWidget *frmMailingListWizard::buildOptionPage()
 {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    layout->addWidget(text(QStringLiteral(
-                               "Mailing List Wizard allows you to create a new mailing list "
-                               "manually, or import a mailing list from your existing data source "
-                               "file. You can even import your contact list from MS Access, MS "
-                               "Excel and MS Outlook."),
-                           page));
-    layout->addWidget(text(QStringLiteral("Please choose how you want to create your mailing list:"),
-                           page));
+    layout->addWidget(
+        text(QStringLiteral("Mailing List Wizard allows you to create a new mailing list "
+                            "manually, or import a mailing list from your existing data source "
+                            "file. You can even import your contact list from MS Access, MS "
+                            "Excel and MS Outlook."),
+             page));
+    layout->addWidget(
+        text(QStringLiteral("Please choose how you want to create your mailing list:"), page));
     optEdit = named(new QRadioButton(QStringLiteral("I don't have a mailing list yet, I want to "
                                                     "create a mailing list with List Editor"),
                                      page),
@@ -190,8 +193,8 @@ QWidget *frmMailingListWizard::buildImportPage()
     cboImportFile->addItems(MailingListWizardFlow::ImportFileTypes());
     txtImportFileLocation = named(new QLineEdit(page), QStringLiteral("txtImportFileLocation"));
     cmdImport = DialogParts::button(QStringLiteral("&Browse ..."), "cmdImport", page);
-    lblImportFileLocation = DialogParts::buddyLabel(QString(), txtImportFileLocation, page,
-                                                    "lblImportFileLocation");
+    lblImportFileLocation =
+        DialogParts::buddyLabel(QString(), txtImportFileLocation, page, "lblImportFileLocation");
     cboSeparetor = named(new QComboBox(page), QStringLiteral("cboSeparetor"));
     cboSeparetor->setEditable(true);
     cboSeparetor->addItems(MailingListWizardFlow::Separators());
@@ -216,7 +219,8 @@ QWidget *frmMailingListWizard::buildImportPage()
     layout->setRowStretch(8, 1);
     layout->setColumnStretch(0, 1);
 
-    connect(cboImportFile, &QComboBox::activated, m_flow, &MailingListWizardFlow::cboImportFile_Click);
+    connect(cboImportFile, &QComboBox::activated, m_flow,
+            &MailingListWizardFlow::cboImportFile_Click);
     connect(cmdImport, &QPushButton::clicked, m_flow, &MailingListWizardFlow::cmdImport_Click);
     connect(txtImportFileLocation, &QLineEdit::textEdited, this,
             [this](const QString &value) { m_flow->txtImportFileLocation = value; });
@@ -477,8 +481,8 @@ void frmMailingListWizard::showOutline(QTreeWidget *view, const QList<XmlListDoc
         const XmlListDocument::Row &row = rows[i];
         while (parents.size() > row.level)
             parents.removeLast();
-        auto *item = parents.isEmpty() ? new QTreeWidgetItem(view)
-                                       : new QTreeWidgetItem(parents.last());
+        auto *item =
+            parents.isEmpty() ? new QTreeWidgetItem(view) : new QTreeWidgetItem(parents.last());
         item->setText(0, row.name);
         item->setData(0, RowRole, qint32(i));
         if (row.kind != XmlListDocument::RowKind::Branch) {

@@ -76,12 +76,12 @@ private:
     void showProgress(qint32 value, qint32 maximum);
 
     MailingListWizardFlow *m_flow = nullptr;
-    bool m_showing = false;  // while showState writes the controls
+    bool m_showing = false; // while showState writes the controls
     qint32 m_shownPage = 0;
 
     QLabel *lblTitle = nullptr;
     QStackedWidget *m_pages = nullptr;
-    QList<QWidget *> fraStep; // pages 1 to 12 at 0 to 11
+    QList<QWidget *> fraStep;    // pages 1 to 12 at 0 to 11
     QPushButton *cmdNav[5] = {}; // 1 Cancel, 2 Back, 3 Next, 4 Finish
     QRadioButton *optEdit = nullptr;
     QRadioButton *optImport = nullptr;

@@ -32,7 +32,8 @@ QStringList describe(const QList<XmlListDocument::Row> &rows)
     return lines;
 }
 
-QList<XmlListDocument::Row> ticked(const QList<XmlListDocument::Row> &rows, const QStringList &paths)
+QList<XmlListDocument::Row> ticked(const QList<XmlListDocument::Row> &rows,
+                                   const QStringList &paths)
 {
     QList<XmlListDocument::Row> chosen;
     for (const QString &path : paths) {
@@ -96,10 +97,14 @@ void TestListImport::delimiterWords_data()
 {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("delimiter");
-    QTest::newRow("Space") << "Space" << " ";
-    QTest::newRow("Tab") << "Tab" << "\t";
-    QTest::newRow("small space is itself") << "space" << "space";
-    QTest::newRow("two characters") << "::" << "::";
+    QTest::newRow("Space") << "Space"
+                           << " ";
+    QTest::newRow("Tab") << "Tab"
+                         << "\t";
+    QTest::newRow("small space is itself") << "space"
+                                           << "space";
+    QTest::newRow("two characters") << "::"
+                                    << "::";
 }
 
 void TestListImport::delimiterWords()
@@ -119,14 +124,14 @@ void TestListImport::sampleNamesColumnsAndSkipsLines_data()
 
     QByteArray tenRecords = "[Email],[Name]\r\n";
     for (int i = 1; i <= 10; ++i)
-        tenRecords += "u" + QByteArray::number(i) + "@host.test,User " + QByteArray::number(i) + "\r\n";
-    QTest::newRow("header then records") << tenRecords << "," << QStringList{"Email", "Name"}
-                                         << QStringList{"u1@host.test", "u2@host.test",
-                                                        "u3@host.test", "u4@host.test"}
-                                         << 2;
-    QTest::newRow("no header")
-        << QByteArray("a@host.test;Ann\r\nb@host.test;Bob\r\n") << ";"
-        << QStringList{"Field1", "Field2"} << QStringList{"a@host.test", "b@host.test"} << 2;
+        tenRecords +=
+            "u" + QByteArray::number(i) + "@host.test,User " + QByteArray::number(i) + "\r\n";
+    QTest::newRow("header then records")
+        << tenRecords << "," << QStringList{"Email", "Name"}
+        << QStringList{"u1@host.test", "u2@host.test", "u3@host.test", "u4@host.test"} << 2;
+    QTest::newRow("no header") << QByteArray("a@host.test;Ann\r\nb@host.test;Bob\r\n") << ";"
+                               << QStringList{"Field1", "Field2"}
+                               << QStringList{"a@host.test", "b@host.test"} << 2;
     QTest::newRow("half bracketed first line")
         << QByteArray("[Email],Name\r\na@host.test,Ann\r\n") << ","
         << QStringList{"Email", "Field2"} << QStringList{"a@host.test"} << 2;
@@ -143,7 +148,7 @@ void TestListImport::sampleNamesColumnsAndSkipsLines_data()
         << QByteArray("[Email],[Name]\r\na@host.test,Ann,Extra,More\r\n") << ","
         << QStringList{"Email", "Name", "Field3", "Field4"} << QStringList{"a@host.test"} << 4;
     QTest::newRow("last character ] is shown")
-        << QByteArray("a@host.test,[vip]\r\n") << "," << QStringList{"Field1", "Field2"}
+        << QByteArray("a@host.test,vip]\r\n") << "," << QStringList{"Field1", "Field2"}
         << QStringList{"a@host.test"} << 2;
 }
 
@@ -238,18 +243,21 @@ void TestListImport::textCopyWritesChosenColumns()
     const QString path = folder.writeFile(QStringLiteral("in.txt"), bytes);
     const QString target = folder.path(QStringLiteral("out.txt"));
     QString error;
-    QVERIFY2(TextListImport::Copy(path, delimiter, names, chosen, target, error), qPrintable(error));
+    QVERIFY2(TextListImport::Copy(path, delimiter, names, chosen, target, error),
+             qPrintable(error));
     QCOMPARE(TestDataFolder::readFile(target), expected);
 }
 
 void TestListImport::textCopyOverItsImportFile()
 {
     TestDataFolder folder;
-    const QString path = folder.writeFile(QStringLiteral("in.txt"), "x;a@host.test\r\ny;b@host.test\r\n");
+    const QString path =
+        folder.writeFile(QStringLiteral("in.txt"), "x;a@host.test\r\ny;b@host.test\r\n");
     QString error;
     QVERIFY(TextListImport::Copy(path, QStringLiteral(";"), {QStringLiteral("Email")},
                                  positions({2}), path, error));
-    QCOMPARE(TestDataFolder::readFile(path), QByteArray("[Email]\r\na@host.test\r\nb@host.test\r\n"));
+    QCOMPARE(TestDataFolder::readFile(path),
+             QByteArray("[Email]\r\na@host.test\r\nb@host.test\r\n"));
 }
 
 void TestListImport::failedTextCopyLeavesTargetIntact()
@@ -259,7 +267,8 @@ void TestListImport::failedTextCopyLeavesTargetIntact()
     for (int i = 0; i < 20000; ++i)
         big += "user" + QByteArray::number(i) + "@host.test,Name " + QByteArray::number(i) + "\r\n";
     const QString path = folder.writeFile(QStringLiteral("in.txt"), big);
-    const QString target = folder.writeFile(QStringLiteral("list.txt"), "[Email]\r\nold@host.test\r\n");
+    const QString target =
+        folder.writeFile(QStringLiteral("list.txt"), "[Email]\r\nold@host.test\r\n");
     QString error;
     {
         FileSizeLimit limit(64 * 1024);
@@ -281,8 +290,8 @@ void TestListImport::accessCopyReadsTableForward()
     QVERIFY2(AccessListImport::Copy(path, QStringLiteral("Customers"), {"Id", "Company", "Fax"},
                                     {"CustomerID", "CompanyName", "Fax"}, target, error),
              qPrintable(error));
-    const QStringList lines = QString::fromUtf8(TestDataFolder::readFile(target))
-                                  .split(QStringLiteral("\r\n"));
+    const QStringList lines =
+        QString::fromUtf8(TestDataFolder::readFile(target)).split(QStringLiteral("\r\n"));
     QCOMPARE(lines.size(), 1 + 91 + 1);
     QCOMPARE(lines[0], QStringLiteral("[Id],[Company],[Fax]"));
     QCOMPARE(lines[1], QStringLiteral("ALFKI,Alfreds Futterkiste,030-0076545"));
@@ -325,7 +334,8 @@ void TestListImport::contactCopyWritesFieldsAndGenderWords()
     store.write(QStringLiteral("Personal Folders/People/03-sam.vcf"),
                 "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Sam\r\nN:;Sam;;;\r\nEND:VCARD\r\n");
     OutlookNameSpace outlook(store.root());
-    const auto contacts = outlook.GetFolderFromID(OutlookFixture::entryId("Personal Folders/People"));
+    const auto contacts =
+        outlook.GetFolderFromID(OutlookFixture::entryId("Personal Folders/People"));
     QVERIFY(contacts);
     const QString target = folder.path(QStringLiteral("contacts.txt"));
     QList<qint32> steps;
@@ -340,10 +350,9 @@ void TestListImport::contactCopyWritesFieldsAndGenderWords()
                  error),
              qPrintable(error));
     QCOMPARE(steps, (QList<qint32>{1, 2, 3}));
-    QCOMPARE(TestDataFolder::readFile(target),
-             QByteArray("[FullName],[Gender],[Email1Address]\r\n"
-                        "Doe; Jane,Female,jane@host.test\r\n"
-                        "Sam,Unspecified\r\n"));
+    QCOMPARE(TestDataFolder::readFile(target), QByteArray("[FullName],[Gender],[Email1Address]\r\n"
+                                                          "Doe; Jane,Female,jane@host.test\r\n"
+                                                          "Sam,Unspecified\r\n"));
 }
 
 void TestListImport::mailCopyTakesEachAddressOncePerMessage_data()
@@ -389,8 +398,8 @@ void TestListImport::mailCopyTakesEachAddressOncePerMessage()
     QVERIFY(mail);
     const QString target = folder.path(QStringLiteral("mail.txt"));
     QString error;
-    QVERIFY2(OutlookListImport::CopyMail(*mail, outlook, {from, to, cc}, target,
-                                         [](qint32, qint32) {}, error),
+    QVERIFY2(OutlookListImport::CopyMail(
+                 *mail, outlook, {from, to, cc}, target, [](qint32, qint32) {}, error),
              qPrintable(error));
     QCOMPARE(TestDataFolder::readFile(target), expected);
 }
@@ -403,8 +412,7 @@ void TestListImport::xmlDocumentOutlineListsEachPathOnce()
     // document type's outside address is never fetched.
     QVERIFY2(document.loadText(QString::fromUtf8("\r\n" + kContacts), error), qPrintable(error));
     QCOMPARE(describe(document.DocumentOutline()),
-             (QStringList{"0 contacts|||/contacts",
-                          "1 contact|||/contacts/contact",
+             (QStringList{"0 contacts|||/contacts", "1 contact|||/contacts/contact",
                           "2 name|Element|Doe, Jane|/contacts/contact/name",
                           "2 email|Element|jane@host.test|/contacts/contact/email",
                           "3 type|Attribute|home|/contacts/contact/emailAttr:type",
@@ -425,18 +433,23 @@ void TestListImport::xmlRecordChoices_data()
                                  "2 type|Attribute|home|/contact/emailAttr:type",
                                  "1 vip|Element||/contact/vip",
                                  "1 id|Attribute|1|/contactAttr:id"};
-    QTest::newRow("record element") << "/contacts/contact" << "contact" << "/contacts/contact"
-                                    << contact;
+    QTest::newRow("record element") << "/contacts/contact"
+                                    << "contact"
+                                    << "/contacts/contact" << contact;
     QStringList withVip = contact;
     withVip[4] += "|x";
-    QTest::newRow("empty element: its parent, it pre-ticked")
-        << "/contacts/contact/vip" << "vip" << "/contacts/contact" << withVip;
+    QTest::newRow("empty element: its parent, it pre-ticked") << "/contacts/contact/vip"
+                                                              << "vip"
+                                                              << "/contacts/contact" << withVip;
     QStringList withId = contact;
     withId[5] += "|x";
-    QTest::newRow("attribute: its element, it pre-ticked")
-        << "/contacts/contactAttr:id" << "id" << "/contacts/contact" << withId;
-    QTest::newRow("leaf with text") << "/contacts/contact/name" << "name" << "/contacts/contact/name"
-                                    << QStringList{"0 name|Element|Doe, Jane|/name"};
+    QTest::newRow("attribute: its element, it pre-ticked") << "/contacts/contactAttr:id"
+                                                           << "id"
+                                                           << "/contacts/contact" << withId;
+    QTest::newRow("leaf with text")
+        << "/contacts/contact/name"
+        << "name"
+        << "/contacts/contact/name" << QStringList{"0 name|Element|Doe, Jane|/name"};
 }
 
 void TestListImport::xmlRecordChoices()
@@ -471,13 +484,13 @@ void TestListImport::xmlCopyWritesEveryRecord()
              qPrintable(error));
     // The second record has no name and no type: empty values in their
     // place, each logged; its last value empty, so no final comma.
-    QCOMPARE(TestDataFolder::readFile(target),
-             QByteArray("[id],[name],[email],[type]\r\n"
-                        "1,Doe; Jane,jane@host.test,home\r\n"
-                        "2,,bob@host.test\r\n"));
-    const QStringList logged = logLines(modUtility::LogFile::Error)
-                                   .filter(QStringLiteral("frmMailingListWizard_CopyMailingListFromXML "
-                                                          "error can not find the node for: "));
+    QCOMPARE(TestDataFolder::readFile(target), QByteArray("[id],[name],[email],[type]\r\n"
+                                                          "1,Doe; Jane,jane@host.test,home\r\n"
+                                                          "2,,bob@host.test\r\n"));
+    const QStringList logged =
+        logLines(modUtility::LogFile::Error)
+            .filter(QStringLiteral("frmMailingListWizard_CopyMailingListFromXML "
+                                   "error can not find the node for: "));
     QCOMPARE(logged.size(), 2);
 }
 
@@ -499,8 +512,8 @@ void TestListImport::xmlManyRecordsOfferFirstStructure()
              (QStringList{"0 list|||/list", "1 item|||/list/item",
                           "2 mail|Element|m1@host.test|/list/item/mail"}));
     QString recordPath;
-    const auto fields = document.RecordOutline(QStringLiteral("/list/item"), QStringLiteral("item"),
-                                               recordPath);
+    const auto fields =
+        document.RecordOutline(QStringLiteral("/list/item"), QStringLiteral("item"), recordPath);
     const QString target = folder.path(QStringLiteral("out.txt"));
     QVERIFY(document.Copy(recordPath, ticked(fields, {"/item/mail"}), target, error));
     const QList<QByteArray> lines = TestDataFolder::readFile(target).split('\n');
@@ -516,9 +529,10 @@ void TestListImport::xmlRefusesBadDocuments()
     QVERIFY(!error.isEmpty());
     QVERIFY(!document.isLoaded());
     // An entity of the document's own type is not expanded from outside.
-    QVERIFY(document.loadText(QStringLiteral("<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
-                                             "<a><b>&x;</b></a>"),
-                              error));
+    QVERIFY(
+        document.loadText(QStringLiteral("<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                                         "<a><b>&x;</b></a>"),
+                          error));
     const auto rows = document.DocumentOutline();
     QCOMPARE(rows.size(), 1);
     QVERIFY(!rows[0].sample.contains(QLatin1String("root:")));

@@ -136,14 +136,17 @@ void TestMailingListWizard::sequencesOfEachSource_data()
     QTest::addColumn<QList<qint32>>("steps");
     QTest::addColumn<int>("source");
     QTest::newRow("list editor") << int(Flow::Option::Edit) << 0 << QList<qint32>{1, 5, 6, 10} << 1;
-    QTest::newRow("text") << int(Flow::Option::Import) << 0 << QList<qint32>{1, 2, 3, 5, 6, 10} << 2;
+    QTest::newRow("text") << int(Flow::Option::Import) << 0 << QList<qint32>{1, 2, 3, 5, 6, 10}
+                          << 2;
     QTest::newRow("access") << int(Flow::Option::Import) << 1 << QList<qint32>{1, 2, 4, 5, 6, 10}
                             << 3;
     QTest::newRow("existing") << int(Flow::Option::OpenList) << 0 << QList<qint32>{1, 6, 10} << 4;
     QTest::newRow("outlook") << int(Flow::Option::Import) << 2 << QList<qint32>{1, 2, 7, 5, 6, 10}
                              << 5;
-    QTest::newRow("excel") << int(Flow::Option::Import) << 3 << QList<qint32>{1, 2, 9, 5, 6, 10} << 6;
-    QTest::newRow("xml") << int(Flow::Option::Import) << 4 << QList<qint32>{1, 2, 11, 12, 6, 10} << 7;
+    QTest::newRow("excel") << int(Flow::Option::Import) << 3 << QList<qint32>{1, 2, 9, 5, 6, 10}
+                           << 6;
+    QTest::newRow("xml") << int(Flow::Option::Import) << 4 << QList<qint32>{1, 2, 11, 12, 6, 10}
+                         << 7;
 }
 
 void TestMailingListWizard::sequencesOfEachSource()
@@ -209,7 +212,8 @@ void TestMailingListWizard::columnPageChecksAndEdits()
     flow.setNewColumnText(QStringLiteral("Birthday"));
     QVERIFY(flow.cmdAddEnabled);
     flow.AddColumn();
-    QCOMPARE(columnTexts(flow).mid(0, 4), (QStringList{"Email*", "Name*", "Birthday*", "First Name"}));
+    QCOMPARE(columnTexts(flow).mid(0, 4),
+             (QStringList{"Email*", "Name*", "Birthday*", "First Name"}));
     QCOMPARE(flow.selectedColumn, 2);
     QVERIFY(flow.txtColumn.isEmpty() && !flow.cmdAddEnabled);
     flow.setNewColumnText(QStringLiteral("email"));
@@ -238,8 +242,8 @@ void TestMailingListWizard::columnPageChecksAndEdits()
 void TestMailingListWizard::textImportAsksAboutTooManyColumns()
 {
     Flow &flow = newFlow();
-    const QString path = m_folder->writeFile(QStringLiteral("in.txt"),
-                                             "a@host.test;Ann;1\r\nb@host.test;Bob;2\r\n");
+    const QString path =
+        m_folder->writeFile(QStringLiteral("in.txt"), "a@host.test;Ann;1\r\nb@host.test;Bob;2\r\n");
     flow.setOption(Flow::Option::Import);
     flow.NextStep();
     flow.txtImportFileLocation = path;
@@ -278,12 +282,14 @@ void TestMailingListWizard::textProbeFailuresAreShown()
     flow.txtImportFileLocation = m_folder->path(QStringLiteral("none.txt"));
     flow.NextStep();
     QCOMPARE(flow.CurrentPage(), 2);
-    QCOMPARE(m_dialogs->lastMessageText(),
-             QStringLiteral("Invalid Import file path or filename. Please specify a valid file path "
-                            "and try again."));
+    QCOMPARE(
+        m_dialogs->lastMessageText(),
+        QStringLiteral("Invalid Import file path or filename. Please specify a valid file path "
+                       "and try again."));
     flow.txtImportFileLocation = m_folder->writeFile(QStringLiteral("empty.txt"), {});
     flow.NextStep();
-    QCOMPARE(m_dialogs->lastMessageText(), QStringLiteral("The import Mailing List file is empty."));
+    QCOMPARE(m_dialogs->lastMessageText(),
+             QStringLiteral("The import Mailing List file is empty."));
     flow.txtImportFileLocation = m_folder->writeFile(QStringLiteral("twins.txt"), "[A],[a]\r\n");
     flow.NextStep();
     QCOMPARE(flow.CurrentPage(), 2);
@@ -305,23 +311,35 @@ void TestMailingListWizard::savePageChecks_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("location"); // "@" stands for the test's folder
     QTest::addColumn<QString>("message");  // empty: accepted
-    QTest::newRow("no name") << 0 << 1 << "" << "@/a.txt"
+    QTest::newRow("no name") << 0 << 1 << ""
+                             << "@/a.txt"
                              << "Please specify a name for your Mailing List.";
-    QTest::newRow("no location") << 0 << 1 << "L" << ""
-                                 << "Please specify where do you want to save your new mailing list";
-    QTest::newRow("missing folder") << 0 << 1 << "L" << "@/none/a.txt"
+    QTest::newRow("no location")
+        << 0 << 1 << "L"
+        << ""
+        << "Please specify where do you want to save your new mailing list";
+    QTest::newRow("missing folder") << 0 << 1 << "L"
+                                    << "@/none/a.txt"
                                     << "The Mailing List file location you specified is invalid: "
                                        "\r\n@/none";
-    QTest::newRow("file need not exist") << 0 << 1 << "L" << "@/new.txt" << "";
-    QTest::newRow("shorter than 5") << 0 << 1 << "L" << "/a" << "The Mailing List file location "
-                                                                 "you specified is invalid: \r\n";
+    QTest::newRow("file need not exist") << 0 << 1 << "L"
+                                         << "@/new.txt"
+                                         << "";
+    QTest::newRow("shorter than 5") << 0 << 1 << "L"
+                                    << "/a"
+                                    << "The Mailing List file location "
+                                       "you specified is invalid: \r\n";
     QTest::newRow("database sn refused")
-        << int(Flow::Option::OpenList) << 1 << "L" << "sn:x"
+        << int(Flow::Option::OpenList) << 1 << "L"
+        << "sn:x"
         << "Invalid database connection string. Please use the 'Browse' button to locate a valid "
            "database file and try again.";
-    QTest::newRow("database SN accepted") << int(Flow::Option::OpenList) << 1 << "L" << "SN:x" << "";
-    QTest::newRow("existing text list")
-        << int(Flow::Option::OpenList) << 0 << "L" << "@/list.txt" << "";
+    QTest::newRow("database SN accepted") << int(Flow::Option::OpenList) << 1 << "L"
+                                          << "SN:x"
+                                          << "";
+    QTest::newRow("existing text list") << int(Flow::Option::OpenList) << 0 << "L"
+                                        << "@/list.txt"
+                                        << "";
 }
 
 void TestMailingListWizard::savePageChecks()
@@ -467,9 +485,10 @@ void TestMailingListWizard::outlookFolderPageSetsSequenceOrRefuses()
 
 void TestMailingListWizard::xmlFromFileAndFromWebServer()
 {
-    const QByteArray document = "\r\n<?xml version=\"1.0\"?><people><person id=\"7\"><mail>a@host.test"
-                                "</mail><name>Ann, A</name></person><person id=\"8\"><mail>"
-                                "b@host.test</mail><name>Bob</name></person></people>";
+    const QByteArray document =
+        "\r\n<?xml version=\"1.0\"?><people><person id=\"7\"><mail>a@host.test"
+        "</mail><name>Ann, A</name></person><person id=\"8\"><mail>"
+        "b@host.test</mail><name>Bob</name></person></people>";
     XmlServer server(document);
     QVERIFY(server.listen(QHostAddress::LocalHost));
 
@@ -477,7 +496,8 @@ void TestMailingListWizard::xmlFromFileAndFromWebServer()
     flow.setOption(Flow::Option::Import);
     flow.NextStep();
     flow.cboImportFile_Click(Flow::ImportXml);
-    flow.txtImportFileLocation = server.url().replace(QStringLiteral("http"), QStringLiteral("HTTP"));
+    flow.txtImportFileLocation =
+        server.url().replace(QStringLiteral("http"), QStringLiteral("HTTP"));
     flow.NextStep();
     QCOMPARE(flow.CurrentPage(), 2);
     QVERIFY(m_dialogs->lastMessageText().endsWith(
