@@ -88,23 +88,16 @@ CatalogError SqlDatabaseConnection::fileNotFound(const QString &path)
 CatalogResult<CatalogRecordset> SqlDatabaseConnection::query(const QString &sql,
                                                              const QVariantList &values)
 {
-    QSqlQuery query(m_db);
-    if (!prepareAndRun(query, sql, values))
-        return failure(query.lastError());
-    const QSqlRecord record = query.record();
     QStringList names;
-    for (int i = 0; i < record.count(); ++i)
-        names << record.fieldName(i);
     QList<QVariantList> rows;
-    while (query.next()) {
-        QVariantList row;
-        row.reserve(names.size());
-        for (int i = 0; i < names.size(); ++i)
-            row << readable(query.value(i));
-        rows << std::move(row);
-    }
-    if (query.lastError().isValid())
-        return failure(query.lastError());
+    const auto read = queryEach(
+        sql, values, [&names](const QStringList &fields) { names = fields; },
+        [&rows](const QVariantList &row) {
+            rows << row;
+            return true;
+        });
+    if (!read)
+        return read.error();
     return CatalogRecordset(names, std::move(rows));
 }
 

@@ -306,8 +306,9 @@ QWidget *frmMailingListWizard::buildColumnPage()
         m_flow->setNewColumnText(value);
         cmdAdd->setEnabled(m_flow->cmdAddEnabled);
     });
-    // While the box has the focus, Enter adds the name.
-    connect(txtColumn, &QLineEdit::returnPressed, m_flow, &MailingListWizardFlow::AddColumn);
+    // While the box has the focus, Add is the default button: Enter adds
+    // the name instead of moving on.
+    txtColumn->installEventFilter(this);
     return page;
 }
 
@@ -617,6 +618,17 @@ void frmMailingListWizard::cmdFinish_Click()
     prgSave->hide();
     if (saved)
         hide();
+}
+
+bool frmMailingListWizard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtColumn
+        && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        const bool adding = event->type() == QEvent::FocusIn;
+        cmdNav[3]->setDefault(!adding);
+        cmdAdd->setDefault(adding);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmMailingListWizard::reject()

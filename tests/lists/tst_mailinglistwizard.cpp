@@ -561,11 +561,16 @@ void TestMailingListWizard::windowWalkAndCloseBox()
     QVERIFY(columns->isVisible());
     QCOMPARE(columns->topLevelItemCount(), 13);
     columns->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    wizard.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&wizard));
+    child("txtColumn")->setFocus();
     QTest::keyClicks(child("txtColumn"), "Notes");
     QVERIFY(child("cmdAdd")->isEnabled());
     QTest::keyClick(child("txtColumn"), Qt::Key_Return);
     QCOMPARE(columns->topLevelItem(1)->text(0), QStringLiteral("Notes"));
     QCOMPARE(columns->topLevelItem(1)->checkState(0), Qt::Checked);
+    // Enter in the box added the name and did not move on.
+    QVERIFY(columns->isVisible());
     QTest::mouseClick(child("cmdNav_3"), Qt::LeftButton);
     QTest::keyClicks(child("txtName"), "Window list");
     QTest::keyClicks(child("txtFileLocation"), qPrintable(m_folder->path(QStringLiteral("w.txt"))));

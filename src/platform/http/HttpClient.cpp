@@ -49,29 +49,29 @@ void HttpClient::abort()
 
 bool HttpClient::request(const QString &data, QString &reply)
 {
-    m_error.clear();
-    if (isBusy()) {
-        m_error = QStringLiteral("An earlier request is still running");
-        return false;
-    }
-    QNetworkRequest post(m_url);
-    post.setHeader(QNetworkRequest::ContentTypeHeader,
-                   QStringLiteral("application/x-www-form-urlencoded"));
-    return waitFor(m_manager.post(post, data.toUtf8()), reply);
+    return send(
+        [this, &data] {
+            QNetworkRequest post(m_url);
+            post.setHeader(QNetworkRequest::ContentTypeHeader,
+                           QStringLiteral("application/x-www-form-urlencoded"));
+            return m_manager.post(post, data.toUtf8());
+        },
+        reply);
 }
 
 bool HttpClient::get(QString &reply)
 {
+    return send([this] { return m_manager.get(QNetworkRequest(m_url)); }, reply);
+}
+
+bool HttpClient::send(const std::function<QNetworkReply *()> &start, QString &reply)
+{
     m_error.clear();
     if (isBusy()) {
         m_error = QStringLiteral("An earlier request is still running");
         return false;
     }
-    return waitFor(m_manager.get(QNetworkRequest(m_url)), reply);
-}
-
-bool HttpClient::waitFor(QNetworkReply *pending, QString &reply)
-{
+    QNetworkReply *pending = start();
     m_reply = pending;
 
     QEventLoop loop;

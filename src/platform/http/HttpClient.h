@@ -10,6 +10,8 @@ class clsPreference;
 #include <QPointer>
 #include <QUrl>
 
+#include <functional>
+
 class QEventLoop;
 class QNetworkReply;
 
@@ -45,8 +47,9 @@ public:
     QString errorText() const { return m_error; }
 
 private:
-    // Waits for the reply; false, with m_error set, when it failed.
-    bool waitFor(QNetworkReply *pending, QString &reply);
+    // Starts the request unless one is running and waits for its reply;
+    // false, with m_error set, when it failed.
+    bool send(const std::function<QNetworkReply *()> &start, QString &reply);
 
     QNetworkAccessManager m_manager;
     QUrl m_url;
