@@ -58,6 +58,12 @@ set(VV_PRIVATE_LIBS_platform_spell PkgConfig::HUNSPELL)
 # The log viewers chart a job's sent, unsent and skipped addresses.
 set(VV_LIBS_logs Qt6::Charts)
 
-# The list wizard's XML import parses documents with pugixml.
+# Workbooks are read from their files: .xlsx with libzip and pugixml, .xls
+# with FreeXL. Their users see only the reader's own headers.
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
+set(VV_PRIVATE_LIBS_platform_excel PkgConfig::LIBZIP PkgConfig::PUGIXML PkgConfig::FREEXL)
+
+# The list wizard's XML import parses documents with pugixml too.
 list(APPEND VV_PRIVATE_LIBS_lists PkgConfig::PUGIXML)
