@@ -101,9 +101,10 @@ CatalogResult<CatalogRecordset> SqlDatabaseConnection::query(const QString &sql,
     return CatalogRecordset(names, std::move(rows));
 }
 
-CatalogResult<void> SqlDatabaseConnection::queryEach(
-    const QString &sql, const QVariantList &values,
-    const std::function<void(const QStringList &)> &onFields, const RowHandler &onRow)
+CatalogResult<void>
+SqlDatabaseConnection::queryEach(const QString &sql, const QVariantList &values,
+                                 const std::function<void(const QStringList &)> &onFields,
+                                 const RowHandler &onRow)
 {
     QSqlQuery query(m_db);
     if (!prepareAndRun(query, sql, values))

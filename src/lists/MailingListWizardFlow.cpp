@@ -1,6 +1,7 @@
 #include "MailingListWizardFlow.h"
 
 #include "AccessListImport.h"
+#include "ExcelError.h"
 #include "ImageLists.h"
 #include "ListImportLines.h"
 #include "LocationMasking.h"
@@ -13,6 +14,7 @@
 #include "clsFileController.h"
 #include "clsOutLookIO.h"
 #include "clsPreference.h"
+#include "clsZevizidExcel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -88,6 +90,7 @@ void MailingListWizardFlow::Load()
     m_nCurrentPage = 1;
     m_nOutlookFolderType = 2;
     loadingVisible = false;
+    m_oExcel = std::make_unique<clsZevizidExcel>(m_owner);
     option = Option::Edit;
     cboImportFile_Click(ImportText);
     cboSeparetor = Separators().constFirst();
@@ -298,6 +301,9 @@ void MailingListWizardFlow::NextStep()
             }
             goOn = PopulateOutLookFolderTree();
             break;
+        case ExcelSheet:
+            goOn = PopulateExcelSheets();
+            break;
         case XmlDocument:
             goOn = LoadXMLDocument();
             break;
@@ -317,6 +323,9 @@ void MailingListWizardFlow::NextStep()
         }
         break;
     }
+    case 9:
+        goOn = ActivateWorksheet();
+        break;
     case 11:
         PopulateContactNode();
         break;
@@ -524,6 +533,20 @@ bool MailingListWizardFlow::PopulateColumnList()
         txtColumnEnabled = false;
         break;
     }
+    case ExcelSheet: {
+        const QVariantList names = m_oExcel->getMailingListColumns();
+        if (names.isEmpty()) {
+            UserDialogs::message(m_owner, QMessageBox::Critical,
+                                 QStringLiteral("Import From Excel"),
+                                 QStringLiteral("Can not find the column name in worksheet: ")
+                                     + worksheets.value(worksheetIndex));
+            return false;
+        }
+        for (const QVariant &name : names)
+            addColumnRow(clsZevizidExcel::CellText(name));
+        txtColumnEnabled = false;
+        break;
+    }
     case OutlookFolder:
         for (const QString &name : clsOutLookIO::ContactColumnChoices())
             addColumnRow(name);
@@ -704,6 +727,10 @@ bool MailingListWizardFlow::SaveMailingList()
         written = CopyMailingListFromOutLook(error);
         source = QStringLiteral("CopyMailingListFromOutLook error: ");
         break;
+    case ExcelSheet:
+        written = CopyMailingListFromExcel(error);
+        source = QStringLiteral("CopyMailingListFromExcel error: ");
+        break;
     case XmlDocument:
         written = CopyMailingListFromXML(error);
         source = QStringLiteral("frmMailingListWizard_CopyMailingListFromXML error: ");
@@ -870,6 +897,54 @@ bool MailingListWizardFlow::CopyMailingListFromOutLook(QString &error)
     }
     return OutlookListImport::CopyContacts(*folder, checkedTexts(), checkedNames(), txtFileLocation,
                                            moved, error);
+}
+
+bool MailingListWizardFlow::PopulateExcelSheets()
+{
+    if (!m_oExcel->ConnectExcel(txtImportFileLocation, false)) {
+        UserDialogs::message(m_owner, QMessageBox::Critical, QStringLiteral("Import from Excel"),
+                             QStringLiteral("Can not connect to MS Excel. Please check if you have "
+                                            "MS Excel installed on this PC properly then try "
+                                            "again."));
+        return false;
+    }
+    try {
+        worksheets = m_oExcel->GetWorkSheets();
+    } catch (const ExcelError &failure) {
+        modUtility::WriteErrorLog(QStringLiteral("PopulateExcelSheets error: ")
+                                  + failure.description());
+        return false;
+    }
+    worksheetIndex = -1;
+    return true;
+}
+
+bool MailingListWizardFlow::ActivateWorksheet()
+{
+    try {
+        m_oExcel->SetActiveSheet(worksheets.value(worksheetIndex));
+        return true;
+    } catch (const ExcelError &failure) {
+        modUtility::WriteErrorLog(QStringLiteral("frmMailingListWizard_NextStep error: ")
+                                  + failure.description());
+        say(QMessageBox::Critical, failure.description());
+        return false;
+    }
+}
+
+bool MailingListWizardFlow::CopyMailingListFromExcel(QString &error)
+{
+    MailingListWriter writer;
+    if (!writer.open(txtFileLocation)) {
+        error = writer.errorString();
+        return false;
+    }
+    writer.writeLine(ListImportLines::HeaderLine(checkedTexts()));
+    // The reader's lines each end with CR LF, and one more follows them.
+    const QString lines = m_oExcel->CreateMailingList(checkedNames());
+    for (const QString &line : lines.split(QStringLiteral("\r\n")))
+        writer.writeLine(line);
+    return writer.commit(&error);
 }
 
 bool MailingListWizardFlow::LoadXMLDocument()

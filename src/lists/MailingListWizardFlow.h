@@ -20,6 +20,7 @@
 class QTreeWidget;
 class QWidget;
 class clsOutLookIO;
+class clsZevizidExcel;
 
 // The new-list wizard's flow, without its window: which pages the chosen
 // source walks, what each page checks and does when it is left, the column
@@ -180,6 +181,8 @@ private:
     bool PopulateImportTextSampeData();
     bool PopulateImportTableList();
     bool PopulateOutLookFolderTree();
+    bool PopulateExcelSheets();
+    bool ActivateWorksheet();
     bool LoadXMLDocument();
     void PopulateContactNode();
     bool GetOLSelectedFolderType(qint32 &type);
@@ -188,6 +191,7 @@ private:
     bool CopyMailingListFromTextFile(QString &error);
     bool CopyMailingListFromAccess(QString &error);
     bool CopyMailingListFromOutLook(QString &error);
+    bool CopyMailingListFromExcel(QString &error);
     bool CopyMailingListFromXML(QString &error);
     bool WriteEditorList(QString &error);
 
@@ -217,6 +221,7 @@ private:
     bool m_bLoading = false;
 
     std::unique_ptr<clsOutLookIO> m_oOutLook;
+    std::unique_ptr<clsZevizidExcel> m_oExcel;
     HttpClient m_httpXML;
     XmlListDocument m_oXMLDoc;
 };

@@ -7,6 +7,7 @@
 #include "HttpRequestReader.h"
 #include "LogLines.h"
 #include "OutlookFixture.h"
+#include "RepositoryFiles.h"
 #include "ScriptedDialogs.h"
 #include "TestDataFolder.h"
 #include "frmMailingListWizard.h"
@@ -87,6 +88,7 @@ private Q_SLOTS:
     void failedImportStaysAndRegistersNothing();
     void outlookFolderPageSetsSequenceOrRefuses();
     void xmlFromFileAndFromWebServer();
+    void excelSheetWalk();
     void windowWalkAndCloseBox();
 
 private:
@@ -534,6 +536,51 @@ void TestMailingListWizard::xmlFromFileAndFromWebServer()
     QCOMPARE(server.requests.size(), 1);
     QCOMPARE(TestDataFolder::readFile(flow.txtFileLocation),
              QByteArray("[mail],[name],[id]\r\na@host.test,Ann; A,7\r\nb@host.test,Bob,8\r\n"));
+}
+
+void TestMailingListWizard::excelSheetWalk()
+{
+    Flow &flow = newFlow();
+    flow.setOption(Flow::Option::Import);
+    flow.NextStep();
+    flow.cboImportFile_Click(Flow::ImportExcel);
+    flow.txtImportFileLocation = m_folder->writeFile(QStringLiteral("no.xls"), "not a workbook");
+    flow.NextStep();
+    QCOMPARE(flow.CurrentPage(), 2);
+    QCOMPARE(m_dialogs->messages().size(), 2); // the reader's own message first
+    QCOMPARE(m_dialogs->lastMessageText(),
+             QStringLiteral("Can not connect to MS Excel. Please check if you have MS Excel "
+                            "installed on this PC properly then try again."));
+    QCOMPARE(m_dialogs->messages().last().title, QStringLiteral("Import from Excel"));
+
+    flow.txtImportFileLocation =
+        RepositoryFiles::path(QStringLiteral("tests/platform/fixtures/excel/Test97.xls"));
+    flow.NextStep();
+    QCOMPARE(flow.CurrentPage(), 9);
+    QCOMPARE(flow.worksheets, (QStringList{"Sheet1-ASC", "Sheet2"}));
+    flow.NextStep();
+    QCOMPARE(m_dialogs->lastMessageText(),
+             QStringLiteral("Please Select a Worksheet from the list."));
+    flow.worksheetIndex = 0;
+    flow.NextStep();
+    QCOMPARE(flow.CurrentPage(), 5);
+    QCOMPARE(columnTexts(flow), (QStringList{"ASC", "This Data is 'ASC Only'"}));
+    QVERIFY(!flow.txtColumnEnabled);
+    tick(flow, {"ASC", "This Data is 'ASC Only'"});
+    flow.selectColumn(1);
+    flow.cmdUp_Click();
+    flow.NextStep();
+    flow.txtName = QStringLiteral("Sheet");
+    flow.txtFileLocation = m_folder->path(QStringLiteral("sheet.txt"));
+    flow.NextStep();
+    QVERIFY(flow.FinishStep());
+    const QStringList lines = QString::fromUtf8(TestDataFolder::readFile(flow.txtFileLocation))
+                                  .split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.first(), QStringLiteral("[This Data is 'ASC Only'],[ASC]"));
+    QVERIFY2(lines[1].endsWith(QLatin1String(",Date")), qPrintable(lines[1]));
+    // The reader's lines end with CR LF and one more follows: an empty line.
+    QCOMPARE(lines.size(), 1 + 7 + 2);
+    QVERIFY(lines[8].isEmpty() && lines[9].isEmpty());
 }
 
 void TestMailingListWizard::windowWalkAndCloseBox()

@@ -111,8 +111,8 @@ void UsePreferenceProxy(HttpClient &http, const clsPreference &preferences,
     bool portOk = false;
     const quint16 port = preferences.Port().trimmed().toUShort(&portOk);
     if (!portOk)
-        modUtility::WriteErrorLog(logSource + QStringLiteral("the proxy port '") + preferences.Port()
-                                  + QStringLiteral("' is not a port number"));
+        modUtility::WriteErrorLog(logSource + QStringLiteral("the proxy port '")
+                                  + preferences.Port() + QStringLiteral("' is not a port number"));
     QNetworkProxy proxy(QNetworkProxy::HttpProxy, host, port);
     if (!preferences.ProxyUserName().isEmpty() && !preferences.ProxyPassword().isEmpty()) {
         proxy.setUser(preferences.ProxyUserName());
