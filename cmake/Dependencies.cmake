@@ -64,3 +64,6 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
 set(VV_PRIVATE_LIBS_platform_excel PkgConfig::LIBZIP PkgConfig::PUGIXML PkgConfig::FREEXL)
+
+# The list wizard's XML import parses documents with pugixml too.
+list(APPEND VV_PRIVATE_LIBS_lists PkgConfig::PUGIXML)

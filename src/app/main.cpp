@@ -14,6 +14,7 @@
 #include "frmListUtility.h"
 #include "frmMailCampaignLog.h"
 #include "frmMailingList.h"
+#include "frmMailingListWizard.h"
 #include "frmMain.h"
 #include "frmSelectAddress.h"
 #include "frmSendMailX.h"
@@ -39,6 +40,10 @@ int main(int argc, char *argv[])
     factory.frmMailingList = [](QWidget *owner, const clsCatalogPtr &catalog,
                                 const clsMailingListPtr &list, const MailingListCollection &) {
         frmMailingList::ShowModeless(owner, catalog, list);
+    };
+    factory.frmMailingListWizard = [](QWidget *owner, const clsCatalogPtr &catalog,
+                                      const clsMailingListPtr &list) {
+        return DialogResult{frmMailingListWizard::Run(owner, catalog, list)};
     };
     factory.frmMailAccount = [](QWidget *owner, const clsCatalogPtr &catalog,
                                 const clsAccountPtr &account) {

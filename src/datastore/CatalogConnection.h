@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 enum class CatalogTableKind { Table, View };
@@ -24,6 +25,13 @@ public:
     // Reads every row of the statement.
     virtual CatalogResult<CatalogRecordset> query(const QString &sql,
                                                   const QVariantList &values) = 0;
+    // Reads the rows of the statement forward, one at a time, handing each
+    // to onRow (which returns false to stop), so no more than one row is
+    // held. The field names come first, before any row.
+    using RowHandler = std::function<bool(const QVariantList &row)>;
+    virtual CatalogResult<void> queryEach(const QString &sql, const QVariantList &values,
+                                          const std::function<void(const QStringList &)> &onFields,
+                                          const RowHandler &onRow) = 0;
     // Runs a statement that changes data; gives the number of rows changed.
     virtual CatalogResult<qint64> execute(const QString &sql, const QVariantList &values) = 0;
 

@@ -88,6 +88,24 @@ CatalogError SqlDatabaseConnection::fileNotFound(const QString &path)
 CatalogResult<CatalogRecordset> SqlDatabaseConnection::query(const QString &sql,
                                                              const QVariantList &values)
 {
+    QStringList names;
+    QList<QVariantList> rows;
+    const auto read = queryEach(
+        sql, values, [&names](const QStringList &fields) { names = fields; },
+        [&rows](const QVariantList &row) {
+            rows << row;
+            return true;
+        });
+    if (!read)
+        return read.error();
+    return CatalogRecordset(names, std::move(rows));
+}
+
+CatalogResult<void>
+SqlDatabaseConnection::queryEach(const QString &sql, const QVariantList &values,
+                                 const std::function<void(const QStringList &)> &onFields,
+                                 const RowHandler &onRow)
+{
     QSqlQuery query(m_db);
     if (!prepareAndRun(query, sql, values))
         return failure(query.lastError());
@@ -95,17 +113,18 @@ CatalogResult<CatalogRecordset> SqlDatabaseConnection::query(const QString &sql,
     QStringList names;
     for (int i = 0; i < record.count(); ++i)
         names << record.fieldName(i);
-    QList<QVariantList> rows;
+    onFields(names);
+    QVariantList row;
     while (query.next()) {
-        QVariantList row;
-        row.reserve(names.size());
+        row.clear();
         for (int i = 0; i < names.size(); ++i)
             row << readable(query.value(i));
-        rows << std::move(row);
+        if (!onRow(row))
+            return {};
     }
     if (query.lastError().isValid())
         return failure(query.lastError());
-    return CatalogRecordset(names, std::move(rows));
+    return {};
 }
 
 CatalogResult<qint64> SqlDatabaseConnection::execute(const QString &sql, const QVariantList &values)

@@ -19,6 +19,9 @@ public:
     SqlDatabaseConnection &operator=(const SqlDatabaseConnection &) = delete;
 
     CatalogResult<CatalogRecordset> query(const QString &sql, const QVariantList &values) override;
+    CatalogResult<void> queryEach(const QString &sql, const QVariantList &values,
+                                  const std::function<void(const QStringList &)> &onFields,
+                                  const RowHandler &onRow) override;
     CatalogResult<qint64> execute(const QString &sql, const QVariantList &values) override;
     CatalogResult<QStringList> tableNames(CatalogTableKind kind) override;
 

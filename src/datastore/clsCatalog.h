@@ -74,6 +74,11 @@ public:
     // The given columns, in that order, of every row of a table.
     std::optional<CatalogRecordset> GetMailingListRSFromTable(const QString &sTableName,
                                                               const QStringList &columns);
+    // The same rows read forward, each handed to onRow (false stops), so a
+    // table of any size is never held whole. False after a failure, which
+    // is reported like GetMailingListRSFromTable's.
+    bool ReadMailingListRowsFromTable(const QString &sTableName, const QStringList &columns,
+                                      const CatalogConnection::RowHandler &onRow);
 
     // Records: campaigns, accounts, rules, mailing lists and drafts.
     //
@@ -267,6 +272,12 @@ private:
     bool UpdateRegister(const QString &source, const QSharedPointer<Record> &record);
     CatalogResult<MailingListCollection> GetMailingListsCollection(qint32 lId);
     CatalogResult<TemplateCollection> GetTemplatesCollection(qint32 lId);
+
+    // clsCatalogImport.cpp: the statement of GetMailingListRSFromTable, built
+    // into statement as far as it goes; the quoting failure when a name
+    // cannot be quoted.
+    std::optional<CatalogError> MailingListSelect(const QString &sTableName,
+                                                  const QStringList &columns, QString &statement);
 
     CatalogResult<CatalogRecordset> ReadReporting(const QString &sourcePrefix, const QString &sql,
                                                   const QVariantList &values);

@@ -42,30 +42,60 @@ std::optional<QStringList> clsCatalog::GetImportMailingListColumns(const QString
     return rows->fieldNames();
 }
 
-std::optional<CatalogRecordset> clsCatalog::GetMailingListRSFromTable(const QString &sTableName,
-                                                                      const QStringList &columns)
+std::optional<CatalogError> clsCatalog::MailingListSelect(const QString &sTableName,
+                                                          const QStringList &columns,
+                                                          QString &statement)
 {
-    CheckConnection();
-    QString statement = QStringLiteral("Select ");
-    const auto failed = [&statement](const CatalogError &error) {
-        error.reportAs(QStringLiteral("GetMailingListRSFromTable(): ") + statement);
-        return std::nullopt;
-    };
+    statement = QStringLiteral("Select ");
     QString list;
     for (const QString &column : columns) {
         const auto name = QuoteName(column);
         if (!name)
-            return failed(name.error());
+            return name.error();
         list += QStringLiteral(", ") + *name;
     }
     // Leaves the blank after the first comma: "Select  [Email], [Name] from ...".
     statement += modUtility::TrimComma(list) + QStringLiteral(" from ");
     const auto table = QuoteName(sTableName);
     if (!table)
-        return failed(table.error());
+        return table.error();
     statement += *table;
+    return std::nullopt;
+}
+
+std::optional<CatalogRecordset> clsCatalog::GetMailingListRSFromTable(const QString &sTableName,
+                                                                      const QStringList &columns)
+{
+    CheckConnection();
+    QString statement;
+    if (const auto failed = MailingListSelect(sTableName, columns, statement)) {
+        failed->reportAs(QStringLiteral("GetMailingListRSFromTable(): ") + statement);
+        return std::nullopt;
+    }
     auto rows = GetRecordsetRO(statement);
     if (!rows)
         return std::nullopt;
     return std::move(rows).value();
+}
+
+bool clsCatalog::ReadMailingListRowsFromTable(const QString &sTableName,
+                                              const QStringList &columns,
+                                              const CatalogConnection::RowHandler &onRow)
+{
+    CheckConnection();
+    QString statement;
+    if (const auto failed = MailingListSelect(sTableName, columns, statement)) {
+        failed->reportAs(QStringLiteral("GetMailingListRSFromTable(): ") + statement);
+        return false;
+    }
+    if (!m_connection) {
+        // OpenCatalog has reported why.
+        return false;
+    }
+    const auto read = m_connection->queryEach(statement, {}, [](const QStringList &) {}, onRow);
+    if (!read) {
+        read.error().reportAs(QStringLiteral("GetRecordSetRO(): ") + statement);
+        return false;
+    }
+    return true;
 }

@@ -36,26 +36,11 @@ QString number(qint32 value)
     return QString::number(value);
 }
 
-// The proxy of the preferences, used only when the user chose a proxy server
-// and named one.
 void setUpProxy(HttpClient &http)
 {
     clsPreference preferences;
     preferences.GetSettings();
-    const QString host = preferences.Proxy().trimmed();
-    if (preferences.AccessType() != clsPreference::AccessProxy || host.isEmpty())
-        return;
-    bool portOk = false;
-    const quint16 port = preferences.Port().trimmed().toUShort(&portOk);
-    if (!portOk)
-        WriteErrorLog(QStringLiteral("TrackingClient: the proxy port '") + preferences.Port()
-                      + QStringLiteral("' is not a port number"));
-    QNetworkProxy proxy(QNetworkProxy::HttpProxy, host, port);
-    if (!preferences.ProxyUserName().isEmpty() && !preferences.ProxyPassword().isEmpty()) {
-        proxy.setUser(preferences.ProxyUserName());
-        proxy.setPassword(preferences.ProxyPassword());
-    }
-    http.setProxy(proxy);
+    UsePreferenceProxy(http, preferences, QStringLiteral("TrackingClient: "));
 }
 
 } // namespace

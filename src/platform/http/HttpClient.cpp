@@ -1,5 +1,8 @@
 #include "HttpClient.h"
 
+#include "LogFiles.h"
+#include "clsPreference.h"
+
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -46,15 +49,29 @@ void HttpClient::abort()
 
 bool HttpClient::request(const QString &data, QString &reply)
 {
+    return send(
+        [this, &data] {
+            QNetworkRequest post(m_url);
+            post.setHeader(QNetworkRequest::ContentTypeHeader,
+                           QStringLiteral("application/x-www-form-urlencoded"));
+            return m_manager.post(post, data.toUtf8());
+        },
+        reply);
+}
+
+bool HttpClient::get(QString &reply)
+{
+    return send([this] { return m_manager.get(QNetworkRequest(m_url)); }, reply);
+}
+
+bool HttpClient::send(const std::function<QNetworkReply *()> &start, QString &reply)
+{
     m_error.clear();
     if (isBusy()) {
         m_error = QStringLiteral("An earlier request is still running");
         return false;
     }
-    QNetworkRequest post(m_url);
-    post.setHeader(QNetworkRequest::ContentTypeHeader,
-                   QStringLiteral("application/x-www-form-urlencoded"));
-    QNetworkReply *pending = m_manager.post(post, data.toUtf8());
+    QNetworkReply *pending = start();
     m_reply = pending;
 
     QEventLoop loop;
@@ -83,4 +100,23 @@ bool HttpClient::request(const QString &data, QString &reply)
     }
     reply = decodeBody(pending);
     return true;
+}
+
+void UsePreferenceProxy(HttpClient &http, const clsPreference &preferences,
+                        const QString &logSource)
+{
+    const QString host = preferences.Proxy().trimmed();
+    if (preferences.AccessType() != clsPreference::AccessProxy || host.isEmpty())
+        return;
+    bool portOk = false;
+    const quint16 port = preferences.Port().trimmed().toUShort(&portOk);
+    if (!portOk)
+        modUtility::WriteErrorLog(logSource + QStringLiteral("the proxy port '")
+                                  + preferences.Port() + QStringLiteral("' is not a port number"));
+    QNetworkProxy proxy(QNetworkProxy::HttpProxy, host, port);
+    if (!preferences.ProxyUserName().isEmpty() && !preferences.ProxyPassword().isEmpty()) {
+        proxy.setUser(preferences.ProxyUserName());
+        proxy.setPassword(preferences.ProxyPassword());
+    }
+    http.setProxy(proxy);
 }

@@ -2,11 +2,15 @@
 
 #include "HttpRequest.h"
 
+class clsPreference;
+
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+
+#include <functional>
 
 class QEventLoop;
 class QNetworkReply;
@@ -35,14 +39,28 @@ public:
     bool isBusy() const override { return !m_reply.isNull(); }
     void abort() override;
     bool request(const QString &data, QString &reply) override;
+    // Fetches the address with a GET; the body as text. False, with the
+    // reason in errorText(), on a failure or an HTTP error status.
+    bool get(QString &reply);
 
     // Why the last request failed.
     QString errorText() const { return m_error; }
 
 private:
+    // Starts the request unless one is running and waits for its reply;
+    // false, with m_error set, when it failed.
+    bool send(const std::function<QNetworkReply *()> &start, QString &reply);
+
     QNetworkAccessManager m_manager;
     QUrl m_url;
     QPointer<QNetworkReply> m_reply;
     int m_timeoutMs = 0;
     QString m_error;
 };
+
+// Gives the client the proxy of the preferences, used only when the user
+// chose a proxy server and named one; with a user name and a password both
+// given, it logs on with them. A port that is not a number is logged with
+// logSource in front.
+void UsePreferenceProxy(HttpClient &http, const clsPreference &preferences,
+                        const QString &logSource);
