@@ -57,3 +57,8 @@ set(VV_PRIVATE_LIBS_platform_spell PkgConfig::HUNSPELL)
 
 # The log viewers chart a job's sent, unsent and skipped addresses.
 set(VV_LIBS_logs Qt6::Charts)
+
+# The web browser control shows pages in a web view; like the editing control
+# it keeps the web engine to itself.
+set(VV_PRIVATE_LIBS_platform_browser Qt6::WebEngineWidgets)
+set(VV_OWN_PCH_platform_browser ON)
