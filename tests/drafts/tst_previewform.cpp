@@ -266,19 +266,20 @@ void TestPreviewForm::convertURL_data()
 
     const QString click =
         kClickPage + QStringLiteral("?cpid=42&name=Ann+Lee&email=ann%40x.test&do=Click&URL=");
-    QTest::newRow("a link and its text") << "42"
-                                         << "<a href=\"http://shop.test/a\">http://shop.test/a</a>"
-                                         << "<a href=\"" + click + "http%3A%2F%2Fshop.test%2Fa\">"
-                                                + click + "http%3A%2F%2Fshop.test%2Fa</a>";
+    QTest::newRow("a link and its text")
+        << "42"
+        << "<a href=\"http://shop.test/a\">http://shop.test/a</a>"
+        << QString("<a href=\"" + click + "http%3A%2F%2Fshop.test%2Fa\">" + click
+                   + "http%3A%2F%2Fshop.test%2Fa</a>");
     QTest::newRow("&amp; in the target")
         << "42"
         << "<A HREF='https://s.test/?a=1&amp;b=2'>x</A>"
-        << "<A HREF='" + click + "https%3A%2F%2Fs.test%2F%3Fa%3D1%26b%3D2'>x</A>";
+        << QString("<A HREF='" + click + "https%3A%2F%2Fs.test%2F%3Fa%3D1%26b%3D2'>x</A>");
     QTest::newRow("one link in two places")
         << "42"
         << "<a href=\"http://a.test\">A</a><p><a href=\"http://a.test\">A</a>"
-        << "<a href=\"" + click + "http%3A%2F%2Fa.test\">A</a><p><a href=\"" + click
-               + "http%3A%2F%2Fa.test\">A</a>";
+        << QString("<a href=\"" + click + "http%3A%2F%2Fa.test\">A</a><p><a href=\"" + click
+                   + "http%3A%2F%2Fa.test\">A</a>");
     QTest::newRow("anchors, mailto and relative links stay")
         << "42"
         << "<a href=\"#top\">t</a><a href=\"mailto:x@y.test\">m</a><a href=\"page.htm\">p</a>"
@@ -289,8 +290,8 @@ void TestPreviewForm::convertURL_data()
         << "42"
         << "<a href=\"http://a.test\">1</a><BASE HREF=\"http://b.test/\"><a "
            "href=\"http://c.test\">2</a>"
-        << "<a href=\"http://a.test\">1</a><BASE HREF=\"http://b.test/\"><a href=\"" + click
-               + "http%3A%2F%2Fc.test\">2</a>";
+        << QString("<a href=\"http://a.test\">1</a><BASE HREF=\"http://b.test/\"><a href=\"" + click
+                   + "http%3A%2F%2Fc.test\">2</a>");
     QTest::newRow("a base tag without a web address")
         << "42"
         << "<base href=\"/local/\"><a href=\"http://c.test\">2</a>"
@@ -298,7 +299,7 @@ void TestPreviewForm::convertURL_data()
     QTest::newRow("an <a without /a> ends the scan")
         << "42"
         << "<a href=\"http://a.test\">1</a><a href=\"http://b.test\">2"
-        << "<a href=\"" + click + "http%3A%2F%2Fa.test\">1</a><a href=\"http://b.test\">2";
+        << QString("<a href=\"" + click + "http%3A%2F%2Fa.test\">1</a><a href=\"http://b.test\">2");
     QTest::newRow("no campaign id: only &amp; changes")
         << ""
         << "<a href=\"http://s.test/?a=1&amp;b=2\">x</a><a href=\"http://t.test\">y</a>"
@@ -406,14 +407,16 @@ void TestPreviewForm::stepsThroughAListFile()
     QCOMPARE(*d.From, p.From);
     QCOMPARE(*d.Date, p.Send);
     QCOMPARE(*d.Priority, QStringLiteral("2"));
-    QCOMPARE(shown(d), "ann@x.test | " + p.MailTo + " | For Ann | /files/Ann.pdf | 1 of 3 | --++");
+    QCOMPARE(shown(d),
+             QString("ann@x.test | " + p.MailTo + " | For Ann | /files/Ann.pdf | 1 of 3 | --++"));
     QCOMPARE(*d.Page, PreviewPage::Path());
     QCOMPARE(pageBytes(), QByteArray("<p>Dear\r\nAnn</p>\r\n"));
 
-    QCOMPARE(shown(form().cmdNext_Click()),
-             "bob@x.test | " + p.MailTo + " | For Bob | /files/Bob.pdf | 2 of <kept> | ++++");
+    QCOMPARE(
+        shown(form().cmdNext_Click()),
+        QString("bob@x.test | " + p.MailTo + " | For Bob | /files/Bob.pdf | 2 of <kept> | ++++"));
     QCOMPARE(shown(form().cmdLast_Click()),
-             "cy@x.test | " + p.MailTo + " | For Cy | /files/Cy.pdf | 3 of <kept> | ++--");
+             QString("cy@x.test | " + p.MailTo + " | For Cy | /files/Cy.pdf | 3 of <kept> | ++--"));
     QCOMPARE(pageBytes(), QByteArray("<p>Dear\r\nCy</p>\r\n"));
     QCOMPARE(shown(form().cmdPrev_Click()).right(4), QStringLiteral("++++"));
     QCOMPARE(shown(form().cmdFirst_Click()).right(4), QStringLiteral("--++"));
@@ -549,7 +552,7 @@ void TestPreviewForm::trackingCampaignAtEveryOpening()
     const QByteArray click = m_stub->address().toUtf8()
                              + "mytracking/tracking.asp?cpid=42&name=&email=ann%40x.test"
                                "&do=Click&URL=http%3A%2F%2Fshop.test%2F%3Fa%3D1%26b%3D2";
-    QCOMPARE(pageBytes(), "<a href=\"" + click + "\">Ann Lee</a>\r\n");
+    QCOMPARE(pageBytes(), QByteArray("<a href=\"" + click + "\">Ann Lee</a>\r\n"));
 
     form().Unload();
     form().Form_Load();
@@ -559,10 +562,11 @@ void TestPreviewForm::trackingCampaignAtEveryOpening()
     QCOMPARE(request.requestLine, QByteArray("POST /mytracking/server.asp HTTP/1.1"));
     QCOMPARE(
         request.body,
-        "action=CreateCampaign&name=Campaign+03%2F05%2F24+09%3A07&Subject=Hi+%5BField%3AName%5D"
-        "&MailingList="
+        QByteArray(
+            "action=CreateCampaign&name=Campaign+03%2F05%2F24+09%3A07&Subject=Hi+%5BField%3AName%5D"
+            "&MailingList="
             + modUtility::URLEncode(p.MailTo).toUtf8()
-            + "&AccountID=acct+7&Filename=&Cost=0&DefRev=0");
+            + "&AccountID=acct+7&Filename=&Cost=0&DefRev=0"));
     QVERIFY2(errorLog().isEmpty(), errorLog().constData());
 }
 

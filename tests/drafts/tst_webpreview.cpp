@@ -111,8 +111,9 @@ void TestWebPreview::controlsAndCaptions()
                                                        {"txtAttach", "Attachment :"},
                                                        {"txtPriority", "Priority :"},
                                                        {"lblCurrent", "Mail Count: "}};
+    const QList<QLabel *> labels = m_window->findChildren<QLabel *>();
     QStringList captions;
-    for (const QLabel *caption : m_window->findChildren<QLabel *>()) {
+    for (const QLabel *caption : labels) {
         if (caption->objectName().isEmpty())
             captions << caption->text();
     }
@@ -121,10 +122,9 @@ void TestWebPreview::controlsAndCaptions()
         QVERIFY(value);
         QCOMPARE(value->textFormat(), Qt::PlainText);
         QCOMPARE(value->palette().color(QPalette::WindowText), QColor(0, 0, 128));
-        const auto linked = std::find_if(m_window->findChildren<QLabel *>().cbegin(),
-                                         m_window->findChildren<QLabel *>().cend(),
+        const auto linked = std::find_if(labels.cbegin(), labels.cend(),
                                          [&](const QLabel *l) { return l->buddy() == value; });
-        QVERIFY2(linked != m_window->findChildren<QLabel *>().cend(), name);
+        QVERIFY2(linked != labels.cend(), name);
         QCOMPARE((*linked)->text(), caption);
     }
     QVERIFY(captions.contains(QStringLiteral("of")));
