@@ -86,6 +86,8 @@ void frmPreview::createControls()
 {
     txtFrom = valueLabel("txtFrom", this);
     txtDate = valueLabel("txtDate", this);
+    // The date is short: it keeps its whole text.
+    txtDate->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     txtDate->setMinimumWidth(pixels(2175));
     txtTo = valueLabel("txtTo", this);
     txtMailList = valueLabel("txtMailList", this);
@@ -112,6 +114,7 @@ void frmPreview::createControls()
     };
     const auto rightEnd = [](std::initializer_list<QWidget *> widgets) {
         auto *row = new QHBoxLayout;
+        row->setSpacing(pixels(90));
         for (QWidget *widget : widgets)
             row->addWidget(widget);
         return row;
@@ -133,7 +136,7 @@ void frmPreview::createControls()
         row += 2;
     }
     header->addLayout(rightEnd({caption(QStringLiteral("Date :"), txtDate), txtDate}), 0, 2);
-    header->addLayout(rightEnd({caption(QStringLiteral("Mail Count: "), lblCurrent),
+    header->addLayout(rightEnd({caption(QStringLiteral("Mail Count: "), lblCurrent), lblCurrent,
                                 new QLabel(QStringLiteral("of"), this), lblTotal}),
                       row - 2, 2);
 

@@ -206,7 +206,7 @@ void TestPreviewLoaders::unreadableTablesLoadNothing_data()
                                   << QByteArray("Oracle");
     QTest::newRow("no such data source")
         << "SN:vvtest_nothing_here(DB:SQL Server6.5;DN:;UN:;PW:secret;TB:People)"
-        << QByteArray("vvtest_nothing_here");
+        << QByteArray("Data source name not found");
     QTest::newRow("no such table")
         << "SN:vvtest_preview(DB:SQL Server6.5;DN:;UN:;PW:;TB:Nobody)" << QByteArray();
     QTest::newRow("not a location") << "SN:x(DB:Access;TB:People)" << QByteArray();
