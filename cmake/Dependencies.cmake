@@ -67,3 +67,8 @@ set(VV_PRIVATE_LIBS_platform_excel PkgConfig::LIBZIP PkgConfig::PUGIXML PkgConfi
 
 # The list wizard's XML import parses documents with pugixml too.
 list(APPEND VV_PRIVATE_LIBS_lists PkgConfig::PUGIXML)
+
+# The web browser control shows pages in a web view; like the editing control
+# it keeps the web engine to itself.
+set(VV_PRIVATE_LIBS_platform_browser Qt6::WebEngineWidgets)
+set(VV_OWN_PCH_platform_browser ON)

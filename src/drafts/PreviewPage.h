@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The preview's work file "Pre.html" in the "Temp" folder of the program
+// folder: one record's page, rewritten for every record shown.
+namespace PreviewPage {
+
+QString Path();
+
+// Writes the page and one CR LF in the charset its meta element declares
+// (UTF-8 when it declares none or one unknown here), characters the charset
+// lacks as character references. Makes the folder when missing and replaces
+// an old file. False, with the reason, on a failure.
+bool Write(const QString &page, QString *error);
+
+} // namespace PreviewPage

@@ -1,0 +1,97 @@
+#include "TestDataFolder.h"
+#include "WebBrowser.h"
+#include "WebEngineTest.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+// A page whose scripts, if they ran, would change its title.
+QByteArray pageTitled(const QByteArray &title)
+{
+    return "<html><head><title>" + title
+           + "</title></head><body>"
+             "<script>document.title = 'script ran';</script>"
+             "<img src=\"missing.png\" onerror=\"document.title = 'handler ran'\">"
+             "<object type=\"application/x-shockwave-flash\" data=\"movie.swf\"></object>"
+             "</body></html>";
+}
+
+} // namespace
+
+class TestWebBrowser : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void showsALocalPageWithoutItsScripts();
+    void readsTheSameFileAnew();
+    void settingsTurnScriptsOn();
+    void clearShowsAnEmptyPage();
+
+private:
+    // Navigates and waits for that page's DocumentComplete.
+    void show(WebBrowser &browser, const QString &path);
+};
+
+void TestWebBrowser::show(WebBrowser &browser, const QString &path)
+{
+    QSignalSpy complete(&browser, &WebBrowser::DocumentComplete);
+    browser.NavigateFile(path);
+    QVERIFY(browser.Busy());
+    const QUrl url = QUrl::fromLocalFile(path);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::any_of(complete.cbegin(), complete.cend(),
+                    [&](const QList<QVariant> &args) { return args.at(0).toUrl() == url; }),
+        PageTimeout);
+    QVERIFY(complete.last().at(1).toBool());
+    QVERIFY(!browser.Busy());
+    QCOMPARE(browser.LocationURL(), url);
+}
+
+void TestWebBrowser::showsALocalPageWithoutItsScripts()
+{
+    TestDataFolder folder;
+    WebBrowser browser;
+    QCOMPARE(browser.settings(), BrowserSettings());
+    QVERIFY(!browser.settings().JavaScript && !browser.settings().Plugins);
+    show(browser, folder.writeFile(QStringLiteral("Temp/page.html"), pageTitled("Local page")));
+    QCOMPARE(browser.LocationName(), QStringLiteral("Local page"));
+}
+
+void TestWebBrowser::readsTheSameFileAnew()
+{
+    TestDataFolder folder;
+    WebBrowser browser;
+    const QString path = folder.writeFile(QStringLiteral("Temp/page.html"), pageTitled("First"));
+    show(browser, path);
+    QCOMPARE(browser.LocationName(), QStringLiteral("First"));
+    folder.writeFile(QStringLiteral("Temp/page.html"), pageTitled("Second"));
+    show(browser, path);
+    QCOMPARE(browser.LocationName(), QStringLiteral("Second"));
+}
+
+void TestWebBrowser::settingsTurnScriptsOn()
+{
+    TestDataFolder folder;
+    WebBrowser browser(nullptr, BrowserSettings{.JavaScript = true});
+    show(browser, folder.writeFile(QStringLiteral("Temp/page.html"), pageTitled("Local page")));
+    // The inline script runs while the page loads; the image handler may
+    // come later.
+    QTRY_VERIFY_WITH_TIMEOUT(browser.LocationName().endsWith(QStringLiteral(" ran")), PageTimeout);
+}
+
+void TestWebBrowser::clearShowsAnEmptyPage()
+{
+    TestDataFolder folder;
+    WebBrowser browser;
+    show(browser, folder.writeFile(QStringLiteral("Temp/page.html"), pageTitled("Local page")));
+    QSignalSpy complete(&browser, &WebBrowser::DocumentComplete);
+    browser.Clear();
+    QVERIFY(complete.wait(PageTimeout) || !complete.isEmpty());
+    QCOMPARE(browser.LocationURL(), QUrl(QStringLiteral("about:blank")));
+    QVERIFY(!browser.Busy());
+}
+
+VV_WEBENGINE_TEST_MAIN(TestWebBrowser)
+#include "tst_webbrowser.moc"
