@@ -38,8 +38,8 @@ class RuleValueDialogs
 {
 public:
     virtual ~RuleValueDialogs() = default;
-    virtual bool SpecificWord(QWidget *owner, const QString &listTitle,
-                              const clsConditionPtr &condition) = 0;
+    virtual bool ContainsWords(QWidget *owner, const QString &listTitle,
+                               const clsConditionPtr &condition) = 0;
     virtual bool TimeBetween(QWidget *owner, const clsConditionPtr &condition) = 0;
     virtual bool SelectProgram(QWidget *owner, const clsActionPtr &action) = 0;
     virtual bool SelectMessageOrMailingList(QWidget *owner,

@@ -2,10 +2,10 @@
 // for one question, shown modally, read and unloaded.
 
 #include "RuleEditorHost.h"
+#include "frmContainsWords.h"
 #include "frmSelectMessageAndMailingList.h"
 #include "frmSelectMessageOrMailingList.h"
 #include "frmSelectProgram.h"
-#include "frmSpecificWord.h"
 #include "frmTimeBetween.h"
 
 namespace {
@@ -21,10 +21,10 @@ template<typename Dialog, typename Prepare> bool ask(QWidget *owner, Prepare pre
 class RuleWindows final : public RuleValueDialogs
 {
 public:
-    bool SpecificWord(QWidget *owner, const QString &listTitle,
-                      const clsConditionPtr &condition) override
+    bool ContainsWords(QWidget *owner, const QString &listTitle,
+                       const clsConditionPtr &condition) override
     {
-        return ask<frmSpecificWord>(owner, [&](frmSpecificWord &dialog) {
+        return ask<frmContainsWords>(owner, [&](frmContainsWords &dialog) {
             dialog.setListTitle(listTitle);
             dialog.setObject(condition);
         });

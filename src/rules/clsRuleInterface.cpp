@@ -151,8 +151,8 @@ bool clsRuleInterface::askCondition(const clsConditionPtr &condition)
 {
     if (condition->Field == clsCondition::TimeRange)
         return m_dialogs->TimeBetween(owner(), condition);
-    return m_dialogs->SpecificWord(owner(), RuleDescription::GetConditionText(condition->Field),
-                                   condition);
+    return m_dialogs->ContainsWords(owner(), RuleDescription::GetConditionText(condition->Field),
+                                    condition);
 }
 
 std::optional<bool> clsRuleInterface::askAction(const clsActionPtr &action)

@@ -5,8 +5,8 @@
 #include "LogLines.h"
 #include "RuleFixture.h"
 #include "clsScript.h"
+#include "frmContainsWords.h"
 #include "frmRule.h"
-#include "frmSpecificWord.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -134,7 +134,7 @@ void TestRuleEditor::storesANewRuleAsScripts()
 {
     const clsRulePtr rule = newRule();
     auto window = editor(rule);
-    whenShown<frmSpecificWord>([](frmSpecificWord &words) {
+    whenShown<frmContainsWords>([](frmContainsWords &words) {
         auto *word = control<QLineEdit>(words, "txtWord");
         for (const char *typed : {"free", "offer"}) {
             word->setText(QLatin1String(typed));

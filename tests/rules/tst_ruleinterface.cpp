@@ -37,9 +37,9 @@ public:
     }
     void cancel() { m_answers.append(Answer()); }
 
-    bool SpecificWord(QWidget *, const QString &listTitle, const clsConditionPtr &c) override
+    bool ContainsWords(QWidget *, const QString &listTitle, const clsConditionPtr &c) override
     {
-        return answer(QStringLiteral("SpecificWord"), listTitle, c.get(), nullptr);
+        return answer(QStringLiteral("ContainsWords"), listTitle, c.get(), nullptr);
     }
     bool TimeBetween(QWidget *, const clsConditionPtr &c) override
     {
@@ -209,7 +209,7 @@ void TestRuleInterface::addsConditionsWithTheirValues()
                               "    And When time between 09:00 To 17:30 (Mon,Tue,Wed,Thu,Fri)")}));
     QCOMPARE(m_panel->lvwRuleResult()->topLevelItem(0)->data(0, modUtility::ListItemKeyRole),
              QStringLiteral("Key=Condition3"));
-    QCOMPARE(m_values->calls.at(0).dialog, QStringLiteral("SpecificWord"));
+    QCOMPARE(m_values->calls.at(0).dialog, QStringLiteral("ContainsWords"));
     QCOMPARE(m_values->calls.at(0).title, QStringLiteral("Where the Subject contains"));
     QCOMPARE(m_values->calls.at(1).dialog, QStringLiteral("TimeBetween"));
     QCOMPARE(m_conditions->size(), 2);
@@ -357,7 +357,7 @@ void TestRuleInterface::passesOverKindsOutsideTheTables()
     m_values->cancel();
     m_panel->lvwRuleResult_DblClick();
     QCOMPARE(m_values->calls.size(), 1);
-    QCOMPARE(m_values->calls.first().dialog, QStringLiteral("SpecificWord"));
+    QCOMPARE(m_values->calls.first().dialog, QStringLiteral("ContainsWords"));
     QCOMPARE(m_values->calls.first().title, QString());
     selectLine(2);
     m_panel->lvwRuleResult_DblClick();

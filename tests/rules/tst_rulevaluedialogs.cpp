@@ -2,10 +2,10 @@
 // offscreen: what each shows of its object, its checks and messages, and
 // that only a confirmed OK writes into the object.
 #include "RuleFixture.h"
+#include "frmContainsWords.h"
 #include "frmSelectMessageAndMailingList.h"
 #include "frmSelectMessageOrMailingList.h"
 #include "frmSelectProgram.h"
-#include "frmSpecificWord.h"
 #include "frmTimeBetween.h"
 
 #include <QCheckBox>
@@ -72,7 +72,7 @@ void TestRuleValueDialogs::addTargets()
 
 void TestRuleValueDialogs::collectsWords()
 {
-    frmSpecificWord dialog;
+    frmContainsWords dialog;
     auto condition = clsConditionPtr::create();
     condition->Field = 3;
     dialog.setListTitle(QStringLiteral("Where the Subject contains"));
@@ -106,7 +106,7 @@ void TestRuleValueDialogs::editsWordsInPlace()
     condition->Field = 3;
     condition->value = QStringLiteral("free|#|offer");
     for (const bool confirm : {false, true}) {
-        frmSpecificWord dialog;
+        frmContainsWords dialog;
         dialog.setListTitle(QStringLiteral("Where the Subject contains"));
         dialog.setObject(condition);
         dialog.show();

@@ -7,15 +7,15 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-// "Type Specific Word": the words a "contains" condition looks for. The
+// The words a "contains" condition looks for, typed one by one. The
 // word list shows the condition text as its first entry; OK writes the
 // words, joined by "|#|", into the condition's value.
-class frmSpecificWord : public RuleValueDialog
+class frmContainsWords : public RuleValueDialog
 {
     Q_OBJECT
 
 public:
-    explicit frmSpecificWord(QWidget *parent = nullptr);
+    explicit frmContainsWords(QWidget *parent = nullptr);
 
     QString ListTitle() const { return m_listTitle; }
     void setListTitle(const QString &title) { m_listTitle = title; }

@@ -1,4 +1,4 @@
-#include "frmSpecificWord.h"
+#include "frmContainsWords.h"
 
 #include "DialogParts.h"
 #include "RuleValues.h"
@@ -16,7 +16,7 @@ namespace {
 const QString Caption = QStringLiteral("Type Specific Word");
 }
 
-frmSpecificWord::frmSpecificWord(QWidget *parent)
+frmContainsWords::frmContainsWords(QWidget *parent)
     : RuleValueDialog(parent)
 {
     setWindowTitle(Caption);
@@ -56,23 +56,23 @@ frmSpecificWord::frmSpecificWord(QWidget *parent)
     layout->addLayout(buttons.layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(txtWord, &QLineEdit::textChanged, this, &frmSpecificWord::updateButtons);
-    connect(lstWords, &QListWidget::itemSelectionChanged, this, &frmSpecificWord::updateButtons);
-    connect(cmdAdd, &QPushButton::clicked, this, &frmSpecificWord::cmdAdd_Click);
-    connect(cmdRemove, &QPushButton::clicked, this, &frmSpecificWord::cmdRemove_Click);
-    connect(buttons.ok, &QPushButton::clicked, this, &frmSpecificWord::cmdOK_Click);
-    connect(buttons.cancel, &QPushButton::clicked, this, &frmSpecificWord::reject);
+    connect(txtWord, &QLineEdit::textChanged, this, &frmContainsWords::updateButtons);
+    connect(lstWords, &QListWidget::itemSelectionChanged, this, &frmContainsWords::updateButtons);
+    connect(cmdAdd, &QPushButton::clicked, this, &frmContainsWords::cmdAdd_Click);
+    connect(cmdRemove, &QPushButton::clicked, this, &frmContainsWords::cmdRemove_Click);
+    connect(buttons.ok, &QPushButton::clicked, this, &frmContainsWords::cmdOK_Click);
+    connect(buttons.cancel, &QPushButton::clicked, this, &frmContainsWords::reject);
     updateButtons();
 }
 
-void frmSpecificWord::setObject(const clsConditionPtr &condition)
+void frmContainsWords::setObject(const clsConditionPtr &condition)
 {
     m_condition = condition;
     DisplayCondition();
     updateButtons();
 }
 
-void frmSpecificWord::DisplayCondition()
+void frmContainsWords::DisplayCondition()
 {
     lstWords->clear();
     lstWords->addItem(m_listTitle);
@@ -80,14 +80,14 @@ void frmSpecificWord::DisplayCondition()
         lstWords->addItems(RuleValues::WordsOf(m_condition->value));
 }
 
-void frmSpecificWord::updateButtons()
+void frmContainsWords::updateButtons()
 {
     cmdAdd->setEnabled(!txtWord->text().isEmpty());
     const QListWidgetItem *item = lstWords->currentItem();
     cmdRemove->setEnabled(item && item->isSelected() && lstWords->row(item) > 0);
 }
 
-void frmSpecificWord::cmdAdd_Click()
+void frmContainsWords::cmdAdd_Click()
 {
     if (txtWord->text().isEmpty())
         return;
@@ -96,7 +96,7 @@ void frmSpecificWord::cmdAdd_Click()
     updateButtons();
 }
 
-void frmSpecificWord::cmdRemove_Click()
+void frmContainsWords::cmdRemove_Click()
 {
     const int row = lstWords->currentRow();
     if (row > 0)
@@ -104,7 +104,7 @@ void frmSpecificWord::cmdRemove_Click()
     updateButtons();
 }
 
-void frmSpecificWord::cmdOK_Click()
+void frmContainsWords::cmdOK_Click()
 {
     if (lstWords->count() <= 1) {
         UserDialogs::message(this, QMessageBox::Warning, Caption,
