@@ -21,12 +21,6 @@ QString shownNumber(qint64 value)
     return value == 0 ? QString() : QString::number(value);
 }
 
-bool validAddress(const QString &address)
-{
-    QString reason;
-    return modUtility::IsValidEmailAddress(address, reason);
-}
-
 // A numeric text whose value also fits the field it is stored in: a value
 // beyond the field's width is refused like any other bad entry.
 bool fitsInt16(const QString &text)
@@ -177,10 +171,10 @@ std::optional<AccountCheckFailure> ValidSheet(const AccountFormState &state, cls
         return failure(QStringLiteral("An account already exists with name: '") + state.Name
                            + QStringLiteral("'\r\n\r\nPlease enter a unique account name."),
                        GeneralTab, "txtName");
-    if (!validAddress(state.UserEmail))
+    if (!modUtility::IsValidEmailAddress(state.UserEmail))
         return failure(QStringLiteral("Please enter a valid Email address."), GeneralTab,
                        "txtUserEmail");
-    if (!state.ReplyEmail.isEmpty() && !validAddress(state.ReplyEmail))
+    if (!state.ReplyEmail.isEmpty() && !modUtility::IsValidEmailAddress(state.ReplyEmail))
         return failure(QStringLiteral("Please enter a valid  \"Reply Address\"."), GeneralTab,
                        "txtReplyEmail");
     if (!state.POPPort.isEmpty() && !IsNumeric(state.POPPort))
@@ -232,10 +226,10 @@ std::optional<AccountCheckFailure> ValidWizardPage(int page, const AccountFormSt
                 QStringLiteral("An account name already exists with this name '") + state.Name
                     + QStringLiteral("'\r\n\r\nPlease enter an unique account name."),
                 "txtName");
-        if (!validAddress(state.UserEmail))
+        if (!modUtility::IsValidEmailAddress(state.UserEmail))
             return wizardFailure(QStringLiteral("Please enter a valid Email address."),
                                  "txtUserEmail");
-        if (!state.ReplyEmail.isEmpty() && !validAddress(state.ReplyEmail))
+        if (!state.ReplyEmail.isEmpty() && !modUtility::IsValidEmailAddress(state.ReplyEmail))
             return wizardFailure(QStringLiteral("Please enter a valid  \"Reply Address\"."),
                                  "txtReplyEmail");
         return std::nullopt;

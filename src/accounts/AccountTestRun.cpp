@@ -122,8 +122,7 @@ void AccountTestRun::SentMail()
     sender.setIdleTime(account.IdleTime);
     sender.setSendGroup(account.SendGroup);
     sender.setTimeout(timeoutOf(account));
-    QString reason;
-    if (modUtility::IsValidEmailAddress(account.ReplyEmail, reason))
+    if (modUtility::IsValidEmailAddress(account.ReplyEmail))
         sender.setReplyTo(account.ReplyEmail);
     sender.setAuthentication(account.Authenticate != 0);
     sender.setUsername(account.AuthUserName);

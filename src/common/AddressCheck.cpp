@@ -86,6 +86,11 @@ bool IsValidEmailAddress(const QString &address, QString &reason)
     return reason.isEmpty();
 }
 
+bool IsValidEmailAddress(const QString &address)
+{
+    return refusalReason(cleanAddress(address)).isEmpty();
+}
+
 QString GetUserFromEmail(const QString &address)
 {
     const qsizetype at = address.indexOf(u'@');

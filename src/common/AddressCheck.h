@@ -12,6 +12,9 @@ namespace modUtility {
 // "Suffix too short" or "Suffix too long", from the first test that fails.
 bool IsValidEmailAddress(const QString &address, QString &reason);
 
+// The same check where the reason is not wanted.
+bool IsValidEmailAddress(const QString &address);
+
 // The text before the first "@", or an empty text when there is none.
 QString GetUserFromEmail(const QString &address);
 

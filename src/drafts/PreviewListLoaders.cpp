@@ -22,12 +22,6 @@ namespace {
 const QString kValueSeparator = QStringLiteral("|#|");
 const QString kFieldStart = QStringLiteral("[Field:");
 
-bool isAddress(const QString &text)
-{
-    QString reason;
-    return modUtility::IsValidEmailAddress(text, reason);
-}
-
 // A header entry's field name: trimmed, tabs made blanks, its first
 // character (the "[") dropped.
 QString headerFieldName(const QString &entry)
@@ -35,12 +29,6 @@ QString headerFieldName(const QString &entry)
     QString name = TrimBlanks(entry);
     name.replace(QLatin1Char('\t'), QLatin1Char(' '));
     return kFieldStart + name.mid(1);
-}
-
-// The name before the first "@" of a text that holds one.
-QString displayNameOf(const QString &name)
-{
-    return name.section(QLatin1Char('@'), 0, 0);
 }
 
 // A contact counts when one of its three e-mail entries is an Internet
@@ -52,7 +40,7 @@ bool GetOLContactRecipient(const ContactItem &contact)
         if (!address.isEmpty()
             && contact.EmailAddressType(entry).compare(QLatin1String("SMTP"), Qt::CaseInsensitive)
                    == 0
-            && isAddress(address))
+            && modUtility::IsValidEmailAddress(address))
             return true;
     }
     return false;
@@ -62,8 +50,8 @@ bool GetOLContactRecipient(const ContactItem &contact)
 // the address books give the name.
 bool GetOLMailFolderRecipient(const clsOutLookIO &outlook, const QString &name, QString &address)
 {
-    address = isAddress(name) ? name : outlook.GetAddressByName(name);
-    return !address.isEmpty() && isAddress(address);
+    address = modUtility::IsValidEmailAddress(name) ? name : outlook.GetAddressByName(name);
+    return !address.isEmpty() && modUtility::IsValidEmailAddress(address);
 }
 
 // The folder of an entry id, or the reason it cannot be read.
@@ -106,7 +94,8 @@ void addRecipients(const MailItem &mail, qint32 type, PreviewRecords &records)
 {
     for (const OutlookRecipient &recipient : mail.Recipients) {
         if (recipient.Type == type)
-            records.Records << displayNameOf(recipient.Name) + kValueSeparator + recipient.Address;
+            records.Records << recipient.Name.section(QLatin1Char('@'), 0, 0) + kValueSeparator
+                                   + recipient.Address;
     }
 }
 
@@ -128,8 +117,9 @@ void SendOLMailFolder(const clsOutLookIO &outlook, const QString &entryId, const
         const auto &mail = static_cast<const MailItem &>(*item);
         QString address;
         if (from && GetOLMailFolderRecipient(outlook, mail.SenderName, address)) {
-            const QString name =
-                isAddress(mail.SenderName) ? displayNameOf(mail.SenderName) : mail.SenderName;
+            const QString name = modUtility::IsValidEmailAddress(mail.SenderName)
+                                     ? mail.SenderName.section(QLatin1Char('@'), 0, 0)
+                                     : mail.SenderName;
             records.Records << name + kValueSeparator + address;
         }
         if (to)
@@ -171,7 +161,7 @@ void Load(qint16 listType, const QString &mailTo, PreviewRecords &records)
 void LoadFileMailList(const QString &mailTo, PreviewRecords &records)
 {
     if (!QFileInfo(mailTo).isFile()) {
-        records.SingleMail = isAddress(mailTo);
+        records.SingleMail = modUtility::IsValidEmailAddress(mailTo);
         return;
     }
     MailingListReader reader;

@@ -79,8 +79,7 @@ std::optional<MergedRecord> Merge(const QStringList &fieldNames, const QStringLi
         merged.Subject.replace(name, value, Qt::CaseInsensitive);
         if (name.compare(QLatin1String("[Field:Email]"), Qt::CaseInsensitive) == 0)
             email = value;
-        QString reason;
-        if (modUtility::IsValidEmailAddress(value, reason))
+        if (modUtility::IsValidEmailAddress(value))
             lastValid = value;
     }
     merged.To = email.isEmpty() ? lastValid : email;

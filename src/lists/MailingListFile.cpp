@@ -119,10 +119,9 @@ qsizetype FindEmailColumn(const QStringList &columns, const QList<QStringList> &
         if (columns.at(col).contains(QLatin1String("Email"), Qt::CaseInsensitive))
             return col;
     }
-    QString reason;
     for (const QStringList &record : records) {
         for (qsizetype col = 0; col < record.size(); ++col) {
-            if (modUtility::IsValidEmailAddress(record.at(col), reason))
+            if (modUtility::IsValidEmailAddress(record.at(col)))
                 return col;
         }
     }

@@ -11,19 +11,13 @@ namespace OutlookListImport {
 
 namespace {
 
-bool isAddress(const QString &text)
-{
-    QString reason;
-    return modUtility::IsValidEmailAddress(text, reason);
-}
-
 // The records of one mail item, each address once.
 class MailBlock
 {
 public:
     void add(const QString &name, const QString &address)
     {
-        if (address.isEmpty() || !isAddress(address))
+        if (address.isEmpty() || !modUtility::IsValidEmailAddress(address))
             return;
         const QString key = address.toCaseFolded();
         if (m_addresses.contains(key))
@@ -46,7 +40,7 @@ void addRecipients(MailBlock &block, const MailItem &mail, qint32 type, const cl
             continue;
         const qsizetype at = recipient.Name.indexOf(QLatin1Char('@'));
         const QString name = at < 0 ? recipient.Name : recipient.Name.left(at);
-        const QString address = isAddress(recipient.Address)
+        const QString address = modUtility::IsValidEmailAddress(recipient.Address)
                                     ? recipient.Address
                                     : outlook.GetAddressByName(recipient.Name);
         block.add(name, address);
@@ -121,7 +115,7 @@ bool CopyMail(const OutlookFolder &folder, const clsOutLookIO &outlook, MailSour
             const auto &mail = static_cast<const MailItem &>(*item);
             if (sources.from) {
                 const QString sender = mail.SenderName;
-                if (isAddress(sender))
+                if (modUtility::IsValidEmailAddress(sender))
                     block.add(sender.left(sender.indexOf(QLatin1Char('@'))), sender);
                 else
                     block.add(sender, outlook.GetAddressByName(sender));

@@ -109,8 +109,7 @@ QString clsOutLookIO::GetAddressByName(const QString &sName) const
         if (!entry || !entry->Name.startsWith(sName, Qt::CaseInsensitive)
             || entry->Address.isEmpty())
             continue;
-        QString reason;
-        if (modUtility::IsValidEmailAddress(entry->Address, reason))
+        if (modUtility::IsValidEmailAddress(entry->Address))
             return entry->Address;
     }
     return {};

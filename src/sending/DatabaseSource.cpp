@@ -293,8 +293,7 @@ bool DatabaseSource::LoadBatch(QString &error)
         address = CleanRecipientAddress(address);
 
         qint64 deletion = -1;
-        QString reason;
-        const bool passes = modUtility::IsValidEmailAddress(address, reason)
+        const bool passes = modUtility::IsValidEmailAddress(address)
                             && (!withRule || ApplySendRuleDB(values, deletion))
                             && filters.CheckFilterRemoveList(address);
         if (passes) {

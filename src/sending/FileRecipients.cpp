@@ -203,10 +203,9 @@ qint32 FileRecipientReader::GetFileAddressNumber(qint32 &code, QString &text)
 
     if (m_iEmailCol < 0) {
         // Field by field: a long line is never held split.
-        QString reason;
         qsizetype col = 0;
         for (const QStringView field : QStringView(firstRecord).tokenize(u',')) {
-            if (field.contains(u'@') && modUtility::IsValidEmailAddress(field.toString(), reason)) {
+            if (field.contains(u'@') && modUtility::IsValidEmailAddress(field.toString())) {
                 m_iEmailCol = col;
                 break;
             }
@@ -314,8 +313,7 @@ FileRecipientReader::checkRecord(const QString &line, FileRecipient &recipient, 
     if (name.isEmpty())
         address = m_events.ParseEmail(address, name);
     address = CleanRecipientAddress(address);
-    QString reason;
-    if (!modUtility::IsValidEmailAddress(address, reason)) {
+    if (!modUtility::IsValidEmailAddress(address)) {
         text = SkipLog::Line(line, SkipLog::kInvalidAddress);
         return Verdict::Refused;
     }

@@ -17,19 +17,6 @@ namespace {
 const QString kMailStep = QStringLiteral("SendOLMailFolder");
 const QString kContactStep = QStringLiteral("SendOLContactFolder");
 
-bool isValidAddress(const QString &address)
-{
-    QString reason;
-    return modUtility::IsValidEmailAddress(address, reason);
-}
-
-// A display name without the domain of an address written as the name.
-QString upToAt(const QString &text)
-{
-    const qsizetype at = text.indexOf(QLatin1Char('@'));
-    return at < 0 ? text : text.left(at);
-}
-
 } // namespace
 
 OutlookFolderSource::OutlookFolderSource(RecipientJob &job, const QString &location)
@@ -160,7 +147,10 @@ QList<OutlookFolderSource::MailEntry> OutlookFolderSource::mailEntries(const Mai
     QList<MailEntry> entries;
     if (m_fromField) {
         const QString &sender = mail.SenderName;
-        entries << MailEntry{sender, isValidAddress(sender) ? upToAt(sender) : sender,
+        entries << MailEntry{sender,
+                             modUtility::IsValidEmailAddress(sender)
+                                 ? sender.section(QLatin1Char('@'), 0, 0)
+                                 : sender,
                              QStringLiteral(";")};
     }
     for (const auto &[wanted, type, separator] : {std::tuple{m_toField, 1, QStringLiteral(";")},
@@ -169,7 +159,8 @@ QList<OutlookFolderSource::MailEntry> OutlookFolderSource::mailEntries(const Mai
             continue;
         for (const OutlookRecipient &recipient : mail.Recipients) {
             if (recipient.Type == type)
-                entries << MailEntry{recipient.Address, upToAt(recipient.Name), separator};
+                entries << MailEntry{recipient.Address,
+                                     recipient.Name.section(QLatin1Char('@'), 0, 0), separator};
         }
     }
     return entries;
@@ -194,8 +185,9 @@ qint32 OutlookFolderSource::GetOLMailFolderEmailNum()
 
 void OutlookFolderSource::rememberTaken(const QString &text)
 {
-    const QString address = isValidAddress(text) ? text : m_oOutLookIO->GetAddressByName(text);
-    if (isValidAddress(address))
+    const QString address =
+        modUtility::IsValidEmailAddress(text) ? text : m_oOutLookIO->GetAddressByName(text);
+    if (modUtility::IsValidEmailAddress(address))
         m_sTakenAddresses.insert(address.toCaseFolded());
 }
 
@@ -248,8 +240,8 @@ bool OutlookFolderSource::LoadOLMailItemcol(QString &error)
 bool OutlookFolderSource::GetOLMailFolderRecipient(const QString &text, QString &address,
                                                    const QString &display, QString &reason)
 {
-    address = isValidAddress(text) ? text : m_oOutLookIO->GetAddressByName(text);
-    if (address.isEmpty() || !isValidAddress(address)) {
+    address = modUtility::IsValidEmailAddress(text) ? text : m_oOutLookIO->GetAddressByName(text);
+    if (address.isEmpty() || !modUtility::IsValidEmailAddress(address)) {
         reason = QStringLiteral("Email address is not valid.");
         return false;
     }
@@ -323,7 +315,7 @@ bool OutlookFolderSource::GetOLContactRecipient(const ContactItem &contact, QStr
     for (int entry = 1; entry <= 3; ++entry) {
         const QString candidate = contact.EmailAddress(entry);
         if (!candidate.isEmpty() && contact.EmailAddressType(entry) == QLatin1String("SMTP")
-            && isValidAddress(candidate)) {
+            && modUtility::IsValidEmailAddress(candidate)) {
             address = candidate;
             name = contact.EmailDisplayName(entry);
             return true;

@@ -290,7 +290,7 @@ void SendJobQueue::SentMail()
     m_oSendMail->setSendGroup(account->SendGroup);
     m_oSendMail->setTimeout(qRound(account->Timeout.trimmed().toDouble()));
     mark(11);
-    if (QString reason; modUtility::IsValidEmailAddress(account->ReplyEmail, reason))
+    if (modUtility::IsValidEmailAddress(account->ReplyEmail))
         m_oSendMail->setReplyTo(account->ReplyEmail);
     m_oSendMail->setAuthentication(account->Authenticate != 0);
     m_oSendMail->setUsername(account->AuthUserName);

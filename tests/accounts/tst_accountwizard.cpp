@@ -2,6 +2,7 @@
 // reloading accounts, setting up a new one from an empty list, deleting,
 // and a failed save.
 #include "AccountFixture.h"
+#include "ShownWizard.h"
 #include "frmAccountWizard.h"
 
 #include <QCheckBox>
@@ -29,14 +30,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<frmAccountWizard> wizard(qint16 startFrame, const clsAccountPtr &account = {})
     {
-        auto window = std::make_unique<frmAccountWizard>();
-        window->setCatalog(m_fixture->catalog);
-        if (account)
-            window->setObject(account);
-        else
-            window->setStartFrame(startFrame);
-        window->show();
-        return window;
+        return ShowWizard<frmAccountWizard>(m_fixture->catalog, startFrame, account);
     }
     template<typename T> static T *control(QWidget &window, const char *name)
     {

@@ -5,6 +5,7 @@
 // database refuses.
 #include "NewAccountWizard.h"
 #include "RuleFixture.h"
+#include "ShownWizard.h"
 #include "clsScript.h"
 #include "frmAutoReplyWizard.h"
 #include "frmRuleWizard.h"
@@ -80,14 +81,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<frmRuleWizard> ruleWizard(qint16 startFrame, const clsRulePtr &rule = {})
     {
-        auto window = std::make_unique<frmRuleWizard>();
-        window->setCatalog(m_fixture->catalog);
-        if (rule)
-            window->setObject(rule);
-        else
-            window->setStartFrame(startFrame);
-        window->show();
-        return window;
+        return ShowWizard<frmRuleWizard>(m_fixture->catalog, startFrame, rule);
     }
     std::unique_ptr<frmAutoReplyWizard> autoReply()
     {
