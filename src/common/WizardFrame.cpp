@@ -42,7 +42,9 @@ WizardFrame::WizardFrame(QDialog *wizard, const QPixmap &banner, const QList<QWi
         steps.at(i)->setObjectName(QStringLiteral("fraStep_%1").arg(i + 1));
         pages->addWidget(steps.at(i));
     }
-    pages->setFixedSize(pageSize);
+    // At least the designed size; a step whose texts need more widens the
+    // whole wizard rather than being cut off.
+    pages->setMinimumSize(pageSize);
 
     auto *line = new QFrame(wizard);
     line->setFrameShape(QFrame::HLine);

@@ -18,7 +18,8 @@ class QWidget;
 struct WizardFrame
 {
     // Lays out `wizard` at a fixed size around the steps (1, 2, ... in
-    // order), each named "fraStep_" and its number, on pages of pageSize.
+    // order), each named "fraStep_" and its number, on pages of at least
+    // pageSize (more where a step needs it).
     WizardFrame(QDialog *wizard, const QPixmap &banner, const QList<QWidget *> &steps,
                 const QSize &pageSize);
 
