@@ -12,6 +12,10 @@ namespace modUtility {
 // "Suffix too short" or "Suffix too long", from the first test that fails.
 bool IsValidEmailAddress(const QString &address, QString &reason);
 
+// The address as the check reads it: spaces at both ends and every "()"
+// removed.
+QString CleanEmailAddress(const QString &address);
+
 // The text before the first "@", or an empty text when there is none.
 QString GetUserFromEmail(const QString &address);
 
