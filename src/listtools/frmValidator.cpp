@@ -292,7 +292,7 @@ void frmValidator::makeConnections()
     // A click on a tool ends a cell edit first, so the edit is kept.
     const auto tool = [this](QAction *act, auto slot) {
         connect(act, &QAction::triggered, this, [this, slot] {
-            if (VSfgMailingList->state() == QAbstractItemView::EditingState)
+            if (VSfgMailingList->isAncestorOf(QApplication::focusWidget()))
                 txtMailingList->setFocus();
             (this->*slot)();
         });

@@ -187,7 +187,7 @@ void TestAddressVerifier::followsTheServersReplies()
     verifier.setTimeouts(2000, 1500);
     verifier.setUseFQDN(1);
 
-    const Result result = check(verifier, QStringLiteral(" (ann@good.test) "));
+    const Result result = check(verifier, QStringLiteral(" ann@good.test() "));
     QTEST(server.heard(), "written");
     QTEST(result.code, "code");
     QTEST(result.text, "text");

@@ -5,13 +5,11 @@
 
 namespace {
 
-ValidatorList listOf(const QStringList &addresses)
+void fill(ValidatorList &list, const QStringList &addresses)
 {
-    ValidatorList list;
     list.reset({QStringLiteral("[Email]"), QStringLiteral("[Name]")}, QString());
     for (const QString &address : addresses)
         list.appendFields({address, QStringLiteral("x")});
-    return list;
 }
 
 } // namespace
@@ -53,9 +51,10 @@ void TestValidationRun::ratesEveryRowOnce()
 {
     m_answers.insert(QStringLiteral("bob@y.test"), {1, QStringLiteral("550 no"), 30});
     m_answers.insert(QStringLiteral("cy@z.test"), {2, QStringLiteral("Unconfirm:450 later"), 5});
-    m_answers.insert(QStringLiteral("dan@w.test"), {7, QStringLiteral("odd"), 15});
-    ValidatorList list = listOf({"ann@x.test", "short", "bob@y.test", "", "no-at-sign.test",
-                                 "cy@z.test", " (dan@w.test) ", "eve@v.test"});
+    m_answers.insert(QStringLiteral(" dan@w.test() "), {7, QStringLiteral("odd"), 15});
+    ValidatorList list;
+    fill(list, {"ann@x.test", "short", "bob@y.test", "", "no-at-sign.test", "cy@z.test",
+                " dan@w.test() ", "eve@v.test"});
     auto run = makeRun(list);
     QSignalSpy normal(run.get(), &ValidationRun::finishedNormally);
     QSignalSpy cancelled(run.get(), &ValidationRun::finishedCancelled);
@@ -86,13 +85,14 @@ void TestValidationRun::ratesEveryRowOnce()
     QCOMPARE(run->InvalidCount(), 4);
     QCOMPARE(run->UnConfirmCount(), 2);
     // Each well-formed address went to a probe once, unchanged.
-    QCOMPARE(m_calls, (QStringList{"ann@x.test", "bob@y.test", "cy@z.test", " (dan@w.test) ",
+    QCOMPARE(m_calls, (QStringList{"ann@x.test", "bob@y.test", "cy@z.test", " dan@w.test() ",
                                    "eve@v.test"}));
 }
 
 void TestValidationRun::startsNoMoreProbesThanRows()
 {
-    ValidatorList list = listOf({"ann@x.test", "bad", "bob@y.test"});
+    ValidatorList list;
+    fill(list, {"ann@x.test", "bad", "bob@y.test"});
     auto run = makeRun(list);
     QSignalSpy normal(run.get(), &ValidationRun::finishedNormally);
     run->start(1, 10);
@@ -106,7 +106,8 @@ void TestValidationRun::stopKeepsLateResultsAndLeavesTheRest()
 {
     for (const QString address : {QStringLiteral("ann@x.test"), QStringLiteral("bob@y.test")})
         m_answers.insert(address, {1, QStringLiteral("550 late"), 150});
-    ValidatorList list = listOf({"ann@x.test", "bob@y.test", "cy@z.test", "dan@w.test"});
+    ValidatorList list;
+    fill(list, {"ann@x.test", "bob@y.test", "cy@z.test", "dan@w.test"});
     auto run = makeRun(list);
     QSignalSpy normal(run.get(), &ValidationRun::finishedNormally);
     QSignalSpy cancelled(run.get(), &ValidationRun::finishedCancelled);
@@ -133,7 +134,8 @@ void TestValidationRun::aNewRunIgnoresTheStoppedRunsProbes()
 {
     m_answers.insert(QStringLiteral("bob@y.test"),
                      {1, QStringLiteral("550 from the first run"), 100});
-    ValidatorList list = listOf({"ann@x.test", "bob@y.test", "cy@z.test"});
+    ValidatorList list;
+    fill(list, {"ann@x.test", "bob@y.test", "cy@z.test"});
     auto run = makeRun(list);
     QSignalSpy normal(run.get(), &ValidationRun::finishedNormally);
     QSignalSpy cancelled(run.get(), &ValidationRun::finishedCancelled);
@@ -158,7 +160,8 @@ void TestValidationRun::aNewRunIgnoresTheStoppedRunsProbes()
 
 void TestValidationRun::boundsTheThreadCount()
 {
-    ValidatorList list = listOf({"ann@x.test"});
+    ValidatorList list;
+    fill(list, {"ann@x.test"});
     auto run = makeRun(list);
     run->start(1, 1000);
     QCOMPARE(run->Threads(), ValidationRun::kMaxThreads);

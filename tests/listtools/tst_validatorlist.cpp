@@ -42,7 +42,7 @@ private Q_SLOTS:
     void savesValidRowsOrAllWithStatus();
 
 private:
-    ValidatorList ratedList(const QString &path);
+    void loadRated(const QString &path, ValidatorList &list);
 
     TestDataFolder m_data;
 };
@@ -97,9 +97,8 @@ void TestValidatorList::refusesAnEmptyFirstLineAndAnEmptyFile()
              ValidatorListLoader::State::Failed);
 }
 
-ValidatorList TestValidatorList::ratedList(const QString &path)
+void TestValidatorList::loadRated(const QString &path, ValidatorList &list)
 {
-    ValidatorList list;
     loadAll(path, list);
     const QList<RowStatus> ratings = {RowStatus::Valid, RowStatus::Invalid, RowStatus::UnConfirm,
                                       RowStatus::Blank, RowStatus::Valid};
@@ -107,7 +106,6 @@ ValidatorList TestValidatorList::ratedList(const QString &path)
         list.setStatus(row, ratings.at(row));
         list.setNote(row, QStringLiteral("note %1").arg(row + 1));
     }
-    return list;
 }
 
 void TestValidatorList::savesRowsSplitByRating()
@@ -116,7 +114,8 @@ void TestValidatorList::savesRowsSplitByRating()
         crlf({"[Email],[Name],[City]", "ann@x.test,Ann,Rome", "bob@y.test,Bob,Oslo", "cy@z.test,Cy",
               "dan@w.test,Dan,Bonn", ",Eve,Nice"});
     const QString path = m_data.writeFile(QStringLiteral("club.txt"), original);
-    const ValidatorList list = ratedList(path);
+    ValidatorList list;
+    loadRated(path, list);
 
     ValidatorListFiles::SplitResult result;
     QString error;
@@ -142,7 +141,7 @@ void TestValidatorList::savesRowsSplitByRating()
 void TestValidatorList::overrideReplacesTheListAfterItsBackup()
 {
     const QByteArray original = crlf({"ann@x.test,Ann", "bob@y.test,Bob"});
-    const QString path = m_data.writeFile(QStringLiteral("club.txt"), original);
+    const QString path = m_data.writeFile(QStringLiteral("members.txt"), original);
     ValidatorList list;
     loadAll(path, list);
     list.setStatus(0, RowStatus::Invalid);
@@ -154,7 +153,7 @@ void TestValidatorList::overrideReplacesTheListAfterItsBackup()
     QCOMPARE(TestDataFolder::readFile(path), crlf({"bob@y.test,Bob"}));
     QCOMPARE(TestDataFolder::readFile(path + "_bak"), original);
     QCOMPARE(TestDataFolder::readFile(result.paths.invalid), crlf({"ann@x.test,Ann"}));
-    QVERIFY(!QFile::exists(m_data.path(QStringLiteral("club_valid.txt"))));
+    QVERIFY(!QFile::exists(m_data.path(QStringLiteral("members_valid.txt"))));
     QVERIFY(!QFile::exists(result.paths.unconfirm));
     QVERIFY(ValidatorListFiles::SplitSummary(result).endsWith(
         QStringLiteral("A back up copy of your original mailing list file has been saved under "
@@ -204,7 +203,8 @@ void TestValidatorList::savesValidRowsOrAllWithStatus()
     const QString path = m_data.writeFile(
         QStringLiteral("club.txt"),
         crlf({"[Email],[Name]", "ann@x.test,Ann", "bob@y.test,Bob", "cy@z.test,Cy"}));
-    ValidatorList list = ratedList(path);
+    ValidatorList list;
+    loadRated(path, list);
     const QString validOnly = m_data.path(QStringLiteral("valid.txt"));
     const QString all = m_data.path(QStringLiteral("all.txt"));
     QVERIFY(ValidatorListFiles::SaveAs(list, validOnly, false, nullptr));
