@@ -72,3 +72,7 @@ list(APPEND VV_PRIVATE_LIBS_lists PkgConfig::PUGIXML)
 # it keeps the web engine to itself.
 set(VV_PRIVATE_LIBS_platform_browser Qt6::WebEngineWidgets)
 set(VV_OWN_PCH_platform_browser ON)
+
+# The mail-exchanger lookup of the address validator asks name servers
+# through the system's resolver library (a server and port of our choosing).
+set(VV_PRIVATE_LIBS_platform_dns resolv)

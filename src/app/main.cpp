@@ -20,6 +20,7 @@
 #include "frmSendMailX.h"
 #include "frmSubscribeWizard.h"
 #include "frmUnsentSkipLog.h"
+#include "frmValidator.h"
 
 #include <QApplication>
 
@@ -75,6 +76,8 @@ int main(int argc, char *argv[])
     factory.frmAutoReplyWizard = &RuleWindows::AutoReplyWizard;
     factory.frmEditMailingListorTemp = &frmEditMailingListorTemp::Pick;
     factory.frmSubscribeWizard = &frmSubscribeWizard::Open;
+    factory.ValidEamilAddress = &frmValidator::ValidEamilAddress;
+    factory.UnloadValidator = &frmValidator::UnloadValidator;
     AccountWindowHooks::instance().EditRule = [](QWidget *owner, const clsCatalogPtr &catalog,
                                                  const clsRulePtr &rule) {
         return !RuleWindows::Rule(owner, catalog, rule).Cancelled;

@@ -22,13 +22,6 @@ QString trimSpaces(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-QString cleanAddress(const QString &address)
-{
-    QString cleaned = trimSpaces(address);
-    cleaned.remove(QStringLiteral("()"));
-    return trimSpaces(cleaned);
-}
-
 // Plain ASCII only: other letters need SMTPUTF8, which our SMTP client does
 // not speak, and a locale's collation would make the answer differ by machine.
 bool isAllowedCharacter(QChar c)
@@ -80,15 +73,22 @@ QString refusalReason(const QString &address)
 
 } // namespace
 
+QString CleanEmailAddress(const QString &address)
+{
+    QString cleaned = trimSpaces(address);
+    cleaned.remove(QStringLiteral("()"));
+    return trimSpaces(cleaned);
+}
+
 bool IsValidEmailAddress(const QString &address, QString &reason)
 {
-    reason = refusalReason(cleanAddress(address));
+    reason = refusalReason(CleanEmailAddress(address));
     return reason.isEmpty();
 }
 
 bool IsValidEmailAddress(const QString &address)
 {
-    return refusalReason(cleanAddress(address)).isEmpty();
+    return refusalReason(CleanEmailAddress(address)).isEmpty();
 }
 
 QString GetUserFromEmail(const QString &address)

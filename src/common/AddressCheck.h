@@ -15,6 +15,10 @@ bool IsValidEmailAddress(const QString &address, QString &reason);
 // The same check where the reason is not wanted.
 bool IsValidEmailAddress(const QString &address);
 
+// The address as the check reads it: spaces at both ends and every "()"
+// removed.
+QString CleanEmailAddress(const QString &address);
+
 // The text before the first "@", or an empty text when there is none.
 QString GetUserFromEmail(const QString &address);
 

@@ -2,6 +2,7 @@
 #include "FileSizeLimit.h"
 #include "ListCopyTools.h"
 #include "ListSort.h"
+#include "ListTestHelpers.h"
 #include "RecordingReport.h"
 #include "TestDataFolder.h"
 
@@ -10,18 +11,6 @@
 #include <map>
 #include <memory>
 #include <random>
-
-namespace {
-
-QByteArray crlf(const QList<QByteArray> &lines)
-{
-    QByteArray bytes;
-    for (const QByteArray &line : lines)
-        bytes += line + "\r\n";
-    return bytes;
-}
-
-} // namespace
 
 class TestListTools : public QObject
 {

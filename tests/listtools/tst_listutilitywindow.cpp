@@ -1,4 +1,5 @@
 #include "AddressRetrieval.h"
+#include "ListTestHelpers.h"
 #include "ListUtilityChecks.h"
 #include "ScriptedDialogs.h"
 #include "TestDataFolder.h"
@@ -15,14 +16,6 @@
 #include <QtTest>
 
 namespace {
-
-template<typename T> T *control(const QWidget *window, const QString &name)
-{
-    T *found = window->findChild<T *>(name);
-    if (!found)
-        qFatal("no control %s", qPrintable(name));
-    return found;
-}
 
 QStringList entries(const QListWidget *list)
 {
