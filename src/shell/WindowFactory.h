@@ -158,8 +158,8 @@ struct WindowFactory
     // The list editor, modeless, on list; colMailingList holds every list of
     // the catalog. It saves, refreshes mainWindow's record list after a save
     // and sets g_bMailingListChanged when it closes.
-    std::function<void(QWidget *mainWindow, const clsCatalogPtr &catalog,
-                       const clsMailingListPtr &list, const MailingListCollection &colMailingList)>
+    std::function<void(QWidget *mainWindow, const clsCatalogPtr &catalog, const clsMailingListPtr &list,
+                       const MailingListCollection &colMailingList)>
         frmMailingList;
 
     // The account editor, modal, on account (id 0 for a new one).
