@@ -704,8 +704,7 @@ void TestCampaignEditor::toolKeysFollowTheirOwners()
     window.tlbMail_ButtonMenuClick(QStringLiteral("Priority"), 3);
     window.tlbMail_ButtonClick(QStringLiteral("Undo"));
     window.tlbMail_ButtonClick(QStringLiteral("Undo"));
-    QCOMPARE(m_parts->options->calls.mid(m_parts->options->calls.indexOf("Priority 1")),
-             (QStringList{"Priority 1", "Priority 3"}));
+    QCOMPARE(m_parts->options->calls.filter("Priority"), (QStringList{"Priority 1", "Priority 3"}));
     QVERIFY(m_parts->body->calls.contains("Undo 0"));
     QVERIFY(m_parts->body->calls.contains("Redo 0"));
     QCOMPARE(toolButton(window, "Undo")->text(), "Undo");
