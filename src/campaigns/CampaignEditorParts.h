@@ -19,7 +19,11 @@ struct CampaignEditorState;
 // that part, and its commands stay disabled.
 //
 // Both parts receive the window and its shared state when they are made,
-// set the state's change flags themselves and are owned by the window.
+// set the state's change flags themselves and are owned by the window. They
+// are made first, before the window's own controls: a part reaches those
+// (cboCustomFields, txtSubject, MessageEdit()) only from its calls and events.
+// The window then asks for their widgets and menus, and calls them while it
+// loads, checks and saves.
 
 // The body area: the HTML editor with its Edit and Source tabs, or the
 // plain-text editor; the Edit, Format and Insert menus and File items 4, 5

@@ -141,7 +141,6 @@ private:
     std::unique_ptr<clsMessageEdit> m_oMessageEdit;
     std::unique_ptr<CampaignBody> m_body;
     std::unique_ptr<CampaignOptions> m_options;
-    QWidget *m_bodyArea = nullptr;
     // The header controls whose focus and keys the window follows.
     QList<QWidget *> m_watched;
     // The To text when the box was last left or loaded.
