@@ -10,6 +10,7 @@
 #include "clsCatalog.h"
 #include "clsRegister.h"
 #include "frmMail.h"
+#include "frmSelectAddress.h"
 #include "frmSendMailX.h"
 #include "globals.h"
 
@@ -21,8 +22,10 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -95,6 +98,7 @@ private Q_SLOTS:
     void roundTrip();
     void recipientFieldsAndFilter();
     void sendRulesRefusedForSingleAddress();
+    void pickedLocationTooLong();
     void toolKeysFollowTheirOwners();
     void resizeToNothingAndBack();
 
@@ -690,6 +694,38 @@ void TestCampaignEditor::sendRulesRefusedForSingleAddress()
         "address.This option"));
     QCOMPARE(QApplication::focusWidget(), window.cboSentTime);
     QCOMPARE(window.cboSentTime->currentIndex(), 2);
+}
+
+void TestCampaignEditor::pickedLocationTooLong()
+{
+    // A catalog list whose file lies deep enough to pass 255 characters.
+    const QString deep =
+        m_folder->writeFile(QStringLiteral("MailingList/") + QString(120, 'd') + QLatin1Char('/')
+                                + QString(120, 'e') + QStringLiteral(".txt"),
+                            "[Email],[Name],[City]\r\n");
+    QVERIFY(deep.size() > 255);
+    auto list = clsMailingListPtr::create();
+    list->Name = QStringLiteral("Deep");
+    list->FileLocation = deep;
+    QVERIFY(m_catalog->AddMailingList(list));
+    frmMail &window = *open(clsMailPtr::create());
+    QTimer::singleShot(0, this, [] {
+        auto *picker = qobject_cast<frmSelectAddress *>(QApplication::activeModalWidget());
+        QVERIFY(picker);
+        auto *lists = picker->findChild<QTreeWidget *>(QStringLiteral("lvwMailingList"));
+        Q_EMIT lists->itemDoubleClicked(lists->topLevelItem(0), 0);
+    });
+    window.cmdAddress_Click();
+    QCOMPARE(window.txtTo->text(), deep);
+    QVERIFY(window.txtTo->hasSelectedText() && window.txtTo->selectedText() == deep);
+    QCOMPARE(m_dialogs->messages().size(), 1);
+    QCOMPARE(m_dialogs->messages().constFirst().title, "Send Mail");
+    QVERIFY(m_dialogs->lastMessageText().startsWith("Mailing list filename is too long."));
+    QVERIFY(m_dialogs->lastMessageText().endsWith(
+        "\r\n\r\nPlease contact '" + MakerValues::SupportEmail + "' for further assistance."));
+    // The pick refreshed the fields and cleared the filter.
+    QCOMPARE(window.cboCustomFields->count(), 3);
+    QCOMPARE(m_parts->options->calls.count("clear filter"), 1);
 }
 
 void TestCampaignEditor::toolKeysFollowTheirOwners()
