@@ -12,6 +12,7 @@
 #include "WindowFactory.h"
 #include "frmEditMailingListorTemp.h"
 #include "frmListUtility.h"
+#include "frmMail.h"
 #include "frmMailCampaignLog.h"
 #include "frmMailingList.h"
 #include "frmMailingListWizard.h"
@@ -58,7 +59,10 @@ int main(int argc, char *argv[])
     };
     factory.frmTemplate = &DraftWindows::OpenEditor;
     factory.frmNewTemplateWizard = &DraftWindows::NewTemplateWizard;
-    factory.AttachDraftEditors = &DraftWindows::AttachMainWindow;
+    factory.AttachDraftEditors = [](const auto &refresh) {
+        DraftWindows::AttachMainWindow(refresh);
+        frmMail::AttachMainWindow(refresh);
+    };
     factory.MailingTools = &frmListUtility::ShowTools;
     factory.CheckMailingList = &frmListUtility::CheckMailingList;
     // The tracking openers are read when "&Lumetra" opens the log window.
@@ -78,6 +82,12 @@ int main(int argc, char *argv[])
     factory.frmSubscribeWizard = &frmSubscribeWizard::Open;
     factory.ValidEamilAddress = &frmValidator::ValidEamilAddress;
     factory.UnloadValidator = &frmValidator::UnloadValidator;
+    factory.frmMail = [](const clsCatalogPtr &catalog, const clsMailPtr &mail) {
+        frmMail::Open(catalog, mail);
+    };
+    factory.ReplyMail = [](const clsCatalogPtr &catalog, const clsMailPtr &mail) {
+        frmMail::Open(catalog, mail, true);
+    };
     AccountWindowHooks::instance().EditRule = [](QWidget *owner, const clsCatalogPtr &catalog,
                                                  const clsRulePtr &rule) {
         return !RuleWindows::Rule(owner, catalog, rule).Cancelled;

@@ -179,8 +179,8 @@ CatalogResult<void> clsCatalog::WriteMessage(const clsMail &mail)
         return Run(QStringLiteral("UPDATE tblMessage SET msgType = ?, msgMessageHTML = ?, "
                                   "msgMessageText = ? WHERE smID = ?"),
                    {mail.MessageType, html, text, mail.id});
-    if (html.isNull() && text.isNull())
-        return {};
+    // The row is written also without bodies: it holds the body's type,
+    // and a plain-text campaign without text must not read back as HTML.
     return Run(QStringLiteral("INSERT INTO tblMessage (smID, msgType, msgMessageHTML, "
                               "msgMessageText) VALUES (?, ?, ?, ?)"),
                {mail.id, mail.MessageType, html, text});
@@ -216,10 +216,8 @@ CatalogResult<clsMailPtr> clsCatalog::AddMail(const clsMailPtr &oMail)
                  mail.TrackingEmail});
             !inserted)
             return inserted;
-        if (!mail.MessageHTML123.isEmpty() || !mail.MessageText123.isEmpty()) {
-            if (auto written = WriteMessage(mail); !written)
-                return written;
-        }
+        if (auto written = WriteMessage(mail); !written)
+            return written;
         if (mail.SendRuleID > 0)
             return Run(QStringLiteral("INSERT INTO tblMailRule (smID, rlID) VALUES (?, ?)"),
                        {mail.id, mail.SendRuleID});

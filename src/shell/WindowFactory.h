@@ -124,6 +124,9 @@ struct WindowFactory
     // The campaign editor, modeless; it saves the campaign (id 0 for a new
     // one), hands it to sending and refreshes the main window's list itself.
     std::function<void(const clsCatalogPtr &catalog, const clsMailPtr &mail)> frmMail;
+    // The campaign editor on a reply to a received message (a new campaign
+    // with its recipient, subject and HTML body filled), a new window each time.
+    std::function<void(const clsCatalogPtr &catalog, const clsMailPtr &mail)> ReplyMail;
     // The campaign wizard, modal; it edits mail when given, else starts at
     // startFrame: 1 choose an existing campaign, 2 a new one. It stores and
     // sends what it makes itself.

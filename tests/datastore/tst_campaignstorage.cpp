@@ -105,7 +105,7 @@ private Q_SLOTS:
 
     void storesAndReadsEveryField();
     void newIdForgetsTheProgressOfTheLastCampaignWithIt();
-    void storesBodiesOnlyWhenThereAreAny();
+    void storesTheBodyRowWithItsType();
     void updateTrimsAndRewritesTheLinks();
     void readsByFolderAndUnsent();
     void updateSentMailChangesOnlyProgress();
@@ -180,7 +180,7 @@ void TestCampaignStorage::newIdForgetsTheProgressOfTheLastCampaignWithIt()
     QCOMPARE(modUtility::ReadSendStatus(7), QStringLiteral("70"));
 }
 
-void TestCampaignStorage::storesBodiesOnlyWhenThereAreAny()
+void TestCampaignStorage::storesTheBodyRowWithItsType()
 {
     FrameCatalog &catalog = *m_catalog;
     const auto withBodies = fullMail(QStringLiteral("a@example.org"));
@@ -192,7 +192,7 @@ void TestCampaignStorage::storesBodiesOnlyWhenThereAreAny()
     QVERIFY(catalog.AddMail(withBodies));
     QVERIFY(catalog.AddMail(without));
 
-    QCOMPARE(rowCount(catalog, QStringLiteral("tblMessage")), 1);
+    QCOMPARE(rowCount(catalog, QStringLiteral("tblMessage")), 2);
     QCOMPARE(rowCount(catalog, QStringLiteral("tblMessage"),
                       QStringLiteral("smID = 1 AND msgMessageText IS NULL")),
              1);
@@ -201,20 +201,19 @@ void TestCampaignStorage::storesBodiesOnlyWhenThereAreAny()
              (QStringList{QStringLiteral("a@example.org"), QStringLiteral("b@example.org")}));
     QCOMPARE(mails->at(0)->MessageHTML123, withBodies->MessageHTML123);
     QCOMPARE(mails->at(0)->MessageType, 2);
-    // The campaign without bodies that follows one with bodies has none.
+    // A plain-text campaign without text stays a plain-text campaign.
     QCOMPARE(mails->at(1)->MessageHTML123, QString());
     QCOMPARE(mails->at(1)->MessageText123, QString());
-    QCOMPARE(mails->at(1)->MessageType, 1);
+    QCOMPARE(mails->at(1)->MessageType, 2);
 
-    // An update writes a row it has, whatever the bodies hold, and adds one
-    // only for a body.
+    // An update rewrites the row, whatever the bodies hold.
     withBodies->MessageHTML123.clear();
     QVERIFY(catalog.UpdateMail(withBodies));
     QCOMPARE(rowCount(catalog, QStringLiteral("tblMessage"),
                       QStringLiteral("smID = 1 AND msgMessageHTML IS NULL")),
              1);
     QVERIFY(catalog.UpdateMail(without));
-    QCOMPARE(rowCount(catalog, QStringLiteral("tblMessage")), 1);
+    QCOMPARE(rowCount(catalog, QStringLiteral("tblMessage")), 2);
     without->MessageText123 = QStringLiteral("now a text");
     QVERIFY(catalog.UpdateMail(without));
     QCOMPARE(catalog.GetMail(2)->MessageText123, QStringLiteral("now a text"));
