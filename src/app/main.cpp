@@ -10,7 +10,9 @@
 #include "RuleWindows.h"
 #include "StartUp.h"
 #include "WindowFactory.h"
+#include "frmCreateMailTrackingAccount.h"
 #include "frmEditMailingListorTemp.h"
+#include "frmEmailTrack.h"
 #include "frmListUtility.h"
 #include "frmMailCampaignLog.h"
 #include "frmMailingList.h"
@@ -60,6 +62,8 @@ int main(int argc, char *argv[])
     factory.AttachDraftEditors = &DraftWindows::AttachMainWindow;
     factory.MailingTools = &frmListUtility::ShowTools;
     factory.CheckMailingList = &frmListUtility::CheckMailingList;
+    factory.CreateMailTrackingAccount = &frmCreateMailTrackingAccount::Run;
+    factory.EmailTrack = [] { frmEmailTrack::Open(); };
     // The tracking openers are read when "&Lumetra" opens the log window.
     factory.frmMailCampaignLog = [&factory](bool campForm) {
         frmMailCampaignLog::Open(campForm, {factory.CreateMailTrackingAccount, factory.EmailTrack});
