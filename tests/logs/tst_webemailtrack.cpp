@@ -124,9 +124,10 @@ void TestWebEmailTrack::failedLogInGoesToTheBrowser()
                        + QStringLiteral("mytracking/app.asp?action=LogIn&ID=A%207&src=QRX"));
     QCOMPARE(browser.opened.first(), address);
     QCOMPARE(logInRequests(*m_stub), 1);
-    QVERIFY(errorLog().contains(
-        QStringLiteral("EmailTracking_Login failed. Re-open in browser: ")
-        + address.toString().replace(QStringLiteral("A%207"), QStringLiteral("***"))));
+    QVERIFY(
+        errorLog().contains(QStringLiteral("EmailTracking_Login failed. Re-open in browser: ")
+                            + Globals::g_oRegister.SiteStatsURL()
+                            + QStringLiteral("mytracking/app.asp?action=LogIn&ID=***&src=QRX")));
     QVERIFY(!errorLog().contains(QStringLiteral("A%207")));
     QCOMPARE(window->findChild<QStatusBar *>(QStringLiteral("sbrBrowser"))->currentMessage(),
              QString());
