@@ -255,10 +255,15 @@ QWidget *frmCreateMailTrackingAccount::makeSignUpPage()
     cmdClose_0 = DialogParts::button(QStringLiteral("Close"), "cmdClose_0", page);
     cmdSubmit->setDefault(true);
 
+    // Both columns start at the top, whatever their heights.
     auto *columns = new QHBoxLayout;
-    columns->addLayout(contact, 1);
-    columns->addSpacing(16);
-    columns->addLayout(billing, 1);
+    for (QFormLayout *column : {contact, billing}) {
+        auto *top = new QVBoxLayout;
+        top->addLayout(column);
+        top->addStretch();
+        columns->addLayout(top, 1);
+    }
+    columns->insertSpacing(1, 16);
 
     auto *body = new QVBoxLayout;
     body->setContentsMargins(12, 8, 12, 8);
