@@ -10,7 +10,9 @@
 #include "RuleWindows.h"
 #include "StartUp.h"
 #include "WindowFactory.h"
+#include "frmCreateMailTrackingAccount.h"
 #include "frmEditMailingListorTemp.h"
+#include "frmEmailTrack.h"
 #include "frmListUtility.h"
 #include "frmMail.h"
 #include "frmMailCampaignLog.h"
@@ -65,6 +67,8 @@ int main(int argc, char *argv[])
     };
     factory.MailingTools = &frmListUtility::ShowTools;
     factory.CheckMailingList = &frmListUtility::CheckMailingList;
+    factory.CreateMailTrackingAccount = &frmCreateMailTrackingAccount::Run;
+    factory.EmailTrack = [] { frmEmailTrack::Open(); };
     // The tracking openers are read when "&Lumetra" opens the log window.
     factory.frmMailCampaignLog = [&factory](bool campForm) {
         frmMailCampaignLog::Open(campForm, {factory.CreateMailTrackingAccount, factory.EmailTrack});

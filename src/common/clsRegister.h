@@ -19,6 +19,8 @@ inline const QString SupportEmail = QStringLiteral("support@zevizid.com");
 inline const QString TutorialPage =
     QStringLiteral("https://www.zevizid.com/vevivade/tutorial.html");
 inline const QString TrackingService = QStringLiteral("https://stats.zevizid.com/");
+inline const QString TrackingInfoPage =
+    QStringLiteral("https://www.zevizid.com/vevivade/emailtracking.html");
 inline const QString UserGuidePdf = QStringLiteral("https://www.zevizid.com/vevivade/guide.pdf");
 } // namespace MakerValues
 

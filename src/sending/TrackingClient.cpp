@@ -18,7 +18,9 @@ using modUtility::WriteErrorLog;
 namespace {
 
 constexpr int kRequestTimeoutMs = 120000;
-const QString kRequestPath = QStringLiteral("/mytracking/server.asp");
+const QString kServicePath = QStringLiteral("/mytracking");
+const QString kRequestPage = QStringLiteral("/server.asp");
+const QString kDashboardLogIn = QStringLiteral("/app.asp?action=LogIn&ID=");
 const QString kSuccessCode = QStringLiteral("100");
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -130,23 +132,40 @@ TrackingClient::TrackingClient()
     setUpProxy(m_http);
 }
 
-QString TrackingClient::RequestPage(QString *refusal)
+QString TrackingClient::ServiceBase(QString *refusal)
 {
     const QString address = Globals::g_oRegister.SiteStatsURL().trimmed();
-    QUrl page(address, QUrl::StrictMode);
-    if (page.isValid() && page.scheme() == QLatin1String("https") && !page.host().isEmpty()) {
-        QString path = page.path();
+    QUrl base(address, QUrl::StrictMode);
+    if (base.isValid() && base.scheme() == QLatin1String("https") && !base.host().isEmpty()) {
+        QString path = base.path();
         while (path.endsWith(QLatin1Char('/')))
             path.chop(1);
-        page.setPath(path + kRequestPath);
-        page.setQuery(QString());
-        page.setFragment(QString());
-        return page.toString();
+        base.setPath(path + kServicePath);
+        base.setQuery(QString());
+        base.setFragment(QString());
+        return base.toString();
     }
     if (refusal)
         *refusal =
             QStringLiteral("The tracking service address is not an https address: ") + address;
     return {};
+}
+
+QString TrackingClient::RequestPage(QString *refusal)
+{
+    const QString base = ServiceBase(refusal);
+    return base.isEmpty() ? base : base + kRequestPage;
+}
+
+QString TrackingClient::TrackingDashboardURL(const QString &accountId, QString *refusal)
+{
+    const QString base = ServiceBase(refusal);
+    if (base.isEmpty())
+        return base;
+    // Encoded so that no id can add or change a query pair; letters and
+    // digits pass unchanged.
+    return base + kDashboardLogIn + QString::fromLatin1(QUrl::toPercentEncoding(accountId))
+           + QStringLiteral("&src=QRX");
 }
 
 bool TrackingClient::post(const QString &body, QString &reply, QString &error)

@@ -69,6 +69,12 @@ public:
     // The service's request page, or an empty text and the reason when the
     // service address is not an https address.
     static QString RequestPage(QString *refusal = nullptr);
+    // The service's own address ("/mytracking" on the https address of the
+    // settings), refused like RequestPage.
+    static QString ServiceBase(QString *refusal = nullptr);
+    // The dashboard's log-in address for the account, refused like
+    // RequestPage.
+    static QString TrackingDashboardURL(const QString &accountId, QString *refusal = nullptr);
 
     // The send window. CreateTrackingCampaign gives the new campaign's id, or
     // an empty text when the service gave none. TrackingSendStart and

@@ -1,3 +1,4 @@
+#include "BrowserStandIn.h"
 #include "RegistryAPI.h"
 #include "SettingsKeys.h"
 #include "TestDataFolder.h"
@@ -28,22 +29,6 @@ const QByteArray FullDealerBlock = "[Dealer]\r\n"
                                    "TipsURL=https://acme.example/tips\r\n"
                                    "SiteStatsURL=https://stats.acme.example/\r\n"
                                    "PDFLocation=https://acme.example/guide.pdf\r\n";
-
-const QStringList Schemes = {QStringLiteral("http"), QStringLiteral("https"),
-                             QStringLiteral("file"), QStringLiteral("mailto"),
-                             QStringLiteral("javascript")};
-
-// Catches what the program hands to the browser.
-class BrowserStandIn : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 } // namespace
 
@@ -234,14 +219,10 @@ void TestRegister::opensOnlyWebAddresses()
     QFETCH(QString, address);
     QFETCH(bool, opened);
     BrowserStandIn browser;
-    for (const QString &scheme : Schemes)
-        QDesktopServices::setUrlHandler(scheme, &browser, "open");
     QString refusal;
     QCOMPARE(clsRegister::OpenWebAddress(address, &refusal), opened);
     QCOMPARE(browser.opened.size(), opened ? 1 : 0);
     QCOMPARE(refusal.isEmpty(), opened);
-    for (const QString &scheme : Schemes)
-        QDesktopServices::unsetUrlHandler(scheme);
 }
 
 QTEST_MAIN(TestRegister)

@@ -87,7 +87,7 @@ private:
     QString writeList(const QByteArray &bytes);
     PreviewForm &form() { return *m_form; }
 
-    TestCertificates m_certificates;
+    ServiceCertificates m_certificates;
     std::unique_ptr<TestDataFolder> m_folder;
     std::unique_ptr<TrackingServiceStub> m_stub;
     std::unique_ptr<PreviewForm> m_form;

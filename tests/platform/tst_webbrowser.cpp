@@ -28,6 +28,7 @@ private Q_SLOTS:
     void readsTheSameFileAnew();
     void settingsTurnScriptsOn();
     void clearShowsAnEmptyPage();
+    void historyAndRefusedPages();
 
 private:
     // Navigates and waits for that page's DocumentComplete.
@@ -91,6 +92,40 @@ void TestWebBrowser::clearShowsAnEmptyPage()
     QVERIFY(complete.wait(PageTimeout) || !complete.isEmpty());
     QCOMPARE(browser.LocationURL(), QUrl(QStringLiteral("about:blank")));
     QVERIFY(!browser.Busy());
+}
+
+void TestWebBrowser::historyAndRefusedPages()
+{
+    TestDataFolder folder;
+    WebBrowser browser;
+    const QString first = folder.writeFile(QStringLiteral("Temp/first.html"), pageTitled("First"));
+    const QString second =
+        folder.writeFile(QStringLiteral("Temp/second.html"), pageTitled("Second"));
+    const QString refused =
+        folder.writeFile(QStringLiteral("Temp/refused.html"), pageTitled("Refused"));
+    browser.setNavigationFilter(
+        [&](const QUrl &url) { return url != QUrl::fromLocalFile(refused); });
+    QSignalSpy opening(&browser, &WebBrowser::BeforeNavigate2);
+    QSignalSpy commands(&browser, &WebBrowser::CommandStateChange);
+    show(browser, first);
+    QVERIFY(commands.isEmpty());
+    show(browser, second);
+    QCOMPARE(commands.takeFirst(), (QList<QVariant>{int(WebBrowser::NavigateBack), true}));
+
+    browser.GoBack();
+    QTRY_COMPARE_WITH_TIMEOUT(browser.LocationName(), QStringLiteral("First"), PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(commands.size(), 2, PageTimeout);
+    QCOMPARE(commands.at(0), (QList<QVariant>{int(WebBrowser::NavigateForward), true}));
+    QCOMPARE(commands.at(1), (QList<QVariant>{int(WebBrowser::NavigateBack), false}));
+
+    browser.NavigateFile(refused);
+    QTRY_VERIFY_WITH_TIMEOUT(!browser.Busy(), PageTimeout);
+    QTest::qWait(200);
+    QCOMPARE(browser.LocationName(), QStringLiteral("First"));
+    QCOMPARE(opening.first().first().toUrl(), QUrl::fromLocalFile(first));
+    QVERIFY(std::none_of(opening.cbegin(), opening.cend(), [&](const QList<QVariant> &args) {
+        return args.first().toUrl() == QUrl::fromLocalFile(refused);
+    }));
 }
 
 VV_WEBENGINE_TEST_MAIN(TestWebBrowser)

@@ -179,7 +179,7 @@ void TestSubscriptions::processSubscriptionReachesDatabase()
 void TestSubscriptions::bounceCountAtSessionEnd()
 {
     VV_REQUIRE_PROGRAM(openssl, "openssl");
-    TestCertificates certificates;
+    ServiceCertificates certificates;
     QVERIFY2(certificates.create(openssl), qPrintable(certificates.errorText()));
     certificates.trustAuthority();
     SecretStore::setKeychain(nullptr);

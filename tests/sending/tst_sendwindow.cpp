@@ -100,7 +100,7 @@ private:
     // The send scheduler's run, as the main window makes it.
     int schedule(bool hide);
 
-    TestCertificates m_certificates;
+    ServiceCertificates m_certificates;
     std::unique_ptr<TestDataFolder> m_folder;
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<ScriptedDialogs> m_dialogs;

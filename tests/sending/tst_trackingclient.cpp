@@ -89,7 +89,7 @@ private Q_SLOTS:
     void proxyFromPreferences();
 
 private:
-    TestCertificates m_certificates;
+    ServiceCertificates m_certificates;
     std::unique_ptr<TestDataFolder> m_folder;
     std::unique_ptr<TrackingServiceStub> m_stub;
 };

@@ -1,3 +1,4 @@
+#include "BrowserStandIn.h"
 #include "RaiseError.h"
 #include "ScriptedDialogs.h"
 #include "TestDataFolder.h"
@@ -11,32 +12,6 @@
 #include <QtTest>
 
 namespace {
-
-const QStringList Schemes = {QStringLiteral("http"), QStringLiteral("https"),
-                             QStringLiteral("file")};
-
-// Catches what the prompt hands to the browser, while it lives.
-class BrowserStandIn : public QObject
-{
-    Q_OBJECT
-
-public:
-    BrowserStandIn()
-    {
-        for (const QString &scheme : Schemes)
-            QDesktopServices::setUrlHandler(scheme, this, "open");
-    }
-    ~BrowserStandIn() override
-    {
-        for (const QString &scheme : Schemes)
-            QDesktopServices::unsetUrlHandler(scheme);
-    }
-
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 void writeSettingsIni(const TestDataFolder &folder, const QByteArray &content)
 {

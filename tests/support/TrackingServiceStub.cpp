@@ -5,7 +5,7 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 
-bool TestCertificates::create(const QString &program)
+bool ServiceCertificates::create(const QString &program)
 {
     m_program = program;
     const QString ec = QStringLiteral("ec_paramgen_curve:prime256v1");
@@ -30,25 +30,25 @@ bool TestCertificates::create(const QString &program)
                        "-addext", "subjectAltName=IP:127.0.0.1"});
 }
 
-QSslCertificate TestCertificates::certificate(const char *name) const
+QSslCertificate ServiceCertificates::certificate(const char *name) const
 {
     return QSslCertificate::fromPath(m_dir.filePath(QLatin1String(name))).value(0);
 }
 
-QSslKey TestCertificates::key(const char *name) const
+QSslKey ServiceCertificates::key(const char *name) const
 {
     QFile file(m_dir.filePath(QLatin1String(name)));
     return file.open(QIODevice::ReadOnly) ? QSslKey(&file, QSsl::Ec) : QSslKey();
 }
 
-void TestCertificates::trustAuthority() const
+void ServiceCertificates::trustAuthority() const
 {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.addCaCertificate(certificate("ca.pem"));
     QSslConfiguration::setDefaultConfiguration(tls);
 }
 
-bool TestCertificates::openssl(const QStringList &arguments)
+bool ServiceCertificates::openssl(const QStringList &arguments)
 {
     QProcess process;
     process.setWorkingDirectory(m_dir.path());
@@ -61,7 +61,7 @@ bool TestCertificates::openssl(const QStringList &arguments)
                 + QString::fromLocal8Bit(process.readAll()));
 }
 
-bool TestCertificates::fail(const QString &error)
+bool ServiceCertificates::fail(const QString &error)
 {
     m_error = error;
     return false;

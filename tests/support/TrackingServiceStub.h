@@ -17,7 +17,7 @@ class QSslSocket;
 // A certificate authority made for this run with openssl, with a server
 // certificate for 127.0.0.1 that it signed, and a self-signed certificate
 // that nothing trusts.
-class TestCertificates
+class ServiceCertificates
 {
 public:
     bool create(const QString &program);

@@ -1,23 +1,77 @@
 #include "WebBrowser.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
+#include <QWebEngineCertificateError>
+#include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+// The control's page: asks the control before a page opens and keeps the
+// page's own dialogs quiet when the settings say so.
+class BrowserPage final : public QWebEnginePage
+{
+public:
+    BrowserPage(QWebEngineProfile *profile, WebBrowser *browser, QObject *parent)
+        : QWebEnginePage(profile, parent)
+        , m_browser(browser)
+    {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        Q_UNUSED(type);
+        return !isMainFrame || m_browser->navigationRequested(url);
+    }
+    void javaScriptAlert(const QUrl &origin, const QString &text) override
+    {
+        if (!m_browser->settings().Silent)
+            QWebEnginePage::javaScriptAlert(origin, text);
+    }
+    bool javaScriptConfirm(const QUrl &origin, const QString &text) override
+    {
+        return !m_browser->settings().Silent && QWebEnginePage::javaScriptConfirm(origin, text);
+    }
+    bool javaScriptPrompt(const QUrl &origin, const QString &text, const QString &defaultValue,
+                          QString *result) override
+    {
+        return !m_browser->settings().Silent
+               && QWebEnginePage::javaScriptPrompt(origin, text, defaultValue, result);
+    }
+
+private:
+    WebBrowser *m_browser;
+};
 
 WebBrowser::WebBrowser(QWidget *parent, const BrowserSettings &settings)
     : QWidget(parent)
     , m_view(new QWebEngineView(this))
     , m_settings(settings)
 {
+    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    if (m_settings.OffTheRecord) {
+        // A profile without a storage name keeps everything in memory.
+        m_profile = new QWebEngineProfile(this);
+        profile = m_profile;
+    }
+    m_page = new BrowserPage(profile, this, m_view);
+    m_view->setPage(m_page);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     setFocusProxy(m_view);
     applySettings();
 
-    connect(m_view->page(), &QWebEnginePage::loadingChanged, this,
+    connect(m_page, &QWebEnginePage::certificateError, this,
+            [](const QWebEngineCertificateError &error) {
+                QWebEngineCertificateError refused = error;
+                refused.rejectCertificate();
+            });
+    connect(m_page, &QWebEnginePage::loadingChanged, this,
             [this](const QWebEngineLoadingInfo &info) {
                 if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
                     return;
@@ -28,9 +82,17 @@ WebBrowser::WebBrowser(QWidget *parent, const BrowserSettings &settings)
                 Q_EMIT DocumentComplete(
                     info.url(), info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
             });
+    connect(m_page, &QWebEnginePage::loadProgress, this,
+            [this](int progress) { Q_EMIT ProgressChange(progress, 100); });
+    connect(m_page, &QWebEnginePage::urlChanged, this, &WebBrowser::reportHistory);
+    connect(m_page, &QWebEnginePage::loadFinished, this, &WebBrowser::reportHistory);
 }
 
-WebBrowser::~WebBrowser() = default;
+WebBrowser::~WebBrowser()
+{
+    // The page goes before its profile.
+    delete m_view;
+}
 
 void WebBrowser::setSettings(const BrowserSettings &settings)
 {
@@ -40,10 +102,36 @@ void WebBrowser::setSettings(const BrowserSettings &settings)
 
 void WebBrowser::applySettings()
 {
-    QWebEngineSettings *settings = m_view->page()->settings();
+    QWebEngineSettings *settings = m_page->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptEnabled, m_settings.JavaScript);
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, m_settings.Plugins);
+}
+
+bool WebBrowser::navigationRequested(const QUrl &url)
+{
+    if (m_filter && !m_filter(url)) {
+        // A refused page never loads, so it ends nothing either.
+        if (url == m_requested)
+            m_busy = false;
+        return false;
+    }
+    Q_EMIT BeforeNavigate2(url);
+    return true;
+}
+
+void WebBrowser::reportHistory()
+{
+    const bool back = m_page->history()->canGoBack();
+    const bool forward = m_page->history()->canGoForward();
+    if (forward != m_canGoForward) {
+        m_canGoForward = forward;
+        Q_EMIT CommandStateChange(NavigateForward, forward);
+    }
+    if (back != m_canGoBack) {
+        m_canGoBack = back;
+        Q_EMIT CommandStateChange(NavigateBack, back);
+    }
 }
 
 void WebBrowser::Navigate(const QUrl &url)
@@ -65,6 +153,26 @@ void WebBrowser::Clear()
     Navigate(QUrl(QStringLiteral("about:blank")));
 }
 
+void WebBrowser::GoBack()
+{
+    m_view->back();
+}
+
+void WebBrowser::GoForward()
+{
+    m_view->forward();
+}
+
+void WebBrowser::Stop()
+{
+    m_view->stop();
+}
+
+void WebBrowser::Refresh()
+{
+    m_view->reload();
+}
+
 QUrl WebBrowser::LocationURL() const
 {
     return m_view->url();
@@ -73,4 +181,13 @@ QUrl WebBrowser::LocationURL() const
 QString WebBrowser::LocationName() const
 {
     return m_view->title();
+}
+
+void WebBrowser::BodyText(const std::function<void(const QString &)> &done)
+{
+    const QPointer<WebBrowser> self(this);
+    m_page->toPlainText([self, done](const QString &text) {
+        if (self)
+            done(text);
+    });
 }
