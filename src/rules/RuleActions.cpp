@@ -70,10 +70,8 @@ QString RuleActions::Run(const clsAction &action, const RuleMessage &message, co
         Reply(action, message);
         break;
     case 2:
-        AddMailingList(action, sender);
-        break;
     case 3:
-        RemoveMailingList(action, sender);
+        EditList(action, sender, action.Action == 2);
         break;
     case 4:
         Forward(action, message);
@@ -156,40 +154,30 @@ bool RuleActions::senderFitsList(const QString &action, const QString &sender)
     return true;
 }
 
-void RuleActions::AddMailingList(const clsAction &action, const QString &sender)
+void RuleActions::EditList(const clsAction &action, const QString &sender, bool add)
 {
-    const QString name = QStringLiteral("AddMailingList");
+    const QString name =
+        add ? QStringLiteral("AddMailingList") : QStringLiteral("RemoveMailingList");
     if (!senderFitsList(name, sender))
         return;
-    const qint16 kind = modUtility::GetAddressType(action.File1);
+    const QString &list = action.File1;
+    const qint16 kind = modUtility::GetAddressType(list);
     if (kind == modUtility::DatabaseTable) {
-        m_host.SubscribeToDB(action.File1, sender, 1);
-    } else if (kind == modUtility::ListFile) {
-        m_host.SubscribeToList(action.File1, sender);
+        m_host.SubscribeToDB(list, sender, add ? 1 : 0);
+    } else if (kind != modUtility::ListFile) {
+        skip(name, QStringLiteral("not a list file: ") + modUtility::MaskPasswords(list));
+        return;
+    } else if (add) {
+        m_host.SubscribeToList(list, sender);
     } else {
-        skip(name, QStringLiteral("not a list file: ") + modUtility::MaskPasswords(action.File1));
-        return;
+        m_host.RemoveAddress(list, sender);
     }
-    log(QStringLiteral("Add to Address: ") + sender + QStringLiteral(" To File: ")
-        + modUtility::MaskPasswords(action.File1));
-}
-
-void RuleActions::RemoveMailingList(const clsAction &action, const QString &sender)
-{
-    const QString name = QStringLiteral("RemoveMailingList");
-    if (!senderFitsList(name, sender))
-        return;
-    const qint16 kind = modUtility::GetAddressType(action.File1);
-    if (kind == modUtility::DatabaseTable) {
-        m_host.SubscribeToDB(action.File1, sender, 0);
-    } else if (kind == modUtility::ListFile) {
-        m_host.RemoveAddress(action.File1, sender);
-    } else {
-        skip(name, QStringLiteral("not a list file: ") + modUtility::MaskPasswords(action.File1));
-        return;
-    }
-    log(QStringLiteral("Remove Address: ") + sender + QStringLiteral(" From File: ")
-        + modUtility::MaskPasswords(action.File1));
+    if (add)
+        log(QStringLiteral("Add to Address: ") + sender + QStringLiteral(" To File: ")
+            + modUtility::MaskPasswords(list));
+    else
+        log(QStringLiteral("Remove Address: ") + sender + QStringLiteral(" From File: ")
+            + modUtility::MaskPasswords(list));
 }
 
 void RuleActions::Forward(const clsAction &action, const RuleMessage &message)

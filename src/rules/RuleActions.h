@@ -58,8 +58,9 @@ public:
 
 private:
     void Reply(const clsAction &action, const RuleMessage &message);
-    void AddMailingList(const clsAction &action, const QString &sender);
-    void RemoveMailingList(const clsAction &action, const QString &sender);
+    // Adds the sender to the action's list (AddMailingList) or removes it
+    // (RemoveMailingList): a list file or an outside table.
+    void EditList(const clsAction &action, const QString &sender, bool add);
     void Forward(const clsAction &action, const RuleMessage &message);
     void Delete();
     void SentMessage(const clsAction &action, const RuleMessage &message);
