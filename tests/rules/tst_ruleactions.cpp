@@ -69,6 +69,7 @@ private Q_SLOTS:
     void replyToAListPathIsSkipped();
     void subjectLineBreaksBecomeBlanks();
     void forwardPlainWithHeader();
+    void failedQueueIsLoggedNotFlagged();
     void forwardHtmlUnchangedKeepsAttachments();
     void forwardedAttachmentsNeverCollide();
     void sentMessageAndUnreadableFile();
@@ -231,6 +232,21 @@ void tst_RuleActions::forwardPlainWithHeader()
     QVERIFY(forward.AttachFile.isEmpty());
 }
 
+void tst_RuleActions::failedQueueIsLoggedNotFlagged()
+{
+    RuleEngineFixture f;
+    QVERIFY(RuleFixture::refuse(QStringLiteral("tblMail"), QStringLiteral("INSERT")));
+    f.addRule(QStringLiteral("A"), QString(), QStringLiteral("Forward(/l.txt|#|)\r\nDelete(|#|)"));
+    const auto mail = RuleEngineFixture::message(PlainMail);
+    QVERIFY(f.engine.ApplyRules(mail->Subject(), mail->FromName(), Recipients, Body, Date, *mail));
+    QVERIFY(f.outbox().isEmpty());
+    QCOMPARE(Globals::g_bOutboxChanged, qint16(0));
+    QVERIFY(f.errorLog().join(CrLf).contains(
+        QStringLiteral("frmReceiveMail_SaveMailToOutBox error: ")));
+    QCOMPARE(f.session.m_sDeleteMark, QStringLiteral("Delete")); // the next action still runs
+    QVERIFY(f.base.dialogs.messages().isEmpty()); // a receive may run hidden
+}
+
 void tst_RuleActions::forwardHtmlUnchangedKeepsAttachments()
 {
     RuleEngineFixture f;
@@ -331,6 +347,7 @@ void tst_RuleActions::sentMessageAndUnreadableFile()
     QVERIFY(!log.contains(QStringLiteral("secret")));
     QVERIFY(log.contains(QStringLiteral("SentMessage skipped: the message file cannot be read (")));
     QVERIFY(!log.contains(QStringLiteral("/l.txt") + CrLf));
+    QVERIFY(f.base.dialogs.messages().isEmpty()); // a receive may run hidden
 }
 
 void tst_RuleActions::webFormData_data()
