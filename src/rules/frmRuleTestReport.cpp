@@ -20,6 +20,7 @@ frmRuleTestReport::frmRuleTestReport(QWidget *parent)
     txtReport = new QPlainTextEdit(this);
     txtReport->setObjectName(QStringLiteral("txtReport"));
     txtReport->setReadOnly(true);
+    txtReport->setTabChangesFocus(true);
     // Log lines keep their length: the box scrolls both ways.
     txtReport->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtReport->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

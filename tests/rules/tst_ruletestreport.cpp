@@ -54,6 +54,12 @@ void tst_RuleTestReport::window()
     QVERIFY(report.height() - close.bottom() < 30);
     QVERIFY(report.txtReport->geometry().bottom() < close.top());
     QVERIFY(report.txtReport->width() > 800);
+    // Tab leaves the report for the buttons, Save first.
+    report.txtReport->setFocus();
+    QTest::keyClick(report.txtReport, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), button(report, "cmdSave"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), button(report, "cmdClose"));
     QTest::mouseClick(button(report, "cmdClose"), Qt::LeftButton);
     QVERIFY(!report.isVisible());
 }
