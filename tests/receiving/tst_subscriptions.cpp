@@ -1,6 +1,7 @@
 #include "BounceTracking.h"
 #include "LogLines.h"
 #include "PeerProcess.h"
+#include "ReceiveRuleHost.h"
 #include "RegistryAPI.h"
 #include "SecretStore.h"
 #include "SqliteDataSource.h"
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void databaseFailuresMaskPasswords();
     void processSubscriptionReachesDatabase();
     void bounceCountAtSessionEnd();
+    void ruleHostEditsListsAndTables();
 
 private:
     QStringList emails() const
@@ -214,4 +216,18 @@ void TestSubscriptions::bounceCountAtSessionEnd()
 }
 
 QTEST_GUILESS_MAIN(TestSubscriptions)
+void TestSubscriptions::ruleHostEditsListsAndTables()
+{
+    ReceiveRuleHost host;
+    const QString list =
+        m_folder->writeFile(QStringLiteral("list.txt"), "[Email]\r\nann@x.test\r\n");
+    host.SubscribeToList(list, QStringLiteral("bob@x.test"));
+    host.RemoveAddress(list, QStringLiteral("ann@x.test"));
+    QCOMPARE(TestDataFolder::readFile(list), QByteArray("[Email]\r\nbob@x.test\r\n"));
+    host.SubscribeToDB(m_source->location(QStringLiteral("Members")), QStringLiteral("ann@x.test"),
+                       0);
+    QCOMPARE(emails(),
+             (QStringList{QStringLiteral("o'neil@x.test"), QStringLiteral("O'NEIL@x.test ")}));
+}
+
 #include "tst_subscriptions.moc"

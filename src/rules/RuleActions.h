@@ -1,0 +1,82 @@
+#pragma once
+
+#include "RuleEngineHost.h"
+#include "clsAction.h"
+#include "clsMail.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class MimeMessage;
+
+// A received message as its rules' actions see it, prepared once per message.
+struct RuleMessage
+{
+    QString subject;
+    QString from;
+    QString recipients;
+    QString body;
+    QString date;
+    const MimeMessage &message;
+    QString webForm; // the text web-form actions read
+    QString quote;   // the message quoted for a text reply
+    QString replyTo; // the message's Reply-To address
+};
+
+// The nine actions a message rule runs on received mail. None sends anything
+// itself: replies, forwards and stored messages are queued in the Outbox as
+// campaigns of the receiving account, which the send timer sends. In a test
+// run each action adds a line to the session log.
+class RuleActions
+{
+public:
+    RuleActions(RuleSession &session, RuleEngineHost &host);
+
+    // Runs the action (codes 1 to 9; any other code does nothing). An
+    // action that cannot do its work in a way the user can mend in the rule
+    // is skipped and logged; the error text it gives (a program that cannot
+    // be started) ends the rules for this message.
+    QString Run(const clsAction &action, const RuleMessage &message, const QString &sender);
+
+    // The address a reply goes to: the first address of the Reply-To text,
+    // else of the sender's address. Nothing, with the reason, when that is no
+    // valid address (a Reply-To holding a list file's path would otherwise
+    // send the reply to a whole list).
+    static std::optional<QString> ReplyAddress(const QString &replyTo, const QString &fromAddress,
+                                               QString *reason);
+
+    // Fills a forward's body and attachments from the received message.
+    // Attachments are saved into a new folder of their own under
+    // "ForwardAttachs", so no later forward replaces a file of one still in
+    // the Outbox.
+    void GetForwardMailBody(clsMail &mail, const RuleMessage &message, const QString &file2);
+    // Queues a generated message in the Outbox as a campaign of the session's
+    // account; on success the stored record replaces the caller's.
+    void SaveMailToOutBox(clsMailPtr &mail);
+
+private:
+    void Reply(const clsAction &action, const RuleMessage &message);
+    // Adds the sender to the action's list (AddMailingList) or removes it
+    // (RemoveMailingList): a list file or an outside table.
+    void EditList(const clsAction &action, const QString &sender, bool add);
+    void Forward(const clsAction &action, const RuleMessage &message);
+    void Delete();
+    void SentMessage(const clsAction &action, const RuleMessage &message);
+    QString StartProgram(const clsAction &action);
+    void ProcessWebForm(const clsAction &action, const RuleMessage &message);
+    void SentMessageToWebForm(const clsAction &action, const RuleMessage &message);
+
+    // The message file's text, or nothing (logged) when it cannot be read.
+    std::optional<QString> readMessageFile(const QString &action, const QString &path);
+    // A sender address that cannot travel as one list record, or none.
+    bool senderFitsList(const QString &action, const QString &sender);
+    QStringList saveForwardAttachments(const MimeMessage &message);
+    void skip(const QString &action, const QString &why);
+    // A test-run line.
+    void log(const QString &text);
+
+    RuleSession &m_session;
+    RuleEngineHost &m_host;
+};

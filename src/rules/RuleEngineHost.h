@@ -1,0 +1,36 @@
+#pragma once
+
+#include "clsAccount.h"
+#include "clsCatalog.h"
+
+#include <QSharedPointer>
+#include <QString>
+
+// What the receive window lends the rule engine: the list edits of received
+// mail, which live above the rules. The window implements it; tests use a
+// fake that records the calls.
+class RuleEngineHost
+{
+public:
+    virtual ~RuleEngineHost() = default;
+
+    // Appends the text as one record at the end of an existing list file.
+    virtual void SubscribeToList(const QString &listFile, const QString &text) = 0;
+    // Takes the lines that hold the address out of the list file.
+    virtual void RemoveAddress(const QString &listFile, const QString &address) = 0;
+    // Adds the address to (subscribeType 1) or deletes it from (0) the table
+    // of a list kept in an outside database.
+    virtual void SubscribeToDB(const QString &location, const QString &address,
+                               qint16 subscribeType) = 0;
+};
+
+// The receive session's state the rule engine works on; the receive window
+// owns it and hands it to its engine.
+struct RuleSession
+{
+    clsAccountPtr Account; // the account being received, with its rules
+    QSharedPointer<clsCatalog> Catalog;
+    bool TestRule = false; // a rule test run: the log becomes the report
+    QString m_sSessionLog; // the session log, appended to
+    QString m_sDeleteMark; // "Delete" once a rule asked to delete the message
+};
