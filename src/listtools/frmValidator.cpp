@@ -257,6 +257,7 @@ void frmValidator::makeCentralWidget()
                                                              + 6);
     VSfgMailingList->setContextMenuPolicy(Qt::CustomContextMenu);
     VSfgMailingList->setAccessibleName(QStringLiteral("Mailing list"));
+    VSfgMailingList->viewport()->installEventFilter(this);
 
     auto *layout = new QGridLayout(central);
     layout->addWidget(Label1, 0, 0);
@@ -765,10 +766,13 @@ void frmValidator::setColumnWidths()
         VSfgMailingList->setColumnWidth(column, share);
 }
 
-void frmValidator::resizeEvent(QResizeEvent *event)
+bool frmValidator::eventFilter(QObject *watched, QEvent *event)
 {
-    QMainWindow::resizeEvent(event);
-    setColumnWidths();
+    // The columns share the grid's width, which is known only once the grid
+    // itself is laid out (and changes when its scroll bar comes or goes).
+    if (watched == VSfgMailingList->viewport() && event->type() == QEvent::Resize)
+        setColumnWidths();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void frmValidator::closeEvent(QCloseEvent *event)
