@@ -7,6 +7,7 @@
 #include "clsTemplate.h"
 
 #include <QSharedPointer>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -141,6 +142,11 @@ struct WindowFactory
     std::function<void(const clsCatalogPtr &catalog, const clsTemplatePtr &draft,
                        const std::optional<QString> &defaultTemp)>
         frmTemplate;
+    // The campaign body editor, modal, on mail: it loads the body from mail
+    // and writes MessageType and the bodies back into it at each save; fields
+    // are the bracketed column names offered as personalised fields.
+    std::function<void(QWidget *owner, const clsMailPtr &mail, const QStringList &fields)>
+        frmMessageBodyEditor;
     // The draft wizard, modal; it stores nothing.
     std::function<NewTemplateWizardResult(QWidget *owner, const clsCatalogPtr &catalog)>
         frmNewTemplateWizard;
