@@ -26,6 +26,7 @@
 #include "frmValidator.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
@@ -33,6 +34,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     ProgramInfo::SetApplicationNames();
     AccessibilityBusGuard::Install();
+    // Outside a desktop session no icon theme is set and the edit buttons'
+    // themed icons would stay blank; the common theme supplies them then.
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 
     // Each subsystem sets the openers of its windows here.
     WindowFactory factory;
