@@ -17,10 +17,7 @@
 #include "clsMessageEdit.h"
 #include "clsRegister.h"
 #include "frmMail.h"
-#if __has_include("frmOption.h") // TEMP until the options dialog is merged
 #include "frmOption.h"
-#define VV_HAVE_FRMOPTION
-#endif
 #include "frmPreview.h"
 
 #include <QComboBox>
@@ -286,14 +283,12 @@ void CampaignOptionsPart::SelectOption()
         modUtility::WriteErrorLog(QStringLiteral("frmMail_SelectOption error: No campaign."));
         return;
     }
-#ifdef VV_HAVE_FRMOPTION
     frmOption dialog(&m_window);
     dialog.setMailObject(mail);
     dialog.Prepare(m_window.cboCustomFields);
     dialog.exec();
     if (dialog.Cancelled())
         return;
-#endif
     m_state.m_bOptionChanged = true;
     UpdateStatusBadges();
 }

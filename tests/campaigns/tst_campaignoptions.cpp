@@ -16,7 +16,9 @@
 #include "clsCatalog.h"
 #include "clsRegister.h"
 #include "frmMail.h"
+#include "frmOption.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QToolBar>
 #include <QtTest>
 
@@ -79,6 +82,8 @@ private Q_SLOTS:
     void trackingWithoutAccount_data();
     void trackingWithoutAccount();
     void trackingFollowsPlainText();
+    void optionsDialog_data();
+    void optionsDialog();
     void clearFilterHidesBadgeAndMarksChange();
     void addAttachmentsThroughTheDialog();
     void missingAttachmentSurvivesSave();
@@ -445,6 +450,64 @@ void TestCampaignOptions::trackingFollowsPlainText()
     Q_EMIT options.mnuTools->aboutToShow();
     QVERIFY(options.mnuToolsItem[6]->isEnabled());
     QVERIFY(!options.mnuToolsItem[6]->isChecked());
+}
+
+void TestCampaignOptions::optionsDialog_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("throughTheBadge");
+    QTest::newRow("OK from the Tools menu") << true << false;
+    QTest::newRow("OK from the filter badge") << true << true;
+    QTest::newRow("Cancel") << false << false;
+}
+
+void TestCampaignOptions::optionsDialog()
+{
+    QFETCH(bool, ok);
+    QFETCH(bool, throughTheBadge);
+    auto mail = clsMailPtr::create();
+    mail->MailType = clsMail::Draft;
+    mail->MailTo = m_folder->writeFile(QStringLiteral("MailingList/list.txt"),
+                                       "[Email],[City]\r\na@x.test,Rome\r\n");
+    mail->Subject = QStringLiteral("Spring");
+    mail->Account = QStringLiteral("Shop");
+    mail->MessageType = 1;
+    mail->MessageHTML123 = QStringLiteral("<p>Hi</p>");
+    mail->Filter = QStringLiteral("[Email]=a@x.test");
+    QVERIFY(m_catalog->AddMail(mail));
+    frmMail &window = *open(m_catalog->GetMail(mail->id));
+    CampaignOptionsPart &options = part(window);
+    QCOMPARE(window.cboCustomFields->count(), 2);
+
+    // The dialog offers the personalise fields; OK with no filter change
+    // still counts, since BCC mode lives in the campaign alone.
+    QStringList offered;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<frmOption *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        for (int i = 0; i < dialog->cboColumnName->count(); ++i)
+            offered << dialog->cboColumnName->itemText(i);
+        dialog->chkBCC->setChecked(true);
+        dialog->txtDisplyAddr->setText(QStringLiteral("list@x.test"));
+        dialog->chkApplyFilter->setChecked(false);
+        (ok ? dialog->cmdOK : dialog->cmdCancel)->click();
+    });
+    if (throughTheBadge)
+        QTest::mouseClick(options.Picture1->lblFilter, Qt::LeftButton);
+    else
+        options.mnuToolsItem[2]->trigger();
+    QCOMPARE(offered, (QStringList{"[Email]", "[City]"}));
+    QVERIFY(!window.state().m_bChanged);
+    QCOMPARE(window.state().m_bOptionChanged, ok);
+    QCOMPARE(options.Picture1->picFilter->isVisibleTo(&window), !ok);
+    QCOMPARE(window.Object()->Filter, ok ? "" : "[Email]=a@x.test");
+
+    QVERIFY(window.SaveToSendLater());
+    const clsMailPtr stored = m_catalog->GetMail(mail->id);
+    QCOMPARE(stored->BCC != 0, ok);
+    QCOMPARE(stored->BCCDisplayAddr, ok ? "list@x.test" : "");
+    QCOMPARE(stored->Filter, ok ? "" : "[Email]=a@x.test");
+    QVERIFY(!window.state().m_bOptionChanged);
 }
 
 void TestCampaignOptions::clearFilterHidesBadgeAndMarksChange()
