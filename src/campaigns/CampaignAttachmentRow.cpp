@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollBar>
 #include <QStyle>
 
 namespace {
@@ -25,17 +26,38 @@ AttachmentListView::AttachmentListView(QWidget *parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSpacing(1);
+    setIconSize(QSize(16, 16));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_height = wantedHeight();
+    fitHeight();
 }
 
-int AttachmentListView::wantedHeight() const
+int AttachmentListView::lineCount() const
 {
-    const int line =
-        qMax(fontMetrics().height(), iconSize().height() > 0 ? iconSize().height() : 16)
-        + 2 * spacing() + 2;
-    const int contents = count() > 0 ? contentsSize().height() : line;
-    return qBound(line, contents, MostLines * line) + 2 * frameWidth();
+    // Counted as if the scroll bar showed, so a row is never cut off.
+    const int available = width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width();
+    int lines = 1;
+    int x = 0;
+    for (int i = 0; i < count(); ++i) {
+        const int itemWidth = sizeHintForIndex(model()->index(i, 0)).width() + 2 * spacing();
+        if (x > 0 && x + itemWidth > available) {
+            ++lines;
+            x = 0;
+        }
+        x += itemWidth;
+    }
+    return lines;
+}
+
+void AttachmentListView::fitHeight()
+{
+    const int line = qMax(count() > 0 ? sizeHintForRow(0) : 0,
+                          qMax(fontMetrics().height(), iconSize().height()))
+                     + 2 * spacing();
+    const int height = qMin(lineCount(), MostLines) * line + 2 * frameWidth();
+    if (height != m_height) {
+        m_height = height;
+        updateGeometry();
+    }
 }
 
 QSize AttachmentListView::sizeHint() const
@@ -48,14 +70,10 @@ QSize AttachmentListView::minimumSizeHint() const
     return {0, m_height};
 }
 
-void AttachmentListView::updateGeometries()
+void AttachmentListView::resizeEvent(QResizeEvent *event)
 {
-    QListWidget::updateGeometries();
-    const int height = wantedHeight();
-    if (height != m_height) {
-        m_height = height;
-        updateGeometry();
-    }
+    QListWidget::resizeEvent(event);
+    fitHeight();
 }
 
 void AttachmentListView::keyPressEvent(QKeyEvent *event)
@@ -104,6 +122,7 @@ void CampaignAttachmentRow::rebuild(const QList<CampaignAttachments::Entry> &ent
         row->setToolTip(entry.missing ? QStringLiteral("File not found: ") + entry.path
                                       : entry.path);
     }
+    lvwAttach->fitHeight();
     setVisible(!entries.isEmpty());
 }
 

@@ -18,6 +18,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Sets the height for the rows as they flow at the present width.
+    void fitHeight();
 
 Q_SIGNALS:
     // The Delete key; other keys move and select as usual.
@@ -29,10 +31,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void updateGeometries() override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    int wantedHeight() const;
+    int lineCount() const;
 
     int m_height = 0;
 };
