@@ -50,9 +50,9 @@ int AttachmentListView::lineCount() const
 
 void AttachmentListView::fitHeight()
 {
-    const int line = qMax(count() > 0 ? sizeHintForRow(0) : 0,
-                          qMax(fontMetrics().height(), iconSize().height()))
-                     + 2 * spacing();
+    const int line =
+        qMax(count() > 0 ? sizeHintForRow(0) : 0, qMax(fontMetrics().height(), iconSize().height()))
+        + 2 * spacing();
     const int height = qMin(lineCount(), MostLines) * line + 2 * frameWidth();
     if (height != m_height) {
         m_height = height;

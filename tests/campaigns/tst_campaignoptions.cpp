@@ -1,4 +1,3 @@
-#include "ApplicationDatabase.h"
 #include "CampaignAttachmentRow.h"
 #include "CampaignAttachments.h"
 #include "CampaignBadgeStrip.h"
@@ -10,7 +9,7 @@
 #include "MailingListCheck.h"
 #include "PreviewForm.h"
 #include "ScriptedDialogs.h"
-#include "StartUp.h"
+#include "ShopCatalog.h"
 #include "StoredDateTime.h"
 #include "TestDataFolder.h"
 #include "clsCatalog.h"
@@ -97,6 +96,9 @@ private:
     frmMail *open(const clsMailPtr &mail);
     CampaignOptionsPart &part(frmMail &window);
     QString file(const QString &name, qsizetype bytes);
+    // The folder of the recipient tables' "{dir}": a list file "list.txt"
+    // and an Access file "shop.mdb".
+    QString listFolder();
 
     std::unique_ptr<TestDataFolder> m_folder;
     std::unique_ptr<FakeClock> m_clock;
@@ -127,14 +129,8 @@ void TestCampaignOptions::init()
         m_opened << QStringLiteral("list utility ") + listFile;
     };
     CampaignEditorParts::optionsMaker() = CampaignOptionsPart::Maker(openers);
-    QVERIFY(ApplicationDatabase::Create(ApplicationDatabase::Path()));
-    m_catalog = modStartUp::LoadCatalog(ApplicationDatabase::Path());
+    m_catalog = ShopCatalog();
     QVERIFY(m_catalog);
-    auto account = clsAccountPtr::create();
-    account->AccountType = 1;
-    account->Name = QStringLiteral("Shop");
-    account->UserEmail = QStringLiteral("shop@x.test");
-    QVERIFY(m_catalog->AddAccount(account));
     Globals::g_oRegister.setEmailTrackingAccount(QString());
 }
 
@@ -169,6 +165,13 @@ CampaignOptionsPart &TestCampaignOptions::part(frmMail &window)
 QString TestCampaignOptions::file(const QString &name, qsizetype bytes)
 {
     return m_folder->writeFile(QStringLiteral("Files/") + name, QByteArray(bytes, 'x'));
+}
+
+QString TestCampaignOptions::listFolder()
+{
+    m_folder->writeFile(QStringLiteral("MailingList/list.txt"), "[Email]\r\na@x.test\r\n");
+    m_folder->writeFile(QStringLiteral("MailingList/shop.mdb"), "not really");
+    return m_folder->path(QStringLiteral("MailingList"));
 }
 
 // ---- Rules ----------------------------------------------------------------
@@ -244,9 +247,7 @@ void TestCampaignOptions::recipientKinds()
     QFETCH(QString, recipient);
     QFETCH(int, kind);
     QFETCH(QString, path);
-    const QString folder = m_folder->path(QStringLiteral("MailingList"));
-    m_folder->writeFile(QStringLiteral("MailingList/list.txt"), "[Email]\r\na@x.test\r\n");
-    m_folder->writeFile(QStringLiteral("MailingList/shop.mdb"), "not really");
+    const QString folder = listFolder();
     const MailingListCheck::Verdict verdict =
         MailingListCheck::Classify(recipient.replace(QStringLiteral("{dir}"), folder));
     QCOMPARE(int(verdict.kind), kind);
@@ -716,9 +717,7 @@ void TestCampaignOptions::checkMailingList()
     QFETCH(QString, text);
     QFETCH(QString, opened);
     QFETCH(bool, selected);
-    const QString folder = m_folder->path(QStringLiteral("MailingList"));
-    m_folder->writeFile(QStringLiteral("MailingList/list.txt"), "[Email]\r\na@x.test\r\n");
-    m_folder->writeFile(QStringLiteral("MailingList/shop.mdb"), "not really");
+    const QString folder = listFolder();
     frmMail &window = *open(clsMailPtr::create());
     window.txtTo->setText(recipient.replace(QStringLiteral("{dir}"), folder));
     window.txtTo->deselect();

@@ -1,9 +1,8 @@
-#include "ApplicationDatabase.h"
 #include "CampaignOptionsPart.h"
 #include "FakeCampaignParts.h"
 #include "FakeClock.h"
 #include "ScriptedDialogs.h"
-#include "StartUp.h"
+#include "ShopCatalog.h"
 #include "StoredDateTime.h"
 #include "TestDataFolder.h"
 #include "WebEngineTest.h"
@@ -54,14 +53,8 @@ void TestWebCampaignPreview::init()
     m_dialogs = std::make_unique<ScriptedDialogs>();
     m_parts = std::make_unique<FakeCampaignParts>();
     CampaignEditorParts::optionsMaker() = CampaignOptionsPart::Maker({});
-    QVERIFY(ApplicationDatabase::Create(ApplicationDatabase::Path()));
-    m_catalog = modStartUp::LoadCatalog(ApplicationDatabase::Path());
+    m_catalog = ShopCatalog();
     QVERIFY(m_catalog);
-    auto account = clsAccountPtr::create();
-    account->AccountType = 1;
-    account->Name = QStringLiteral("Shop");
-    account->UserEmail = QStringLiteral("shop@x.test");
-    QVERIFY(m_catalog->AddAccount(account));
 }
 
 void TestWebCampaignPreview::cleanup()
