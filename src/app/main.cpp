@@ -1,6 +1,7 @@
 #include "AccessibilityBusGuard.h"
 #include "AccountWindowHooks.h"
 #include "AccountWindows.h"
+#include "CampaignOptionsPart.h"
 #include "DatabaseConversion.h"
 #include "DraftWindows.h"
 #include "ListWriteGuard.h"
@@ -96,6 +97,8 @@ int main(int argc, char *argv[])
     factory.ReplyMail = [](const clsCatalogPtr &catalog, const clsMailPtr &mail) {
         frmMail::Open(catalog, mail, true);
     };
+    CampaignEditorParts::optionsMaker() = CampaignOptionsPart::Maker(
+        {factory.CreateMailTrackingAccount, factory.EmailTrack, factory.CheckMailingList});
     AccountWindowHooks::instance().EditRule = [](QWidget *owner, const clsCatalogPtr &catalog,
                                                  const clsRulePtr &rule) {
         return !RuleWindows::Rule(owner, catalog, rule).Cancelled;
