@@ -11,7 +11,9 @@
 #include "StartUp.h"
 #include "WindowFactory.h"
 #include "frmCreateMailTrackingAccount.h"
+#include "frmCampaignWizard.h"
 #include "frmEditMailingListorTemp.h"
+#include "frmEditSendRuleWizard.h"
 #include "frmEmailTrack.h"
 #include "frmListUtility.h"
 #include "frmMail.h"
@@ -21,6 +23,7 @@
 #include "frmMain.h"
 #include "frmSelectAddress.h"
 #include "frmSendMailX.h"
+#include "frmSendRule.h"
 #include "frmSubscribeWizard.h"
 #include "frmUnsentSkipLog.h"
 #include "frmValidator.h"
@@ -91,6 +94,18 @@ int main(int argc, char *argv[])
     };
     factory.ReplyMail = [](const clsCatalogPtr &catalog, const clsMailPtr &mail) {
         frmMail::Open(catalog, mail, true);
+    };
+    factory.frmCampaignWizard = [&factory](QWidget *owner, const clsCatalogPtr &catalog,
+                                           qint16 startFrame, const clsMailPtr &mail) {
+        frmCampaignWizard::Run(owner, factory, catalog, startFrame, mail);
+    };
+    factory.frmSendRule = [](QWidget *owner, const clsCatalogPtr &catalog, const clsRulePtr &rule) {
+        return DialogResult{!frmSendRule::Edit(owner, catalog, rule)};
+    };
+    factory.EditSendRuleWizard = [](QWidget *owner, const clsCatalogPtr &catalog) {
+        frmEditSendRuleWizard list(owner);
+        list.setCatalog(catalog);
+        list.exec();
     };
     AccountWindowHooks::instance().EditRule = [](QWidget *owner, const clsCatalogPtr &catalog,
                                                  const clsRulePtr &rule) {
