@@ -14,6 +14,7 @@
 #include "RecipientSources.h"
 #include "SendStatus.h"
 #include "TextHelpers.h"
+#include "TreeColumnShares.h"
 #include "UserDialogs.h"
 #include "clsCatalog.h"
 #include "clsFileController.h"
@@ -124,6 +125,8 @@ frmCampaignWizard::frmCampaignWizard(const WindowFactory &factory, QWidget *pare
         bar->setObjectName(QStringLiteral("shaStep_%1").arg(step));
         bar->setFixedSize(14, 4);
         bar->setAutoFillBackground(true);
+        // Its own colour, not the banner's white it would inherit.
+        bar->setBackgroundRole(QPalette::Window);
         lblStep << digit;
         shaStep << bar;
         marks->addWidget(digit, 0, step - 1, Qt::AlignHCenter);
@@ -155,6 +158,7 @@ QWidget *frmCampaignWizard::makePage1()
         reportList({QStringLiteral("To"), QStringLiteral("Subject"), QStringLiteral("Folder")},
                    "lvwCampaigns", page);
     lvwCampaigns->installEventFilter(this);
+    new TreeColumnShares(lvwCampaigns, {2, 1, 1});
     auto *label =
         DialogParts::buddyLabel(QStringLiteral("Please select an email campaign you want to open:"),
                                 lvwCampaigns, page, "lblSelectCampaign");
@@ -670,7 +674,7 @@ bool frmCampaignWizard::LeavePage()
     switch (m_iCurrentStep) {
     case 1: {
         const QTreeWidgetItem *row = lvwCampaigns->currentItem();
-        if (!row || !m_catalog)
+        if (!row || !row->isSelected() || !m_catalog)
             return true;
         const QString key = keyOf(row);
         if (!m_sLoadedCampaignKey.isEmpty() && key == m_sLoadedCampaignKey)
@@ -742,7 +746,8 @@ void frmCampaignWizard::CloseForm()
 bool frmCampaignWizard::ValidInputData()
 {
     if (m_iCurrentStep == 1) {
-        if (lvwCampaigns->currentItem())
+        const QTreeWidgetItem *row = lvwCampaigns->currentItem();
+        if (row && row->isSelected())
             return true;
         if (lvwCampaigns->topLevelItemCount() > 0) {
             UserDialogs::message(this, QMessageBox::Warning, windowTitle(),
@@ -1003,9 +1008,6 @@ void frmCampaignWizard::PopulationCampaignsListview()
     }
     for (const clsMailPtr &mail : *mails)
         addCampaignRow(*mail);
-    const int width = lvwCampaigns->viewport()->width();
-    lvwCampaigns->setColumnWidth(0, width / 2);
-    lvwCampaigns->setColumnWidth(1, width / 4);
 }
 
 void frmCampaignWizard::chkAllMail_Click()
