@@ -1,13 +1,17 @@
 #include "ApplicationDatabase.h"
 #include "CampaignWizardRules.h"
+#include "DropTable.h"
 #include "FakeClock.h"
 #include "ScriptedDialogs.h"
 #include "SendStatus.h"
+#include "SendWindowQueue.h"
 #include "StartUp.h"
 #include "StoredDateTime.h"
 #include "TestDataFolder.h"
 #include "clsCatalog.h"
+#include "clsRegister.h"
 #include "frmCampaignWizard.h"
+#include "frmSelectMessage.h"
 #include "frmSendMailX.h"
 #include "globals.h"
 
@@ -20,9 +24,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -32,17 +34,6 @@ Q_DECLARE_METATYPE(CampaignWizardRules::Pages)
 namespace {
 
 const QDateTime kNow(QDate(2026, 3, 14), QTime(9, 30, 0));
-
-bool sendWindowHolds(qint32 id)
-{
-    frmSendMailX *window = frmSendMailX::loaded();
-    if (!window)
-        return false;
-    for (const SendTaskRow &row : window->queue().state().rows)
-        if (row.key == QStringLiteral("Key=") + QString::number(id))
-            return true;
-    return false;
-}
 
 // A page set that passes every check.
 Pages goodPages()
@@ -83,6 +74,7 @@ private Q_SLOTS:
     void failingStoreStaysOnLastPage();
     void sendReachesTheSendWindowAfterTheStore();
     void cancelAsks();
+    void pageServicesThroughOpeners();
 
 private:
     frmCampaignWizard *wizard(qint16 startFrame, const clsMailPtr &mail = {});
@@ -603,14 +595,7 @@ void TestCampaignWizard::failingStoreStaysOnLastPage()
     w->lvwAccount->setCurrentItem(w->lvwAccount->topLevelItem(0));
     next(w, 3);
     QCOMPARE(w->CurrentStep(), 9);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "drop");
-        db.setDatabaseName(ApplicationDatabase::Path());
-        QVERIFY(db.open());
-        QVERIFY(db.exec(QStringLiteral("DROP TABLE tblMail")).lastError().type()
-                == QSqlError::NoError);
-    }
-    QSqlDatabase::removeDatabase("drop");
+    QVERIFY(dropTable(QStringLiteral("tblMail")));
     next(w); // Send
     QVERIFY(w->isVisible());
     QCOMPARE(w->CurrentStep(), 9);
@@ -654,6 +639,80 @@ void TestCampaignWizard::cancelAsks()
     QTest::keyClick(w, Qt::Key_Escape);
     QVERIFY(!w->isVisible());
     QCOMPARE(m_catalog->GetNotSendMails()->size(), 0);
+}
+
+void TestCampaignWizard::pageServicesThroughOpeners()
+{
+    m_factory.frmSendRule = [this](QWidget *, const clsCatalogPtr &, const clsRulePtr &rule) {
+        rule->Name = "Monthly";
+        return DialogResult{!m_catalog->AddRule(rule)};
+    };
+    m_factory.frmAccountWizard = [this](QWidget *, const clsCatalogPtr &, qint16 startFrame,
+                                        const clsAccountPtr &) {
+        auto account = clsAccountPtr::create();
+        account->AccountType = 1;
+        account->Name = "Alpha";
+        account->UserEmail = "alpha@x.test";
+        return RecordResult<clsAccountPtr>{startFrame != 2 || !m_catalog->AddAccount(account),
+                                           account};
+    };
+    int signUps = 0;
+    m_factory.CreateMailTrackingAccount = [&signUps](QWidget *) {
+        ++signUps;
+        Globals::g_oRegister.setEmailTrackingAccount("T-1");
+    };
+    auto draft = clsTemplatePtr::create();
+    draft->Name = "Gone";
+    draft->FileLocation = m_folder->path("Messages/gone.htm");
+    QVERIFY(m_catalog->AddMessageTemplate(draft));
+
+    frmCampaignWizard *w = wizard(2);
+    w->txtExistMailingList->setText(listFile());
+    next(w);
+    // A draft whose file is gone: the body stays and the wizard stays on page 3.
+    w->optNewMessageContent[1]->click();
+    QTimer::singleShot(0, this, [] {
+        auto *picker = qobject_cast<frmSelectMessage *>(QApplication::activeModalWidget());
+        QVERIFY(picker);
+        picker->cmdOK->click();
+    });
+    next(w);
+    QCOMPARE(w->CurrentStep(), 3);
+    QCOMPARE(m_dialogs->lastMessageText(), "File '" + draft->FileLocation + "' not found.");
+    QVERIFY(m_edited.isEmpty());
+
+    w->optNewMessageContent[0]->click();
+    next(w);
+    QCOMPARE(w->CurrentStep(), 4);
+    m_dialogs->setNextAnswer(QMessageBox::Yes);
+    w->chkTrackingEmail->click();
+    QCOMPARE(signUps, 1);
+    QVERIFY(w->OpenDashboard());
+    w->chkTrackingEmail->click();
+    w->chkTrackingEmail->click(); // an account is stored now: no question
+    QCOMPARE(signUps, 1);
+    Globals::g_oRegister.setEmailTrackingAccount(QString());
+
+    w->txtSubject->setText("Services");
+    next(w, 2);
+    w->cmdNewAccount->click();
+    QCOMPARE(w->lvwAccount->topLevelItemCount(), 3);
+    QCOMPARE(w->lvwAccount->currentItem()->text(0), QStringLiteral("Alpha"));
+    next(w, 2);
+    w->optSendTime[2]->click();
+    QCOMPARE(w->lstsendRule->currentRow(), 0);
+    w->lstsendRule->clearSelection();
+    w->cmdNewRule->click();
+    QCOMPARE(w->lstsendRule->count(), 2);
+    QCOMPARE(w->lstsendRule->item(1)->text(), QStringLiteral("Monthly"));
+    QVERIFY(!w->lstsendRule->item(1)->isSelected());
+    w->lstsendRule->setCurrentRow(1);
+    next(w, 2);
+    QVERIFY(!w->isVisible());
+    const clsMailPtr stored = m_catalog->GetMail(w->Object()->id);
+    QCOMPARE(stored->Account, QStringLiteral("Alpha"));
+    QCOMPARE(stored->SendRuleID, w->lstsendRule->item(1)->data(Qt::UserRole).toInt());
+    QCOMPARE(stored->MailType, qint32(clsMail::Outbox));
 }
 
 QTEST_MAIN(TestCampaignWizard)

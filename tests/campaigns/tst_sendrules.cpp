@@ -1,4 +1,5 @@
 #include "ApplicationDatabase.h"
+#include "DropTable.h"
 #include "ScriptedDialogs.h"
 #include "SendRuleFixture.h"
 #include "SendRuleForm.h"
@@ -13,9 +14,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -279,14 +277,7 @@ void TestSendRules::closeBoxStoresNothing()
 
 void TestSendRules::failingAddStaysOpen()
 {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "drop");
-        db.setDatabaseName(ApplicationDatabase::Path());
-        QVERIFY(db.open());
-        QVERIFY(db.exec(QStringLiteral("DROP TABLE tblRule")).lastError().type()
-                == QSqlError::NoError);
-    }
-    QSqlDatabase::removeDatabase("drop");
+    QVERIFY(dropTable(QStringLiteral("tblRule")));
     auto rule = clsRulePtr::create();
     rule->rlType = clsRule::SendRule;
     frmSendRule editor;
