@@ -63,6 +63,8 @@ private Q_SLOTS:
     void listEmpty();
 
 private:
+    // Shows the editor on a new rule with the name, 3 days and "Send message".
+    void showNewRule(frmSendRule &editor, const clsRulePtr &rule, const QString &name);
     QString addList(const QString &name);
     clsRulePtr addRule(const QString &name, const QList<qint32> &codes, const QString &target = {});
 
@@ -85,6 +87,16 @@ void TestSendRules::cleanup()
     m_catalog.reset();
     m_dialogs.reset();
     m_folder.reset();
+}
+
+void TestSendRules::showNewRule(frmSendRule &editor, const clsRulePtr &rule, const QString &name)
+{
+    editor.setCatalog(m_catalog);
+    editor.setObject(rule);
+    editor.show();
+    editor.txtName->setText(name);
+    editor.txtDays->setText("3");
+    editor.lvwAction->item(0)->setCheckState(Qt::Checked);
 }
 
 QString TestSendRules::addList(const QString &name)
@@ -236,13 +248,8 @@ void TestSendRules::cancelAsksToSave()
     auto rule = clsRulePtr::create();
     rule->rlType = clsRule::SendRule;
     frmSendRule editor;
-    editor.setCatalog(m_catalog);
-    editor.setObject(rule);
-    editor.show();
+    showNewRule(editor, rule, name);
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
-    editor.txtName->setText(name);
-    editor.txtDays->setText("3");
-    editor.lvwAction->item(0)->setCheckState(Qt::Checked);
     m_dialogs->setNextAnswer(QMessageBox::StandardButton(answer));
     QTest::keyClick(&editor, Qt::Key_Escape);
     QCOMPARE(m_dialogs->messages()[0].text,
@@ -259,13 +266,8 @@ void TestSendRules::closeBoxStoresNothing()
     auto rule = clsRulePtr::create();
     rule->rlType = clsRule::SendRule;
     frmSendRule editor;
-    editor.setCatalog(m_catalog);
-    editor.setObject(rule);
-    editor.show();
+    showNewRule(editor, rule, "Gone");
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
-    editor.txtName->setText("Gone");
-    editor.txtDays->setText("3");
-    editor.lvwAction->item(0)->setCheckState(Qt::Checked);
     editor.close();
     QVERIFY(!editor.isVisible());
     QVERIFY(editor.Cancelled());
@@ -281,13 +283,8 @@ void TestSendRules::failingAddStaysOpen()
     auto rule = clsRulePtr::create();
     rule->rlType = clsRule::SendRule;
     frmSendRule editor;
-    editor.setCatalog(m_catalog);
-    editor.setObject(rule);
-    editor.show();
+    showNewRule(editor, rule, "Lost");
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
-    editor.txtName->setText("Lost");
-    editor.txtDays->setText("3");
-    editor.lvwAction->item(0)->setCheckState(Qt::Checked);
     editor.cmdOK->click();
     QVERIFY(editor.isVisible());
     QVERIFY(editor.Cancelled());
