@@ -12,7 +12,9 @@
 #include "StartUp.h"
 #include "WindowFactory.h"
 #include "frmCreateMailTrackingAccount.h"
+#include "frmCampaignWizard.h"
 #include "frmEditMailingListorTemp.h"
+#include "frmEditSendRuleWizard.h"
 #include "frmEmailTrack.h"
 #include "frmListUtility.h"
 #include "frmMail.h"
@@ -22,6 +24,7 @@
 #include "frmMain.h"
 #include "frmSelectAddress.h"
 #include "frmSendMailX.h"
+#include "frmSendRule.h"
 #include "frmSubscribeWizard.h"
 #include "frmUnsentSkipLog.h"
 #include "frmValidator.h"
@@ -99,6 +102,18 @@ int main(int argc, char *argv[])
     };
     CampaignEditorParts::optionsMaker() = CampaignOptionsPart::Maker(
         {factory.CreateMailTrackingAccount, factory.EmailTrack, factory.CheckMailingList});
+    factory.frmCampaignWizard = [&factory](QWidget *owner, const clsCatalogPtr &catalog,
+                                           qint16 startFrame, const clsMailPtr &mail) {
+        frmCampaignWizard::Run(owner, factory, catalog, startFrame, mail);
+    };
+    factory.frmSendRule = [](QWidget *owner, const clsCatalogPtr &catalog, const clsRulePtr &rule) {
+        return DialogResult{!frmSendRule::Edit(owner, catalog, rule)};
+    };
+    factory.EditSendRuleWizard = [](QWidget *owner, const clsCatalogPtr &catalog) {
+        frmEditSendRuleWizard list(owner);
+        list.setCatalog(catalog);
+        list.exec();
+    };
     AccountWindowHooks::instance().EditRule = [](QWidget *owner, const clsCatalogPtr &catalog,
                                                  const clsRulePtr &rule) {
         return !RuleWindows::Rule(owner, catalog, rule).Cancelled;

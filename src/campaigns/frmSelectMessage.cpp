@@ -2,6 +2,7 @@
 
 #include "DialogParts.h"
 #include "MessagePicker.h"
+#include "TreeColumnShares.h"
 #include "UserDialogs.h"
 #include "clsCatalog.h"
 #include "clsFileController.h"
@@ -37,6 +38,7 @@ frmSelectMessage::frmSelectMessage(QWidget *parent)
         {QStringLiteral("Name"), QStringLiteral("Subject"), QStringLiteral("File Location")});
     lvwMessage->setAccessibleName(optSelectMessage_0->text());
     lvwMessage->setMinimumSize(480, 200);
+    new TreeColumnShares(lvwMessage, {1, 1, 2});
     optSelectMessage_1 = new QRadioButton(QStringLiteral("Open a message from a file :"), this);
     optSelectMessage_1->setObjectName(QStringLiteral("optSelectMessage_1"));
     txtFileLocation = new QLineEdit(this);
@@ -103,20 +105,6 @@ void frmSelectMessage::EnableByOption()
     lvwMessage->setEnabled(fromDrafts);
     txtFileLocation->setEnabled(!fromDrafts);
     cmdBrowse->setEnabled(!fromDrafts);
-}
-
-void frmSelectMessage::resizeEvent(QResizeEvent *event)
-{
-    QDialog::resizeEvent(event);
-    SizeColumns();
-}
-
-void frmSelectMessage::SizeColumns()
-{
-    const int width = lvwMessage->viewport()->width();
-    lvwMessage->setColumnWidth(ColName, width / 4);
-    lvwMessage->setColumnWidth(ColSubject, width / 4);
-    lvwMessage->setColumnWidth(ColFileLocation, width / 2);
 }
 
 void frmSelectMessage::cmdBrowse_Click()

@@ -62,13 +62,9 @@ public:
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdCancel = nullptr;
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void FillList(const TemplateCollection &drafts);
     void EnableByOption();
-    void SizeColumns();
 
     clsCatalogPtr m_catalog;
     qint32 m_messageMode = 0;
