@@ -1,7 +1,7 @@
 #include "CampaignWizardRules.h"
 
 #include "AddressCheck.h"
-#include "CampaignOptions.h"
+#include "CampaignFilterOptions.h"
 #include "CampaignRecipient.h"
 #include "LogFiles.h"
 #include "MessagePicker.h"
@@ -281,7 +281,7 @@ void Copy(const Pages &pages, const QDateTime &now, clsMail &mail)
     mail.MailType = pages.sendTime == 4 ? clsMail::Draft : clsMail::Outbox;
     mail.Filter =
         pages.applyFilter && pages.fieldIndex >= 0
-            ? CampaignOptions::FilterText(pages.fields.value(pages.fieldIndex), pages.value)
+            ? CampaignFilterOptions::FilterText(pages.fields.value(pages.fieldIndex), pages.value)
             : QString();
 }
 

@@ -1,7 +1,7 @@
 #include "frmCampaignWizard.h"
 
 #include "CampaignChecks.h"
-#include "CampaignOptions.h"
+#include "CampaignFilterOptions.h"
 #include "Clock.h"
 #include "DialogParts.h"
 #include "ListViewHelpers.h"
@@ -1145,8 +1145,8 @@ void frmCampaignWizard::PopulateFilter()
     QStringList fields;
     for (int i = 0; i < cboColumnName->count(); ++i)
         fields << cboColumnName->itemText(i);
-    const CampaignOptions::FilterChoice choice =
-        CampaignOptions::RestoreFilter(m_object->Filter, fields);
+    const CampaignFilterOptions::FilterChoice choice =
+        CampaignFilterOptions::RestoreFilter(m_object->Filter, fields);
     cboColumnName->setCurrentIndex(choice.FieldIndex);
     txtValue->setText(choice.Value);
     chkApplyFilter->setChecked(choice.Apply);

@@ -1,6 +1,6 @@
 #include "frmOption.h"
 
-#include "CampaignOptions.h"
+#include "CampaignFilterOptions.h"
 #include "DialogParts.h"
 #include "UserDialogs.h"
 
@@ -90,7 +90,8 @@ void frmOption::Prepare(const QComboBox *cbo)
     QStringList fields;
     for (int i = 0; cbo && i < cbo->count(); ++i)
         fields << cbo->itemText(i);
-    const CampaignOptions::State state = CampaignOptions::Prepare(*m_mail, m_keptFilter, fields);
+    const CampaignFilterOptions::State state =
+        CampaignFilterOptions::Prepare(*m_mail, m_keptFilter, fields);
 
     chkBCC->setChecked(state.BCC);
     txtDisplyAddr->setEnabled(state.BCC);
@@ -115,7 +116,7 @@ void frmOption::cmdOK_Click()
 {
     if (!m_mail)
         return;
-    CampaignOptions::State state;
+    CampaignFilterOptions::State state;
     state.BCC = chkBCC->isChecked();
     state.DisplayAddr = txtDisplyAddr->text();
     state.ApplyFilter = chkApplyFilter->isChecked();
@@ -124,16 +125,16 @@ void frmOption::cmdOK_Click()
     state.FieldIndex = cboColumnName->currentIndex();
     state.Value = txtValue->text();
 
-    if (const auto refusal = CampaignOptions::Ok(state, *m_mail)) {
+    if (const auto refusal = CampaignFilterOptions::Ok(state, *m_mail)) {
         UserDialogs::message(this, QMessageBox::Information, windowTitle(), refusal->text);
         switch (refusal->focus) {
-        case CampaignOptions::Focus::txtDisplyAddr:
+        case CampaignFilterOptions::Focus::txtDisplyAddr:
             txtDisplyAddr->setFocus();
             break;
-        case CampaignOptions::Focus::cboColumnName:
+        case CampaignFilterOptions::Focus::cboColumnName:
             cboColumnName->setFocus();
             break;
-        case CampaignOptions::Focus::txtValue:
+        case CampaignFilterOptions::Focus::txtValue:
             txtValue->setFocus();
             break;
         }

@@ -1,5 +1,5 @@
 #include "ApplicationDatabase.h"
-#include "CampaignOptions.h"
+#include "CampaignFilterOptions.h"
 #include "MessagePicker.h"
 #include "ScriptedDialogs.h"
 #include "StartUp.h"
@@ -281,7 +281,8 @@ void TestCampaignPickers::optionsPrepare()
     mail->Filter = filter;
     mail->BCC = -1;
     mail->BCCDisplayAddr = "list@x.test";
-    const CampaignOptions::State state = CampaignOptions::Prepare(*mail, filter, fields);
+    const CampaignFilterOptions::State state =
+        CampaignFilterOptions::Prepare(*mail, filter, fields);
     QCOMPARE(state.ApplyFilter, apply);
     QCOMPARE(state.ApplyFilterEnabled, applyEnabled);
     QCOMPARE(state.FieldIndex, index);
@@ -338,14 +339,14 @@ void TestCampaignPickers::optionsOk()
     clsMail mail;
     mail.BCCDisplayAddr = "old@x.test";
     mail.Filter = "[Name]=Old";
-    CampaignOptions::State state;
+    CampaignFilterOptions::State state;
     state.BCC = bcc;
     state.DisplayAddr = display;
     state.ApplyFilter = apply;
     state.Fields = {"[Name]", "[Country]"};
     state.FieldIndex = index;
     state.Value = value;
-    const auto refused = CampaignOptions::Ok(state, mail);
+    const auto refused = CampaignFilterOptions::Ok(state, mail);
     QCOMPARE(refused ? refused->text : QString(), refusal);
     QCOMPARE(int(mail.BCC), storedBcc);
     QCOMPARE(mail.BCCDisplayAddr, storedDisplay);

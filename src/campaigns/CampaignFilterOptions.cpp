@@ -1,9 +1,9 @@
-#include "CampaignOptions.h"
+#include "CampaignFilterOptions.h"
 
 #include "RecipientFilters.h"
 #include "clsMail.h"
 
-namespace CampaignOptions {
+namespace CampaignFilterOptions {
 
 FilterChoice RestoreFilter(const QString &filter, const QStringList &fields)
 {
@@ -66,4 +66,4 @@ std::optional<Refusal> Ok(const State &state, clsMail &mail)
     return std::nullopt;
 }
 
-} // namespace CampaignOptions
+} // namespace CampaignFilterOptions

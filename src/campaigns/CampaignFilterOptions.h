@@ -11,7 +11,7 @@ class clsMail;
 // and the campaign wizard's options show and check them. The stored filter
 // is "field=value" (RecipientFilters.h): the field with its brackets, the
 // value as typed.
-namespace CampaignOptions {
+namespace CampaignFilterOptions {
 
 // The filter controls' values for a stored filter over a field list.
 struct FilterChoice
@@ -53,4 +53,4 @@ struct Refusal
 // first two stay written).
 std::optional<Refusal> Ok(const State &state, clsMail &mail);
 
-} // namespace CampaignOptions
+} // namespace CampaignFilterOptions
