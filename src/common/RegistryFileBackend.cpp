@@ -174,8 +174,10 @@ QString asideName(const QString &path)
     return aside;
 }
 
-// How long a change waits for another instance's change to end.
-constexpr int ChangeLockWaitMs = 10000;
+// How long a change waits for other instances' changes to end. An instance
+// storing many settings in a row takes the lock again and again, so under
+// load a waiting change can miss its turn for seconds.
+constexpr int ChangeLockWaitMs = 30000;
 
 // Held from the fresh read of the settings file to its rewrite.
 class ChangeLock
