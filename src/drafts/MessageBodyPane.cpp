@@ -2,7 +2,9 @@
 
 #include "ControlType.h"
 #include "DHTMLEdit.h"
+#include "FontLists.h"
 #include "LogFiles.h"
+#include "UserDialogs.h"
 #include "clsMessageEdit.h"
 
 #include <QAction>
@@ -13,6 +15,7 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -102,6 +105,19 @@ const std::array<qint32, 12> &MessageBodyPane::EditCommands()
     return commands;
 }
 
+QList<QAction *> MessageBodyPane::AddMenuItems(QMenu *menu, const QString &name,
+                                               const QStringList &captions)
+{
+    QList<QAction *> items;
+    for (int i = 0; i < captions.size(); ++i) {
+        QAction *item =
+            captions[i] == QLatin1String("-") ? menu->addSeparator() : menu->addAction(captions[i]);
+        item->setObjectName(name + QString::number(i + 1));
+        items.append(item);
+    }
+    return items;
+}
+
 MessageBodyPane::MessageBodyPane(QWidget *parent)
     : QWidget(parent)
 {
@@ -148,7 +164,7 @@ MessageBodyPane::MessageBodyPane(QWidget *parent)
     fraText->hide();
     sstHTML->hide();
 
-    InitializeFont();
+    InitializeFont(QFontDatabase::families());
 
     for (QWidget *watched : {static_cast<QWidget *>(rtfMsg), rtfMsg->viewport(),
                              static_cast<QWidget *>(rtfHTMLSource), rtfHTMLSource->viewport()})
@@ -216,14 +232,13 @@ QToolBar *MessageBodyPane::makeFormatBar()
     return bar;
 }
 
-void MessageBodyPane::InitializeFont()
+void MessageBodyPane::InitializeFont(const QStringList &families)
 {
     cboFont->clear();
-    cboFont->addItems(QFontDatabase::families());
+    cboFont->addItems(FontLists::FontListEntries(families));
     cboFont->setCurrentIndex(0);
     cboFontSize->clear();
-    for (int size = 1; size <= 7; ++size)
-        cboFontSize->addItem(QString::number(size));
+    cboFontSize->addItems(FontLists::FontSizes());
     cboFontSize->setCurrentIndex(0);
 }
 
@@ -363,6 +378,42 @@ void MessageBodyPane::ConvertToHtml()
     DHTMLMsg->setFocus();
 }
 
+void MessageBodyPane::FormatItemClick(QWidget *owner, int item, const QString &warningEnd)
+{
+    if (item == 1) {
+        ConvertToHtml();
+        return;
+    }
+    if (item != 2)
+        return;
+    const auto answer = UserDialogs::message(
+        owner, QMessageBox::Warning, QStringLiteral("Message Draft"),
+        QStringLiteral("Warning: By changing the format of this message from HTML to plain "
+                       "text, you will lose any current formating in the message.\r\n\r\n")
+            + warningEnd,
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer == QMessageBox::Yes && m_mode != DraftFile::PlainTextMode)
+        ConvertToPlainText();
+}
+
+bool MessageBodyPane::SourceTabShown() const
+{
+    return m_mode == DraftFile::HtmlMode && sstHTML->currentIndex() == SourceTab;
+}
+
+bool MessageBodyPane::ApplySource(QWidget *owner)
+{
+    if (SourceTabShown())
+        loadSourceIntoDocument();
+    // A read waits for the control until it is ready or its time is up.
+    if (!DHTMLMsg->Busy() || DHTMLMsg->DocumentHTML())
+        return true;
+    UserDialogs::message(owner, QMessageBox::Warning, owner ? owner->windowTitle() : QString(),
+                         QStringLiteral("The message is still being prepared. Nothing was saved; "
+                                        "please try again in a moment."));
+    return false;
+}
+
 std::optional<QString> MessageBodyPane::ReadBodyText()
 {
     return withNotReadyRetry([this] { return DHTMLMsg->bodyText(); },
@@ -388,6 +439,8 @@ void MessageBodyPane::sstHTML_Click(int tab)
     if (tab == SourceTab) {
         if (!DHTMLMsg->Busy()) {
             m_sourceShown = DHTMLMsg->DocumentHTML().value_or(QString());
+            if (m_tradeMarkAsEntity)
+                m_sourceShown.replace(QChar(0x2122), QStringLiteral("&trade;"));
             rtfHTMLSource->setPlainText(m_sourceShown);
         }
         joinTabOrder(rtfHTMLSource, true);
@@ -398,6 +451,13 @@ void MessageBodyPane::sstHTML_Click(int tab)
         setTarget(rtfHTMLSource);
         return;
     }
+    loadSourceIntoDocument();
+    showEditTab();
+    DHTMLMsg->setFocus();
+}
+
+void MessageBodyPane::loadSourceIntoDocument()
+{
     const QString source = rtfHTMLSource->toPlainText();
     // Only edits made on the "Source" tab go back: reloading an unchanged
     // source would drop the document's own changed mark and undo steps.
@@ -406,8 +466,6 @@ void MessageBodyPane::sstHTML_Click(int tab)
         m_sourceShown = source;
         Q_EMIT SourceApplied();
     }
-    showEditTab();
-    DHTMLMsg->setFocus();
 }
 
 void MessageBodyPane::showEditTab()
@@ -491,6 +549,38 @@ void MessageBodyPane::DisableHTMLToolBar()
             if (action->objectName() == QLatin1String(button.key))
                 action->setEnabled(false);
     QCoreApplication::processEvents();
+}
+
+void MessageBodyPane::EditItemClick(int item)
+{
+    switch (item) {
+    case 1:
+        Undo();
+        break;
+    case 2:
+        Redo();
+        break;
+    case 4:
+        Cut();
+        break;
+    case 5:
+        Copy();
+        break;
+    case 6:
+        Paste();
+        break;
+    case 7:
+        Delete();
+        break;
+    case 9:
+        SelectAll();
+        break;
+    case 11:
+        Find();
+        break;
+    default:
+        break;
+    }
 }
 
 void MessageBodyPane::setUndoState(bool undo, bool redo)

@@ -48,18 +48,6 @@ public:
     Hourglass &operator=(const Hourglass &) = delete;
 };
 
-QList<QAction *> addItems(QMenu *menu, const QString &name, const QStringList &captions)
-{
-    QList<QAction *> items;
-    for (int i = 0; i < captions.size(); ++i) {
-        QAction *item =
-            captions[i] == QLatin1String("-") ? menu->addSeparator() : menu->addAction(captions[i]);
-        item->setObjectName(name + QString::number(i + 1));
-        items.append(item);
-    }
-    return items;
-}
-
 } // namespace
 
 frmTemplate::frmTemplate(QWidget *parent)
@@ -114,36 +102,39 @@ void frmTemplate::makeMenus()
 {
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuFileItem = addItems(mnuFile, QStringLiteral("mnuFileItem"),
-                           {QStringLiteral("&New"), QStringLiteral("&Open"), QStringLiteral("-"),
-                            QStringLiteral("&Save"), QStringLiteral("Save &As"),
-                            QStringLiteral("-"), QStringLiteral("&Close")});
+    mnuFileItem = MessageBodyPane::AddMenuItems(mnuFile, QStringLiteral("mnuFileItem"),
+                                                {QStringLiteral("&New"), QStringLiteral("&Open"),
+                                                 QStringLiteral("-"), QStringLiteral("&Save"),
+                                                 QStringLiteral("Save &As"), QStringLiteral("-"),
+                                                 QStringLiteral("&Close")});
     mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    mnuEditItem =
-        addItems(mnuEdit, QStringLiteral("mnuEditItem"),
-                 {QStringLiteral("&Undo"), QStringLiteral("&Redo"), QStringLiteral("-"),
-                  QStringLiteral("Cu&t"), QStringLiteral("&Copy"), QStringLiteral("&Paste"),
-                  QStringLiteral("&Delete"), QStringLiteral("-"), QStringLiteral("&Select All"),
-                  QStringLiteral("-"), QStringLiteral("F&ind")});
+    mnuEditItem = MessageBodyPane::AddMenuItems(
+        mnuEdit, QStringLiteral("mnuEditItem"),
+        {QStringLiteral("&Undo"), QStringLiteral("&Redo"), QStringLiteral("-"),
+         QStringLiteral("Cu&t"), QStringLiteral("&Copy"), QStringLiteral("&Paste"),
+         QStringLiteral("&Delete"), QStringLiteral("-"), QStringLiteral("&Select All"),
+         QStringLiteral("-"), QStringLiteral("F&ind")});
     mnuEditItem[1]->setEnabled(false);
     mnuInsert = menuBar()->addMenu(QStringLiteral("&Insert"));
     mnuInsert->setObjectName(QStringLiteral("mnuInsert"));
-    mnuInsertItem = addItems(mnuInsert, QStringLiteral("mnuInsertItem"),
-                             {QStringLiteral("&Text form File..."), QStringLiteral("&Picture"),
-                              QStringLiteral("&Hyperlink"), QStringLiteral("Horizontal &Line"),
-                              QStringLiteral("-"), QStringLiteral("HTML &Code")});
+    mnuInsertItem = MessageBodyPane::AddMenuItems(
+        mnuInsert, QStringLiteral("mnuInsertItem"),
+        {QStringLiteral("&Text form File..."), QStringLiteral("&Picture"),
+         QStringLiteral("&Hyperlink"), QStringLiteral("Horizontal &Line"), QStringLiteral("-"),
+         QStringLiteral("HTML &Code")});
     mnuFormat = menuBar()->addMenu(QStringLiteral("F&ormat"));
     mnuFormat->setObjectName(QStringLiteral("mnuFormat"));
-    mnuFormatItem = addItems(mnuFormat, QStringLiteral("mnuFormatItem"),
-                             {QStringLiteral("&Rich Text(HTML)"), QStringLiteral("Plain Te&xt")});
+    mnuFormatItem = MessageBodyPane::AddMenuItems(
+        mnuFormat, QStringLiteral("mnuFormatItem"),
+        {QStringLiteral("&Rich Text(HTML)"), QStringLiteral("Plain Te&xt")});
     for (QAction *item : mnuFormatItem)
         item->setCheckable(true);
     // Reached through the "Spelling" tool button only.
     mnuTool = new QMenu(QStringLiteral("&Tool"), this);
     mnuTool->setObjectName(QStringLiteral("mnuTool"));
-    mnuToolItem =
-        addItems(mnuTool, QStringLiteral("mnuToolItem"), {QStringLiteral("&Spelling...")});
+    mnuToolItem = MessageBodyPane::AddMenuItems(mnuTool, QStringLiteral("mnuToolItem"),
+                                                {QStringLiteral("&Spelling...")});
 
     const auto dispatch = [this](const QList<QAction *> &items, void (frmTemplate::*handler)(int)) {
         for (int i = 0; i < items.size(); ++i)
@@ -633,35 +624,7 @@ void frmTemplate::mnuFileItem_Click(int item)
 
 void frmTemplate::mnuEditItem_Click(int item)
 {
-    MessageBodyPane &body = *m_body;
-    switch (item) {
-    case 1:
-        body.Undo();
-        break;
-    case 2:
-        body.Redo();
-        break;
-    case 4:
-        body.Cut();
-        break;
-    case 5:
-        body.Copy();
-        break;
-    case 6:
-        body.Paste();
-        break;
-    case 7:
-        body.Delete();
-        break;
-    case 9:
-        body.SelectAll();
-        break;
-    case 11:
-        body.Find();
-        break;
-    default:
-        break;
-    }
+    m_body->EditItemClick(item);
 }
 
 void frmTemplate::mnuInsertItem_Click(int item)
@@ -671,25 +634,10 @@ void frmTemplate::mnuInsertItem_Click(int item)
 
 void frmTemplate::mnuFormatItem_Click(int item)
 {
-    MessageBodyPane &body = *m_body;
+    m_body->FormatItemClick(this, item, QStringLiteral("Select OK to continue."));
     // Keep the check mark on the mode shown, whatever the click did to it.
-    const auto showMode = [this, &body] {
-        mnuFormatItem[0]->setChecked(body.Mode() == DraftFile::HtmlMode);
-        mnuFormatItem[1]->setChecked(body.Mode() == DraftFile::PlainTextMode);
-    };
-    if (item == 1) {
-        body.ConvertToHtml();
-    } else if (item == 2) {
-        const auto answer = UserDialogs::message(
-            this, QMessageBox::Warning, QStringLiteral("Message Draft"),
-            QStringLiteral("Warning: By changing the format of this message from HTML to plain "
-                           "text, you will lose any current formating in the message.\r\n\r\n"
-                           "Select OK to continue."),
-            QMessageBox::Yes | QMessageBox::No);
-        if (answer == QMessageBox::Yes && body.Mode() != DraftFile::PlainTextMode)
-            body.ConvertToPlainText();
-    }
-    showMode();
+    mnuFormatItem[0]->setChecked(m_body->Mode() == DraftFile::HtmlMode);
+    mnuFormatItem[1]->setChecked(m_body->Mode() == DraftFile::PlainTextMode);
 }
 
 void frmTemplate::mnuToolItem_Click(int item)
