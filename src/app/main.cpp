@@ -1,6 +1,7 @@
 #include "AccessibilityBusGuard.h"
 #include "AccountWindowHooks.h"
 #include "AccountWindows.h"
+#include "CampaignBodyPart.h"
 #include "DatabaseConversion.h"
 #include "DraftWindows.h"
 #include "ListWriteGuard.h"
@@ -19,6 +20,7 @@
 #include "frmMailingList.h"
 #include "frmMailingListWizard.h"
 #include "frmMain.h"
+#include "frmMessageBodyEditor.h"
 #include "frmSelectAddress.h"
 #include "frmSendMailX.h"
 #include "frmSubscribeWizard.h"
@@ -92,6 +94,8 @@ int main(int argc, char *argv[])
     factory.ReplyMail = [](const clsCatalogPtr &catalog, const clsMailPtr &mail) {
         frmMail::Open(catalog, mail, true);
     };
+    CampaignEditorParts::bodyMaker() = &CampaignBodyPart::Make;
+    factory.frmMessageBodyEditor = &frmMessageBodyEditor::Run;
     AccountWindowHooks::instance().EditRule = [](QWidget *owner, const clsCatalogPtr &catalog,
                                                  const clsRulePtr &rule) {
         return !RuleWindows::Rule(owner, catalog, rule).Cancelled;
