@@ -8,6 +8,7 @@
 #include "MessageBodyFile.h"
 #include "MessageBodyPane.h"
 #include "MessageEncodings.h"
+#include "MessagePicker.h"
 #include "UserDialogs.h"
 #include "clsFileController.h"
 #include "clsMessageEdit.h"
@@ -45,10 +46,12 @@ QString bodyMarkup(const QString &html)
 
 } // namespace
 
-CampaignBodyPart::MessagePicker &CampaignBodyPart::messagePicker()
+CampaignBodyPart::MessageChooser &CampaignBodyPart::messageChooser()
 {
-    static MessagePicker picker;
-    return picker;
+    static MessageChooser chooser = [](QWidget *owner, const clsCatalogPtr &catalog, qint32 mode) {
+        return frmSelectMessage::Choose(owner, catalog, mode);
+    };
+    return chooser;
 }
 
 std::unique_ptr<CampaignBody> CampaignBodyPart::Make(frmMail &window, CampaignEditorState &state)
@@ -391,32 +394,31 @@ void CampaignBodyPart::SaveMessage()
 
 void CampaignBodyPart::OpenMessage()
 {
-    const MessagePicker &picker = messagePicker();
-    if (!picker)
+    const MessageChooser &chooser = messageChooser();
+    if (!chooser)
         return;
-    const std::optional<PickedMessage> picked =
-        picker(&m_window, m_window.Catalog(), m_state.m_iMessageMode);
+    const std::optional<frmSelectMessage::Choice> picked =
+        chooser(&m_window, m_window.Catalog(), m_state.m_iMessageMode);
     if (!picked)
         return;
+    const QString &path = picked->MailingList;
     // A draft whose file is gone would otherwise empty the body.
-    if (!QFileInfo::exists(picked->path)) {
+    if (!QFileInfo::exists(path)) {
         UserDialogs::message(&m_window, QMessageBox::Warning, m_window.windowTitle(),
-                             QStringLiteral("File '") + picked->path
-                                 + QStringLiteral("' not found."));
+                             MessagePicker::NotFoundMessage(path));
         return;
     }
-    const DraftFile::Mode mode =
-        DraftFile::IsHtmlPath(picked->path) ? DraftFile::HtmlMode : DraftFile::PlainTextMode;
-    SetMode(mode == DraftFile::HtmlMode ? 1 : 2);
-    if (mode == DraftFile::PlainTextMode) {
-        m_pane->rtfMsg->setPlainText(clsFileController().OpenTextFile(picked->path));
+    const qint32 mode = MessagePicker::BodyTypeOf(path);
+    SetMode(mode);
+    if (mode == 2) {
+        m_pane->rtfMsg->setPlainText(clsFileController().OpenTextFile(path));
     } else {
         m_pane->DisableHTMLToolBar();
         if (clsMessageEdit *edit = m_window.MessageEdit())
-            edit->OpenFile(m_pane->DHTMLMsg, picked->path, false);
+            edit->OpenFile(m_pane->DHTMLMsg, path, false);
     }
-    if (!picked->subject.isEmpty() && m_window.txtSubject)
-        m_window.txtSubject->setText(picked->subject);
+    if (!picked->Subject.isEmpty() && m_window.txtSubject)
+        m_window.txtSubject->setText(picked->Subject);
 }
 
 void CampaignBodyPart::SpellingCheck()

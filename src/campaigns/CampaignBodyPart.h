@@ -2,18 +2,17 @@
 
 #include "CampaignEditorParts.h"
 #include "MessageBodyPane.h"
+#include "frmSelectMessage.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSharedPointer>
 
 #include <array>
 #include <optional>
 
 class QAction;
 class QMenu;
-class clsCatalog;
 
 // The campaign editor's body: the shared editing pane with the Edit, Format
 // and Insert menus, the Encoding submenu, and the body-file commands (save
@@ -54,18 +53,12 @@ public:
 
     MessageBodyPane *Pane() const { return m_pane; }
 
-    // The message picker's answer: the chosen file and, for a draft, its
-    // subject.
-    struct PickedMessage
-    {
-        QString path;
-        QString subject;
-    };
-    // Stands in for the message picker until it is built: nothing while
-    // unset, and OpenMessage then does nothing.
-    using MessagePicker = std::function<std::optional<PickedMessage>(
-        QWidget *owner, const QSharedPointer<clsCatalog> &catalog, qint32 mode)>;
-    static MessagePicker &messagePicker();
+    // Shows the message picker over the window: the chosen file and the
+    // draft's subject, or nothing when cancelled. frmSelectMessage unless a
+    // test puts another in its place.
+    using MessageChooser = std::function<std::optional<frmSelectMessage::Choice>(
+        QWidget *owner, const clsCatalogPtr &catalog, qint32 mode)>;
+    static MessageChooser &messageChooser();
 
     // The body commands of the window.
     void SaveMessage();

@@ -16,7 +16,10 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -63,6 +66,7 @@ private Q_SLOTS:
     void openMessageByExtension_data();
     void openMessageByExtension();
     void openMessageOfMissingFileKeepsTheBody();
+    void openMessageThroughThePicker();
     void failedSpellingCheckKeepsTheBody();
 
 private:
@@ -76,6 +80,7 @@ private:
     std::unique_ptr<TestDataFolder> m_folder;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     QList<QPointer<frmMail>> m_windows;
+    CampaignBodyPart::MessageChooser m_realChooser;
 };
 
 void TestWebCampaignBody::init()
@@ -84,6 +89,7 @@ void TestWebCampaignBody::init()
     QVERIFY(QDir().mkpath(m_folder->path(QStringLiteral("Logs"))));
     m_dialogs = std::make_unique<ScriptedDialogs>();
     CampaignEditorParts::bodyMaker() = &CampaignBodyPart::Make;
+    m_realChooser = CampaignBodyPart::messageChooser();
 }
 
 void TestWebCampaignBody::cleanup()
@@ -92,7 +98,7 @@ void TestWebCampaignBody::cleanup()
         delete window.data();
     m_windows.clear();
     CampaignEditorParts::bodyMaker() = {};
-    CampaignBodyPart::messagePicker() = {};
+    CampaignBodyPart::messageChooser() = m_realChooser;
     SpellChecker::setDictionaryFolder(QString());
     m_dialogs.reset();
     m_folder.reset();
@@ -416,10 +422,9 @@ void TestWebCampaignBody::openMessageByExtension()
     QFETCH(QString, subject);
     const QString path = m_folder->writeFile(name, "<html><body><p>Opened body</p></body></html>");
     qint32 askedMode = 0;
-    CampaignBodyPart::messagePicker() = [&](QWidget *, const QSharedPointer<clsCatalog> &,
-                                            qint32 current) {
+    CampaignBodyPart::messageChooser() = [&](QWidget *, const clsCatalogPtr &, qint32 current) {
         askedMode = current;
-        return std::optional<CampaignBodyPart::PickedMessage>({path, subject});
+        return std::optional<frmSelectMessage::Choice>({path, subject});
     };
     frmMail *window = open(startMode, QStringLiteral("<p>Before</p>"), QStringLiteral("Before"));
     window->tlbMail_ButtonClick(QStringLiteral("Open"));
@@ -437,8 +442,8 @@ void TestWebCampaignBody::openMessageByExtension()
 void TestWebCampaignBody::openMessageOfMissingFileKeepsTheBody()
 {
     const QString path = m_folder->path(QStringLiteral("gone.txt"));
-    CampaignBodyPart::messagePicker() = [&](QWidget *, const QSharedPointer<clsCatalog> &, qint32) {
-        return std::optional<CampaignBodyPart::PickedMessage>({path, QStringLiteral("Gone")});
+    CampaignBodyPart::messageChooser() = [&](QWidget *, const clsCatalogPtr &, qint32) {
+        return std::optional<frmSelectMessage::Choice>({path, QStringLiteral("Gone")});
     };
     frmMail *window = open(1, QStringLiteral("<p>Kept</p>"));
     window->mnuFileItem_Click(4);
@@ -450,12 +455,30 @@ void TestWebCampaignBody::openMessageOfMissingFileKeepsTheBody()
     QVERIFY(!QFile::exists(path));
 
     // Cancelled: nothing changes.
-    CampaignBodyPart::messagePicker() = [](QWidget *, const QSharedPointer<clsCatalog> &, qint32) {
-        return std::optional<CampaignBodyPart::PickedMessage>();
+    CampaignBodyPart::messageChooser() = [](QWidget *, const clsCatalogPtr &, qint32) {
+        return std::optional<frmSelectMessage::Choice>();
     };
     const qsizetype shown = m_dialogs->messages().size();
     window->mnuFileItem_Click(4);
     QCOMPARE(m_dialogs->messages().size(), shown);
+}
+
+void TestWebCampaignBody::openMessageThroughThePicker()
+{
+    const QString path = m_folder->writeFile(QStringLiteral("offer.txt"), "Offer text");
+    frmMail *window = open(1, QStringLiteral("<p>Before</p>"));
+    QTimer::singleShot(0, window, [path] {
+        auto *picker = qobject_cast<frmSelectMessage *>(QApplication::activeModalWidget());
+        QVERIFY(picker);
+        QCOMPARE(picker->MessageMode(), 1);
+        picker->optSelectMessage_1->setChecked(true);
+        picker->txtFileLocation->setText(path);
+        picker->cmdOK->click();
+    });
+    window->mnuFileItem[3]->trigger();
+    QCOMPARE(window->state().m_iMessageMode, 2);
+    QCOMPARE(bodyOf(*window).PlainText(), QStringLiteral("Offer text"));
+    QCOMPARE(window->txtSubject->text(), QStringLiteral("Spring"));
 }
 
 void TestWebCampaignBody::failedSpellingCheckKeepsTheBody()
