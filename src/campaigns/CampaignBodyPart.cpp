@@ -88,19 +88,26 @@ CampaignBodyPart::~CampaignBodyPart() = default;
 
 void CampaignBodyPart::makeMenus()
 {
+    const auto on = [this](void (CampaignBodyPart::*handler)(int)) {
+        return [this, handler](int item) {
+            (this->*handler)(item);
+        };
+    };
     mnuEdit = new QMenu(QStringLiteral("&Edit"), &m_window);
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    mnuEditItem = MessageBodyPane::AddMenuItems(
-        mnuEdit, QStringLiteral("mnuEditItem"),
-        {QStringLiteral("&Undo"), QStringLiteral("&Redo"), QStringLiteral("-"),
-         QStringLiteral("C&ut"), QStringLiteral("&Copy"), QStringLiteral("&Paste"),
-         QStringLiteral("&Delete"), QStringLiteral("-"), QStringLiteral("&Select All"),
-         QStringLiteral("-"), QStringLiteral("&Find")});
+    // This window's own access keys: "C&ut" and "&Find".
+    QStringList editCaptions = MessageBodyPane::EditMenuCaptions();
+    editCaptions[3] = QStringLiteral("C&ut");
+    editCaptions[10] = QStringLiteral("&Find");
+    mnuEditItem =
+        MessageBodyPane::AddMenuItems(mnuEdit, QStringLiteral("mnuEditItem"), editCaptions, this,
+                                      on(&CampaignBodyPart::mnuEditItem_Click));
     mnuFormat = new QMenu(QStringLiteral("F&ormat"), &m_window);
     mnuFormat->setObjectName(QStringLiteral("mnuFormat"));
     mnuFormatItem = MessageBodyPane::AddMenuItems(
         mnuFormat, QStringLiteral("mnuFormatItem"),
-        {QStringLiteral("&Rich Text(HTML)"), QStringLiteral("Plain Te&xt")});
+        {QStringLiteral("&Rich Text(HTML)"), QStringLiteral("Plain Te&xt")}, this,
+        on(&CampaignBodyPart::mnuFormatItem_Click));
     for (QAction *item : mnuFormatItem)
         item->setCheckable(true);
     mnuInsert = new QMenu(QStringLiteral("&Insert"), &m_window);
@@ -110,18 +117,8 @@ void CampaignBodyPart::makeMenus()
         {QStringLiteral("File &Attachment"), QStringLiteral("-"),
          QStringLiteral("Text from File..."), QStringLiteral("&Picture"),
          QStringLiteral("&Hyperlink"), QStringLiteral("Horizontal &Line"), QStringLiteral("-"),
-         QStringLiteral("HTML &Code")});
-
-    const auto dispatch = [this](const QList<QAction *> &items,
-                                 void (CampaignBodyPart::*handler)(int)) {
-        for (int i = 0; i < items.size(); ++i)
-            if (!items[i]->isSeparator())
-                connect(items[i], &QAction::triggered, this,
-                        [this, handler, i] { (this->*handler)(i + 1); });
-    };
-    dispatch(mnuEditItem, &CampaignBodyPart::mnuEditItem_Click);
-    dispatch(mnuFormatItem, &CampaignBodyPart::mnuFormatItem_Click);
-    dispatch(mnuInsertItem, &CampaignBodyPart::mnuInsertItem_Click);
+         QStringLiteral("HTML &Code")},
+        this, on(&CampaignBodyPart::mnuInsertItem_Click));
     connect(mnuEdit, &QMenu::aboutToShow, this, [this] { m_pane->UpdateEditMenuUI(mnuEditItem); });
     connect(mnuInsert, &QMenu::aboutToShow, this, &CampaignBodyPart::UpdateInsertMenyUI);
 

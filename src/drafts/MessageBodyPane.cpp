@@ -106,16 +106,28 @@ const std::array<qint32, 12> &MessageBodyPane::EditCommands()
 }
 
 QList<QAction *> MessageBodyPane::AddMenuItems(QMenu *menu, const QString &name,
-                                               const QStringList &captions)
+                                               const QStringList &captions, QObject *context,
+                                               const std::function<void(int)> &onItem)
 {
     QList<QAction *> items;
     for (int i = 0; i < captions.size(); ++i) {
         QAction *item =
             captions[i] == QLatin1String("-") ? menu->addSeparator() : menu->addAction(captions[i]);
         item->setObjectName(name + QString::number(i + 1));
+        if (onItem && !item->isSeparator())
+            QObject::connect(item, &QAction::triggered, context ? context : menu,
+                             [onItem, i] { onItem(i + 1); });
         items.append(item);
     }
     return items;
+}
+
+QStringList MessageBodyPane::EditMenuCaptions()
+{
+    return {QStringLiteral("&Undo"),   QStringLiteral("&Redo"), QStringLiteral("-"),
+            QStringLiteral("Cu&t"),    QStringLiteral("&Copy"), QStringLiteral("&Paste"),
+            QStringLiteral("&Delete"), QStringLiteral("-"),     QStringLiteral("&Select All"),
+            QStringLiteral("-"),       QStringLiteral("F&ind")};
 }
 
 MessageBodyPane::MessageBodyPane(QWidget *parent)

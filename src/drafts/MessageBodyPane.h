@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class DHTMLEdit;
@@ -43,9 +44,13 @@ public:
     // HTML control's command id, 0 for a separator.
     static const std::array<qint32, 12> &EditCommands();
     // Adds the captions to the menu ("-" a separator) as items named name1,
-    // name2, ...; the items in order, separators included.
+    // name2, ...; each item but a separator runs onItem with its number
+    // (from 1) while context lives. The items in order, separators included.
     static QList<QAction *> AddMenuItems(QMenu *menu, const QString &name,
-                                         const QStringList &captions);
+                                         const QStringList &captions, QObject *context = nullptr,
+                                         const std::function<void(int)> &onItem = {});
+    // The message editors' Edit menu, items 1 to 11.
+    static QStringList EditMenuCaptions();
 
     // The controller all commands go through; the window replaces it
     // whenever it fills itself.

@@ -53,9 +53,17 @@ frmMessageBodyEditor::frmMessageBodyEditor(QWidget *parent)
     layout->setMenuBar(menuBar);
     layout->setContentsMargins(8, 0, 8, 12);
     layout->setSpacing(6);
-    layout->addWidget(tlbEdit);
+    // The field list and the wizard button sit beside the tool bar and keep
+    // their room; a narrow window folds tool buttons into the bar's menu.
+    auto *top = new QHBoxLayout;
+    top->setSpacing(0);
+    top->addWidget(tlbEdit);
+    top->addWidget(Picture1);
+    top->addStretch(1);
+    layout->addLayout(top);
     layout->addWidget(m_body, 1);
-    resize(DesignSize);
+    // Wide enough for the whole tool bar where its pictures need more room.
+    resize(DesignSize.expandedTo(QSize(sizeHint().width(), 0)));
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -83,6 +91,11 @@ void frmMessageBodyEditor::Run(QWidget *owner, const clsMailPtr &mail, const QSt
 
 void frmMessageBodyEditor::makeMenus()
 {
+    const auto on = [this](void (frmMessageBodyEditor::*handler)(int)) {
+        return [this, handler](int item) {
+            (this->*handler)(item);
+        };
+    };
     menuBar = new QMenuBar(this);
     menuBar->setObjectName(QStringLiteral("menuBar"));
     mnuFile = menuBar->addMenu(QStringLiteral("&File"));
@@ -90,15 +103,13 @@ void frmMessageBodyEditor::makeMenus()
     mnuFileItem =
         MessageBodyPane::AddMenuItems(mnuFile, QStringLiteral("mnuFileItem"),
                                       {QStringLiteral("&Save"), QStringLiteral("&Save as"),
-                                       QStringLiteral("-"), QStringLiteral("&Close")});
+                                       QStringLiteral("-"), QStringLiteral("&Close")},
+                                      this, on(&frmMessageBodyEditor::mnuFileItem_Click));
     mnuEdit = menuBar->addMenu(QStringLiteral("&Edit"));
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    mnuEditItem = MessageBodyPane::AddMenuItems(
-        mnuEdit, QStringLiteral("mnuEditItem"),
-        {QStringLiteral("&Undo"), QStringLiteral("&Redo"), QStringLiteral("-"),
-         QStringLiteral("Cu&t"), QStringLiteral("&Copy"), QStringLiteral("&Paste"),
-         QStringLiteral("&Delete"), QStringLiteral("-"), QStringLiteral("&Select All"),
-         QStringLiteral("-"), QStringLiteral("F&ind")});
+    mnuEditItem = MessageBodyPane::AddMenuItems(mnuEdit, QStringLiteral("mnuEditItem"),
+                                                MessageBodyPane::EditMenuCaptions(), this,
+                                                on(&frmMessageBodyEditor::mnuEditItem_Click));
     mnuEditItem[1]->setEnabled(false);
     mnuInsert = menuBar->addMenu(QStringLiteral("&Insert"));
     mnuInsert->setObjectName(QStringLiteral("mnuInsert"));
@@ -106,7 +117,8 @@ void frmMessageBodyEditor::makeMenus()
         mnuInsert, QStringLiteral("mnuInsertItem"),
         {QStringLiteral("&Text from file"), QStringLiteral("&Picture"),
          QStringLiteral("&Hyperlink"), QStringLiteral("Horizontal &Line"), QStringLiteral("-"),
-         QStringLiteral("HTML &Code")});
+         QStringLiteral("HTML &Code")},
+        this, on(&frmMessageBodyEditor::mnuInsertItem_Click));
     mnuInsertPersonalizedField = mnuInsert->addMenu(QStringLiteral("Personalized field"));
     mnuInsertPersonalizedField->setObjectName(QStringLiteral("mnuInsertPersonalizedField"));
     mnuInsertPersonalizedField->menuAction()->setVisible(false);
@@ -114,19 +126,8 @@ void frmMessageBodyEditor::makeMenus()
     mnuFormat->setObjectName(QStringLiteral("mnuFormat"));
     mnuFormatItem = MessageBodyPane::AddMenuItems(
         mnuFormat, QStringLiteral("mnuFormatItem"),
-        {QStringLiteral("&Rich Text(HTML)"), QStringLiteral("Plain Te&xt")});
-
-    const auto dispatch = [this](const QList<QAction *> &items,
-                                 void (frmMessageBodyEditor::*handler)(int)) {
-        for (int i = 0; i < items.size(); ++i)
-            if (!items[i]->isSeparator())
-                connect(items[i], &QAction::triggered, this,
-                        [this, handler, i] { (this->*handler)(i + 1); });
-    };
-    dispatch(mnuFileItem, &frmMessageBodyEditor::mnuFileItem_Click);
-    dispatch(mnuEditItem, &frmMessageBodyEditor::mnuEditItem_Click);
-    dispatch(mnuInsertItem, &frmMessageBodyEditor::mnuInsertItem_Click);
-    dispatch(mnuFormatItem, &frmMessageBodyEditor::mnuFormatItem_Click);
+        {QStringLiteral("&Rich Text(HTML)"), QStringLiteral("Plain Te&xt")}, this,
+        on(&frmMessageBodyEditor::mnuFormatItem_Click));
     connect(mnuEdit, &QMenu::aboutToShow, this, [this] { m_body->UpdateEditMenuUI(mnuEditItem); });
     connect(mnuInsert, &QMenu::aboutToShow, this,
             [this] { m_body->UpdateInsertMenuUI(mnuInsertItem); });
@@ -176,7 +177,7 @@ void frmMessageBodyEditor::makeToolBar()
     if (auto *button = qobject_cast<QToolButton *>(tlbEdit->widgetForAction(format)))
         button->setPopupMode(QToolButton::MenuButtonPopup);
 
-    Picture1 = new QWidget(tlbEdit);
+    Picture1 = new QWidget(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     cboCustomField = new QComboBox(Picture1);
     cboCustomField->setObjectName(QStringLiteral("cboCustomField"));
@@ -197,8 +198,6 @@ void frmMessageBodyEditor::makeToolBar()
     row->addWidget(cboCustomField);
     row->addSpacing(12);
     row->addWidget(cmdContinue);
-    tlbEdit->addSeparator();
-    tlbEdit->addWidget(Picture1);
     connect(cboCustomField, &QComboBox::activated, this, [this] {
         InsertField(cboCustomField->currentText(),
                     QStringLiteral("frmMessageBodyEditor_cboCustomField_Click"));

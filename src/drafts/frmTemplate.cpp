@@ -100,21 +100,24 @@ frmTemplate::~frmTemplate() = default;
 
 void frmTemplate::makeMenus()
 {
+    const auto on = [this](void (frmTemplate::*handler)(int)) {
+        return [this, handler](int item) {
+            (this->*handler)(item);
+        };
+    };
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     mnuFileItem = MessageBodyPane::AddMenuItems(mnuFile, QStringLiteral("mnuFileItem"),
                                                 {QStringLiteral("&New"), QStringLiteral("&Open"),
                                                  QStringLiteral("-"), QStringLiteral("&Save"),
                                                  QStringLiteral("Save &As"), QStringLiteral("-"),
-                                                 QStringLiteral("&Close")});
+                                                 QStringLiteral("&Close")},
+                                                this, on(&frmTemplate::mnuFileItem_Click));
     mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    mnuEditItem = MessageBodyPane::AddMenuItems(
-        mnuEdit, QStringLiteral("mnuEditItem"),
-        {QStringLiteral("&Undo"), QStringLiteral("&Redo"), QStringLiteral("-"),
-         QStringLiteral("Cu&t"), QStringLiteral("&Copy"), QStringLiteral("&Paste"),
-         QStringLiteral("&Delete"), QStringLiteral("-"), QStringLiteral("&Select All"),
-         QStringLiteral("-"), QStringLiteral("F&ind")});
+    mnuEditItem = MessageBodyPane::AddMenuItems(mnuEdit, QStringLiteral("mnuEditItem"),
+                                                MessageBodyPane::EditMenuCaptions(), this,
+                                                on(&frmTemplate::mnuEditItem_Click));
     mnuEditItem[1]->setEnabled(false);
     mnuInsert = menuBar()->addMenu(QStringLiteral("&Insert"));
     mnuInsert->setObjectName(QStringLiteral("mnuInsert"));
@@ -122,31 +125,22 @@ void frmTemplate::makeMenus()
         mnuInsert, QStringLiteral("mnuInsertItem"),
         {QStringLiteral("&Text form File..."), QStringLiteral("&Picture"),
          QStringLiteral("&Hyperlink"), QStringLiteral("Horizontal &Line"), QStringLiteral("-"),
-         QStringLiteral("HTML &Code")});
+         QStringLiteral("HTML &Code")},
+        this, on(&frmTemplate::mnuInsertItem_Click));
     mnuFormat = menuBar()->addMenu(QStringLiteral("F&ormat"));
     mnuFormat->setObjectName(QStringLiteral("mnuFormat"));
     mnuFormatItem = MessageBodyPane::AddMenuItems(
         mnuFormat, QStringLiteral("mnuFormatItem"),
-        {QStringLiteral("&Rich Text(HTML)"), QStringLiteral("Plain Te&xt")});
+        {QStringLiteral("&Rich Text(HTML)"), QStringLiteral("Plain Te&xt")}, this,
+        on(&frmTemplate::mnuFormatItem_Click));
     for (QAction *item : mnuFormatItem)
         item->setCheckable(true);
     // Reached through the "Spelling" tool button only.
     mnuTool = new QMenu(QStringLiteral("&Tool"), this);
     mnuTool->setObjectName(QStringLiteral("mnuTool"));
     mnuToolItem = MessageBodyPane::AddMenuItems(mnuTool, QStringLiteral("mnuToolItem"),
-                                                {QStringLiteral("&Spelling...")});
-
-    const auto dispatch = [this](const QList<QAction *> &items, void (frmTemplate::*handler)(int)) {
-        for (int i = 0; i < items.size(); ++i)
-            if (!items[i]->isSeparator())
-                connect(items[i], &QAction::triggered, this,
-                        [this, handler, i] { (this->*handler)(i + 1); });
-    };
-    dispatch(mnuFileItem, &frmTemplate::mnuFileItem_Click);
-    dispatch(mnuEditItem, &frmTemplate::mnuEditItem_Click);
-    dispatch(mnuInsertItem, &frmTemplate::mnuInsertItem_Click);
-    dispatch(mnuFormatItem, &frmTemplate::mnuFormatItem_Click);
-    dispatch(mnuToolItem, &frmTemplate::mnuToolItem_Click);
+                                                {QStringLiteral("&Spelling...")}, this,
+                                                on(&frmTemplate::mnuToolItem_Click));
     connect(mnuEdit, &QMenu::aboutToShow, this, [this] { m_body->UpdateEditMenuUI(mnuEditItem); });
     connect(mnuInsert, &QMenu::aboutToShow, this,
             [this] { m_body->UpdateInsertMenuUI(mnuInsertItem); });
