@@ -263,18 +263,10 @@ void CampaignBodyPart::ToolButtonClick(const QString &key, int index)
     const auto is = [&key](const char *name) {
         return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
     };
-    if (is("Open"))
+    if (const int item = MessageBodyPane::EditItemOfKey(key))
+        mnuEditItem_Click(item);
+    else if (is("Open"))
         OpenMessage();
-    else if (is("Cut"))
-        mnuEditItem_Click(4);
-    else if (is("Copy"))
-        mnuEditItem_Click(5);
-    else if (is("Paste"))
-        mnuEditItem_Click(6);
-    else if (is("Undo"))
-        mnuEditItem_Click(1);
-    else if (is("Redo"))
-        mnuEditItem_Click(2);
     else if (is("Spelling"))
         SpellingCheck();
     else if (is("Format"))

@@ -595,6 +595,17 @@ void MessageBodyPane::EditItemClick(int item)
     }
 }
 
+int MessageBodyPane::EditItemOfKey(const QString &key)
+{
+    static const std::pair<const char *, int> keys[] = {
+        {"Undo", 1}, {"Redo", 2}, {"Cut", 4}, {"Copy", 5}, {"Paste", 6}, {"Delete", 7},
+    };
+    for (const auto &[name, item] : keys)
+        if (key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return item;
+    return 0;
+}
+
 void MessageBodyPane::setUndoState(bool undo, bool redo)
 {
     m_undoEnabled = undo;

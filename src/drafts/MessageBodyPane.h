@@ -110,6 +110,9 @@ public:
 
     // Edit menu item 1 to 11 on the target.
     void EditItemClick(int item);
+    // The Edit item a tool button's key stands for ("Undo" 1, "Redo" 2,
+    // "Cut" 4, "Copy" 5, "Paste" 6, "Delete" 7, any case); 0 for none.
+    static int EditItemOfKey(const QString &key);
     // Edit commands on the target.
     void Undo();
     void Redo();

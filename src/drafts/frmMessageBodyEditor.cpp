@@ -348,24 +348,14 @@ void frmMessageBodyEditor::mnuInsertItem_Click(int item)
 
 void frmMessageBodyEditor::tlbEdit_ButtonClick(const QString &key)
 {
-    const auto is = [&key](const char *name) {
-        return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-    };
-    if (is("Save"))
+    // "Undo" is always item 1: a second click undoes the step before.
+    if (const int item = MessageBodyPane::EditItemOfKey(key); item != 0 && item != 2)
+        mnuEditItem_Click(item);
+    else if (key.compare(QLatin1String("Save"), Qt::CaseInsensitive) == 0)
         mnuFileItem_Click(1);
-    else if (is("Format"))
+    else if (key.compare(QLatin1String("Format"), Qt::CaseInsensitive) == 0)
         mnuFormatItem_Click(1);
-    else if (is("Cut"))
-        mnuEditItem_Click(4);
-    else if (is("Copy"))
-        mnuEditItem_Click(5);
-    else if (is("Paste"))
-        mnuEditItem_Click(6);
-    else if (is("Delete"))
-        mnuEditItem_Click(7);
-    else if (is("Undo"))
-        mnuEditItem_Click(1);
-    else if (is("Spelling"))
+    else if (key.compare(QLatin1String("Spelling"), Qt::CaseInsensitive) == 0)
         m_body->CheckSpelling();
 }
 

@@ -3,6 +3,7 @@
 #include "MessageBodyPane.h"
 #include "SavePreferences.h"
 #include "ScriptedDialogs.h"
+#include "SpellingSession.h"
 #include "TestDataFolder.h"
 #include "WebEngineTest.h"
 #include "clsMessageEdit.h"
@@ -16,6 +17,15 @@
 #include <QToolBar>
 
 namespace {
+
+class ScriptedSpelling : public SpellingPrompt
+{
+public:
+    SpellingAnswer ask(const SpellingQuestion &question) override
+    {
+        return {SpellingAnswer::Change, question.suggestions.value(0)};
+    }
+};
 
 const QString SaveQuestion = QStringLiteral("Do you want to save changes?");
 const QString EmptyQuestion =
@@ -52,6 +62,7 @@ private Q_SLOTS:
     void failedSaveKeepsWindowOpenAndChanged();
     void formatCommandOfTheShownModeIsOff();
     void fieldGoesWhereTheUserWorks();
+    void toolBarUndoStepsBackAndSpellingRuns();
 
 private:
     std::unique_ptr<frmMessageBodyEditor> open(const clsMailPtr &mail,
@@ -332,6 +343,33 @@ void TestWebMessageBodyEditor::fieldGoesWhereTheUserWorks()
     body.sstHTML->setCurrentIndex(0);
     editor->mnuInsertPersonalizedFieldItem[0]->trigger();
     QTRY_VERIFY(bodyText(body).contains(QStringLiteral("[Field:Email]")));
+}
+
+void TestWebMessageBodyEditor::toolBarUndoStepsBackAndSpellingRuns()
+{
+    const auto editor = open(campaign(2, QString(), QStringLiteral("Helo")));
+    QPlainTextEdit &box = *editor->Body()->rtfMsg;
+    editor->activateWindow();
+    QApplication::setActiveWindow(editor.get());
+    QTest::mouseClick(box.viewport(), Qt::LeftButton);
+    QCOMPARE(editor->Body()->Target(), static_cast<QWidget *>(&box));
+    box.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&box, QStringLiteral(" you"));
+    QTest::keyClick(&box, Qt::Key_Return);
+    QCOMPARE(box.toPlainText(), QStringLiteral("Helo you\n"));
+    // The button always undoes: a second click takes the step before.
+    editor->tlbEdit_ButtonClick(QStringLiteral("Undo"));
+    QCOMPARE(box.toPlainText(), QStringLiteral("Helo you"));
+    editor->tlbEdit_ButtonClick(QStringLiteral("Undo"));
+    QCOMPARE(box.toPlainText(), QStringLiteral("Helo"));
+
+    ScriptedSpelling spelling;
+    editor->Body()->MessageEdit()->setSpellingPrompt(&spelling);
+    editor->tlbEdit_ButtonClick(QStringLiteral("Spelling"));
+    // The first suggestion the dictionary offers took the misspelling's place.
+    QVERIFY(!box.toPlainText().isEmpty());
+    QVERIFY(box.toPlainText() != QStringLiteral("Helo"));
+    QCOMPARE(m_dialogs->lastMessageText(), QStringLiteral("The spelling check is complete."));
 }
 
 VV_WEBENGINE_TEST_MAIN(TestWebMessageBodyEditor)
