@@ -18,9 +18,13 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <map>
 
 namespace {
 
@@ -120,6 +124,57 @@ QList<QAction *> MessageBodyPane::AddMenuItems(QMenu *menu, const QString &name,
         items.append(item);
     }
     return items;
+}
+
+QMenu *MessageBodyPane::AddToolButtons(QToolBar *bar, const QStringList &keys, QObject *context,
+                                       const std::function<void(const QString &)> &onClick,
+                                       const std::function<void(int)> &onFormat)
+{
+    const QStyle *style = bar->style();
+    const auto themed = [](const char *name) {
+        return QIcon::fromTheme(QLatin1String(name));
+    };
+    const std::map<QString, std::pair<const char *, QIcon>> buttons = {
+        {QStringLiteral("New"), {"Create a new message", style->standardIcon(QStyle::SP_FileIcon)}},
+        {QStringLiteral("Save"),
+         {"Save message", style->standardIcon(QStyle::SP_DialogSaveButton)}},
+        {QStringLiteral("Open"),
+         {"Open a message", style->standardIcon(QStyle::SP_DialogOpenButton)}},
+        {QStringLiteral("Cut"), {"Cut", themed("edit-cut")}},
+        {QStringLiteral("Copy"), {"Copy", themed("edit-copy")}},
+        {QStringLiteral("Paste"), {"Paste", themed("edit-paste")}},
+        {QStringLiteral("Undo"), {"Undo", style->standardIcon(QStyle::SP_ArrowBack)}},
+        {QStringLiteral("Spelling"), {"Check spelling", themed("tools-check-spelling")}},
+        {QStringLiteral("Format"),
+         {"Select message format", style->standardIcon(QStyle::SP_FileDialogDetailedView)}},
+    };
+    QMenu *formats = nullptr;
+    for (const QString &key : keys) {
+        const auto button = buttons.find(key);
+        if (button == buttons.end()) {
+            bar->addSeparator();
+            continue;
+        }
+        QAction *action = bar->addAction(button->second.second, key);
+        action->setObjectName(key);
+        action->setToolTip(QLatin1String(button->second.first));
+        QObject::connect(action, &QAction::triggered, context, [onClick, key] { onClick(key); });
+        if (key != QLatin1String("Format"))
+            continue;
+        // A click on the button itself is the caller's; the drop-down holds
+        // both formats.
+        formats = new QMenu(bar);
+        formats->setObjectName(QStringLiteral("FormatMenu"));
+        AddMenuItems(formats, QStringLiteral("FormatMenuItem"),
+                     {QStringLiteral("Rich Text(HTML)"), QStringLiteral("Plain Text")}, context,
+                     onFormat);
+        formats->actions()[0]->setObjectName(QStringLiteral("HTML"));
+        formats->actions()[1]->setObjectName(QStringLiteral("Text"));
+        action->setMenu(formats);
+        if (auto *tool = qobject_cast<QToolButton *>(bar->widgetForAction(action)))
+            tool->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    return formats;
 }
 
 QStringList MessageBodyPane::EditMenuCaptions()

@@ -51,6 +51,14 @@ public:
                                          const std::function<void(int)> &onItem = {});
     // The message editors' Edit menu, items 1 to 11.
     static QStringList EditMenuCaptions();
+    // Adds the message editors' tool buttons named by keys ("New", "Save",
+    // "Open", "Cut", "Copy", "Paste", "Undo", "Spelling", "Format"; "-" a
+    // separator) with their pictures and tips; a click runs onClick(key).
+    // "Format" drops down "Rich Text(HTML)" (key "HTML") and "Plain Text"
+    // ("Text"), running onFormat(1 or 2); that menu is returned.
+    static QMenu *AddToolButtons(QToolBar *bar, const QStringList &keys, QObject *context,
+                                 const std::function<void(const QString &)> &onClick,
+                                 const std::function<void(int)> &onFormat);
 
     // The controller all commands go through; the window replaces it
     // whenever it fills itself.

@@ -138,44 +138,13 @@ void frmMessageBodyEditor::makeToolBar()
     tlbEdit = new QToolBar(this);
     tlbEdit->setObjectName(QStringLiteral("tlbEdit"));
     tlbEdit->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    struct Button
-    {
-        const char *key;
-        const char *tooltip;
-        QIcon icon;
-    };
-    const Button buttons[] = {
-        {"Save", "Save message", style()->standardIcon(QStyle::SP_DialogSaveButton)},
-        {"Cut", "Cut", QIcon::fromTheme(QStringLiteral("edit-cut"))},
-        {"Copy", "Copy", QIcon::fromTheme(QStringLiteral("edit-copy"))},
-        {"Paste", "Paste", QIcon::fromTheme(QStringLiteral("edit-paste"))},
-        {"Undo", "Undo", style()->standardIcon(QStyle::SP_ArrowBack)},
-        {"Spelling", "Check spelling", QIcon::fromTheme(QStringLiteral("tools-check-spelling"))},
-        {"Format", "Select message format",
-         style()->standardIcon(QStyle::SP_FileDialogDetailedView)},
-    };
-    for (const Button &button : buttons) {
-        const QString key = QLatin1String(button.key);
-        QAction *action = tlbEdit->addAction(button.icon, key);
-        action->setObjectName(key);
-        action->setToolTip(QLatin1String(button.tooltip));
-        connect(action, &QAction::triggered, this, [this, key] { tlbEdit_ButtonClick(key); });
-    }
-    // "Format" drops down its two entries; a click on the button itself is
-    // the first.
-    mnuFormatDropDown = new QMenu(this);
-    mnuFormatDropDown->setObjectName(QStringLiteral("FormatMenu"));
-    const QStringList entries = {QStringLiteral("Rich Text(HTML)"), QStringLiteral("Plain Text")};
-    const QStringList keys = {QStringLiteral("HTML"), QStringLiteral("Text")};
-    for (int i = 0; i < entries.size(); ++i) {
-        QAction *entry = mnuFormatDropDown->addAction(entries[i]);
-        entry->setObjectName(keys[i]);
-        connect(entry, &QAction::triggered, this, [this, i] { mnuFormatItem_Click(i + 1); });
-    }
-    QAction *format = toolButton(QStringLiteral("Format"));
-    format->setMenu(mnuFormatDropDown);
-    if (auto *button = qobject_cast<QToolButton *>(tlbEdit->widgetForAction(format)))
-        button->setPopupMode(QToolButton::MenuButtonPopup);
+    mnuFormatDropDown = MessageBodyPane::AddToolButtons(
+        tlbEdit,
+        {QStringLiteral("Save"), QStringLiteral("Cut"), QStringLiteral("Copy"),
+         QStringLiteral("Paste"), QStringLiteral("Undo"), QStringLiteral("Spelling"),
+         QStringLiteral("Format")},
+        this, [this](const QString &key) { tlbEdit_ButtonClick(key); },
+        [this](int item) { mnuFormatItem_Click(item); });
 
     Picture1 = new QWidget(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));

@@ -152,45 +152,14 @@ void frmTemplate::makeToolBar()
     tlbTemplate->setObjectName(QStringLiteral("tlbTemplate"));
     tlbTemplate->setMovable(false);
     tlbTemplate->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    struct Button
-    {
-        const char *key;
-        const char *tooltip;
-        QIcon icon;
-    };
-    const Button buttons[] = {
-        {"New", "Create a new message", style()->standardIcon(QStyle::SP_FileIcon)},
-        {"Save", "Save message", style()->standardIcon(QStyle::SP_DialogSaveButton)},
-        {"Open", "Open a message", style()->standardIcon(QStyle::SP_DialogOpenButton)},
-        {"Cut", "Cut", QIcon::fromTheme(QStringLiteral("edit-cut"))},
-        {"Copy", "Copy", QIcon::fromTheme(QStringLiteral("edit-copy"))},
-        {"Paste", "Paste", QIcon::fromTheme(QStringLiteral("edit-paste"))},
-        {"Undo", "Undo", style()->standardIcon(QStyle::SP_ArrowBack)},
-        {"Spelling", "Check spelling", QIcon::fromTheme(QStringLiteral("tools-check-spelling"))},
-        {"Format", "Select message format",
-         style()->standardIcon(QStyle::SP_FileDialogDetailedView)},
-    };
-    for (const Button &button : buttons) {
-        const QString key = QLatin1String(button.key);
-        QAction *action = tlbTemplate->addAction(button.icon, key);
-        action->setObjectName(key);
-        action->setToolTip(QLatin1String(button.tooltip));
-        connect(action, &QAction::triggered, this, [this, key] { tlbTemplate_ButtonClick(key); });
-        if (key == QLatin1String("Cut") || key == QLatin1String("Spelling"))
-            tlbTemplate->addSeparator();
-    }
-    // "Format" drops down its two entries; a click on the button itself is
-    // the first.
-    auto *formats = new QMenu(this);
-    formats->setObjectName(QStringLiteral("FormatMenu"));
-    const QStringList entries = {QStringLiteral("Rich Text(HTML)"), QStringLiteral("Plain Text")};
-    for (int i = 0; i < entries.size(); ++i)
-        connect(formats->addAction(entries[i]), &QAction::triggered, this,
-                [this, i] { mnuFormatItem_Click(i + 1); });
-    QAction *format = toolButton(QStringLiteral("Format"));
-    format->setMenu(formats);
-    if (auto *button = qobject_cast<QToolButton *>(tlbTemplate->widgetForAction(format)))
-        button->setPopupMode(QToolButton::MenuButtonPopup);
+    MessageBodyPane::AddToolButtons(
+        tlbTemplate,
+        {QStringLiteral("New"), QStringLiteral("Save"), QStringLiteral("Open"),
+         QStringLiteral("Cut"), QStringLiteral("-"), QStringLiteral("Copy"),
+         QStringLiteral("Paste"), QStringLiteral("Undo"), QStringLiteral("Spelling"),
+         QStringLiteral("-"), QStringLiteral("Format")},
+        this, [this](const QString &key) { tlbTemplate_ButtonClick(key); },
+        [this](int item) { mnuFormatItem_Click(item); });
 }
 
 QWidget *frmTemplate::makeHeader()
