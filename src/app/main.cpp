@@ -2,6 +2,7 @@
 #include "AccountWindowHooks.h"
 #include "AccountWindows.h"
 #include "CampaignOptionsPart.h"
+#include "CampaignBodyPart.h"
 #include "DatabaseConversion.h"
 #include "DraftWindows.h"
 #include "ListWriteGuard.h"
@@ -22,6 +23,7 @@
 #include "frmMailingList.h"
 #include "frmMailingListWizard.h"
 #include "frmMain.h"
+#include "frmMessageBodyEditor.h"
 #include "frmSelectAddress.h"
 #include "frmSendMailX.h"
 #include "frmSendRule.h"
@@ -114,6 +116,8 @@ int main(int argc, char *argv[])
         list.setCatalog(catalog);
         list.exec();
     };
+    CampaignEditorParts::bodyMaker() = &CampaignBodyPart::Make;
+    factory.frmMessageBodyEditor = &frmMessageBodyEditor::Run;
     AccountWindowHooks::instance().EditRule = [](QWidget *owner, const clsCatalogPtr &catalog,
                                                  const clsRulePtr &rule) {
         return !RuleWindows::Rule(owner, catalog, rule).Cancelled;

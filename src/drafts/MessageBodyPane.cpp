@@ -2,7 +2,9 @@
 
 #include "ControlType.h"
 #include "DHTMLEdit.h"
+#include "FontLists.h"
 #include "LogFiles.h"
+#include "UserDialogs.h"
 #include "clsMessageEdit.h"
 
 #include <QAction>
@@ -13,11 +15,16 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <map>
 
 namespace {
 
@@ -102,6 +109,82 @@ const std::array<qint32, 12> &MessageBodyPane::EditCommands()
     return commands;
 }
 
+QList<QAction *> MessageBodyPane::AddMenuItems(QMenu *menu, const QString &name,
+                                               const QStringList &captions, QObject *context,
+                                               const std::function<void(int)> &onItem)
+{
+    QList<QAction *> items;
+    for (int i = 0; i < captions.size(); ++i) {
+        QAction *item =
+            captions[i] == QLatin1String("-") ? menu->addSeparator() : menu->addAction(captions[i]);
+        item->setObjectName(name + QString::number(i + 1));
+        if (onItem && !item->isSeparator())
+            QObject::connect(item, &QAction::triggered, context ? context : menu,
+                             [onItem, i] { onItem(i + 1); });
+        items.append(item);
+    }
+    return items;
+}
+
+QMenu *MessageBodyPane::AddToolButtons(QToolBar *bar, const QStringList &keys, QObject *context,
+                                       const std::function<void(const QString &)> &onClick,
+                                       const std::function<void(int)> &onFormat)
+{
+    const QStyle *style = bar->style();
+    const auto themed = [](const char *name) {
+        return QIcon::fromTheme(QLatin1String(name));
+    };
+    const std::map<QString, std::pair<const char *, QIcon>> buttons = {
+        {QStringLiteral("New"), {"Create a new message", style->standardIcon(QStyle::SP_FileIcon)}},
+        {QStringLiteral("Save"),
+         {"Save message", style->standardIcon(QStyle::SP_DialogSaveButton)}},
+        {QStringLiteral("Open"),
+         {"Open a message", style->standardIcon(QStyle::SP_DialogOpenButton)}},
+        {QStringLiteral("Cut"), {"Cut", themed("edit-cut")}},
+        {QStringLiteral("Copy"), {"Copy", themed("edit-copy")}},
+        {QStringLiteral("Paste"), {"Paste", themed("edit-paste")}},
+        {QStringLiteral("Undo"), {"Undo", style->standardIcon(QStyle::SP_ArrowBack)}},
+        {QStringLiteral("Spelling"), {"Check spelling", themed("tools-check-spelling")}},
+        {QStringLiteral("Format"),
+         {"Select message format", style->standardIcon(QStyle::SP_FileDialogDetailedView)}},
+    };
+    QMenu *formats = nullptr;
+    for (const QString &key : keys) {
+        const auto button = buttons.find(key);
+        if (button == buttons.end()) {
+            bar->addSeparator();
+            continue;
+        }
+        QAction *action = bar->addAction(button->second.second, key);
+        action->setObjectName(key);
+        action->setToolTip(QLatin1String(button->second.first));
+        QObject::connect(action, &QAction::triggered, context, [onClick, key] { onClick(key); });
+        if (key != QLatin1String("Format"))
+            continue;
+        // A click on the button itself is the caller's; the drop-down holds
+        // both formats.
+        formats = new QMenu(bar);
+        formats->setObjectName(QStringLiteral("FormatMenu"));
+        AddMenuItems(formats, QStringLiteral("FormatMenuItem"),
+                     {QStringLiteral("Rich Text(HTML)"), QStringLiteral("Plain Text")}, context,
+                     onFormat);
+        formats->actions()[0]->setObjectName(QStringLiteral("HTML"));
+        formats->actions()[1]->setObjectName(QStringLiteral("Text"));
+        action->setMenu(formats);
+        if (auto *tool = qobject_cast<QToolButton *>(bar->widgetForAction(action)))
+            tool->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    return formats;
+}
+
+QStringList MessageBodyPane::EditMenuCaptions()
+{
+    return {QStringLiteral("&Undo"),   QStringLiteral("&Redo"), QStringLiteral("-"),
+            QStringLiteral("Cu&t"),    QStringLiteral("&Copy"), QStringLiteral("&Paste"),
+            QStringLiteral("&Delete"), QStringLiteral("-"),     QStringLiteral("&Select All"),
+            QStringLiteral("-"),       QStringLiteral("F&ind")};
+}
+
 MessageBodyPane::MessageBodyPane(QWidget *parent)
     : QWidget(parent)
 {
@@ -148,7 +231,7 @@ MessageBodyPane::MessageBodyPane(QWidget *parent)
     fraText->hide();
     sstHTML->hide();
 
-    InitializeFont();
+    InitializeFont(QFontDatabase::families());
 
     for (QWidget *watched : {static_cast<QWidget *>(rtfMsg), rtfMsg->viewport(),
                              static_cast<QWidget *>(rtfHTMLSource), rtfHTMLSource->viewport()})
@@ -216,14 +299,13 @@ QToolBar *MessageBodyPane::makeFormatBar()
     return bar;
 }
 
-void MessageBodyPane::InitializeFont()
+void MessageBodyPane::InitializeFont(const QStringList &families)
 {
     cboFont->clear();
-    cboFont->addItems(QFontDatabase::families());
+    cboFont->addItems(FontLists::FontListEntries(families));
     cboFont->setCurrentIndex(0);
     cboFontSize->clear();
-    for (int size = 1; size <= 7; ++size)
-        cboFontSize->addItem(QString::number(size));
+    cboFontSize->addItems(FontLists::FontSizes());
     cboFontSize->setCurrentIndex(0);
 }
 
@@ -363,6 +445,42 @@ void MessageBodyPane::ConvertToHtml()
     DHTMLMsg->setFocus();
 }
 
+void MessageBodyPane::FormatItemClick(QWidget *owner, int item, const QString &warningEnd)
+{
+    if (item == 1) {
+        ConvertToHtml();
+        return;
+    }
+    if (item != 2)
+        return;
+    const auto answer = UserDialogs::message(
+        owner, QMessageBox::Warning, QStringLiteral("Message Draft"),
+        QStringLiteral("Warning: By changing the format of this message from HTML to plain "
+                       "text, you will lose any current formating in the message.\r\n\r\n")
+            + warningEnd,
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer == QMessageBox::Yes && m_mode != DraftFile::PlainTextMode)
+        ConvertToPlainText();
+}
+
+bool MessageBodyPane::SourceTabShown() const
+{
+    return m_mode == DraftFile::HtmlMode && sstHTML->currentIndex() == SourceTab;
+}
+
+bool MessageBodyPane::ApplySource(QWidget *owner)
+{
+    if (SourceTabShown())
+        loadSourceIntoDocument();
+    // A read waits for the control until it is ready or its time is up.
+    if (!DHTMLMsg->Busy() || DHTMLMsg->DocumentHTML())
+        return true;
+    UserDialogs::message(owner, QMessageBox::Warning, owner ? owner->windowTitle() : QString(),
+                         QStringLiteral("The message is still being prepared. Nothing was saved; "
+                                        "please try again in a moment."));
+    return false;
+}
+
 std::optional<QString> MessageBodyPane::ReadBodyText()
 {
     return withNotReadyRetry([this] { return DHTMLMsg->bodyText(); },
@@ -388,6 +506,8 @@ void MessageBodyPane::sstHTML_Click(int tab)
     if (tab == SourceTab) {
         if (!DHTMLMsg->Busy()) {
             m_sourceShown = DHTMLMsg->DocumentHTML().value_or(QString());
+            if (m_tradeMarkAsEntity)
+                m_sourceShown.replace(QChar(0x2122), QStringLiteral("&trade;"));
             rtfHTMLSource->setPlainText(m_sourceShown);
         }
         joinTabOrder(rtfHTMLSource, true);
@@ -398,6 +518,13 @@ void MessageBodyPane::sstHTML_Click(int tab)
         setTarget(rtfHTMLSource);
         return;
     }
+    loadSourceIntoDocument();
+    showEditTab();
+    DHTMLMsg->setFocus();
+}
+
+void MessageBodyPane::loadSourceIntoDocument()
+{
     const QString source = rtfHTMLSource->toPlainText();
     // Only edits made on the "Source" tab go back: reloading an unchanged
     // source would drop the document's own changed mark and undo steps.
@@ -406,8 +533,6 @@ void MessageBodyPane::sstHTML_Click(int tab)
         m_sourceShown = source;
         Q_EMIT SourceApplied();
     }
-    showEditTab();
-    DHTMLMsg->setFocus();
 }
 
 void MessageBodyPane::showEditTab()
@@ -491,6 +616,49 @@ void MessageBodyPane::DisableHTMLToolBar()
             if (action->objectName() == QLatin1String(button.key))
                 action->setEnabled(false);
     QCoreApplication::processEvents();
+}
+
+void MessageBodyPane::EditItemClick(int item)
+{
+    switch (item) {
+    case 1:
+        Undo();
+        break;
+    case 2:
+        Redo();
+        break;
+    case 4:
+        Cut();
+        break;
+    case 5:
+        Copy();
+        break;
+    case 6:
+        Paste();
+        break;
+    case 7:
+        Delete();
+        break;
+    case 9:
+        SelectAll();
+        break;
+    case 11:
+        Find();
+        break;
+    default:
+        break;
+    }
+}
+
+int MessageBodyPane::EditItemOfKey(const QString &key)
+{
+    static const std::pair<const char *, int> keys[] = {
+        {"Undo", 1}, {"Redo", 2}, {"Cut", 4}, {"Copy", 5}, {"Paste", 6}, {"Delete", 7},
+    };
+    for (const auto &[name, item] : keys)
+        if (key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return item;
+    return 0;
 }
 
 void MessageBodyPane::setUndoState(bool undo, bool redo)

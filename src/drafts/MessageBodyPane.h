@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class DHTMLEdit;
@@ -16,6 +17,7 @@ class QAction;
 class QColorDialog;
 class QComboBox;
 class QFrame;
+class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
 class QToolBar;
@@ -41,6 +43,22 @@ public:
     // The Edit menu's command of each item 1 to 11 (index 0 unused): the
     // HTML control's command id, 0 for a separator.
     static const std::array<qint32, 12> &EditCommands();
+    // Adds the captions to the menu ("-" a separator) as items named name1,
+    // name2, ...; each item but a separator runs onItem with its number
+    // (from 1) while context lives. The items in order, separators included.
+    static QList<QAction *> AddMenuItems(QMenu *menu, const QString &name,
+                                         const QStringList &captions, QObject *context = nullptr,
+                                         const std::function<void(int)> &onItem = {});
+    // The message editors' Edit menu, items 1 to 11.
+    static QStringList EditMenuCaptions();
+    // Adds the message editors' tool buttons named by keys ("New", "Save",
+    // "Open", "Cut", "Copy", "Paste", "Undo", "Spelling", "Format"; "-" a
+    // separator) with their pictures and tips; a click runs onClick(key).
+    // "Format" drops down "Rich Text(HTML)" (key "HTML") and "Plain Text"
+    // ("Text"), running onFormat(1 or 2); that menu is returned.
+    static QMenu *AddToolButtons(QToolBar *bar, const QStringList &keys, QObject *context,
+                                 const std::function<void(const QString &)> &onClick,
+                                 const std::function<void(int)> &onFormat);
 
     // The controller all commands go through; the window replaces it
     // whenever it fills itself.
@@ -65,12 +83,30 @@ public:
     // The Rich Text(HTML) command: the plain text becomes the document's text
     // in Arial size 2. Nothing when the pane shows HTML already.
     void ConvertToHtml();
+    // Format item 1 (Rich Text(HTML)) or 2 (Plain Text): the second asks the
+    // "Message Draft" warning, ended by warningEnd, first, and converts only
+    // after Yes and from HTML.
+    void FormatItemClick(QWidget *owner, int item, const QString &warningEnd);
+
+    // Whether the "Source" tab shows the trade mark sign as "&trade;".
+    void setTradeMarkAsEntity(bool entity) { m_tradeMarkAsEntity = entity; }
+
+    // The "Source" tab is in front in HTML mode.
+    bool SourceTabShown() const;
+    // With the "Source" tab in front and its box not empty, loads the box
+    // into the document, then waits for the control (at most its read time).
+    // False, after telling the user, when the control did not get ready.
+    bool ApplySource(QWidget *owner);
 
     // The document body's text and its writing, retried once when the
     // control is still preparing its document.
     std::optional<QString> ReadBodyText();
     DhtmlResult WriteBodyText(const QString &text);
     std::optional<QString> ReadDocumentHTML();
+
+    // Fills the font lists: the families given (the fallback names when
+    // there are none), sorted, the first shown; the sizes "1" to "7".
+    void InitializeFont(const QStringList &families);
 
     // Clears and disables the font lists and the format bar until the
     // control's next document or display change.
@@ -80,6 +116,11 @@ public:
     void RefreshFormatBar();
     bool DocumentReady() const { return m_documentReady; }
 
+    // Edit menu item 1 to 11 on the target.
+    void EditItemClick(int item);
+    // The Edit item a tool button's key stands for ("Undo" 1, "Redo" 2,
+    // "Cut" 4, "Copy" 5, "Paste" 6, "Delete" 7, any case); 0 for none.
+    static int EditItemOfKey(const QString &key);
     // Edit commands on the target.
     void Undo();
     void Redo();
@@ -127,12 +168,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void InitializeFont();
     QToolBar *makeFormatBar();
     void formatButtonClicked(const QString &key);
     void fontChosen();
     void fontSizeChosen();
     void sstHTML_Click(int tab);
+    void loadSourceIntoDocument();
     void showEditTab();
     void DocumentComplete();
     void DisplayChanged();
@@ -149,6 +190,7 @@ private:
     bool m_displayChangeQueued = false;
     bool m_undoEnabled = true;
     bool m_redoEnabled = false;
+    bool m_tradeMarkAsEntity = false;
     // The document's source as last shown on the "Source" tab.
     QString m_sourceShown;
 };

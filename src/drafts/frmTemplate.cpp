@@ -48,18 +48,6 @@ public:
     Hourglass &operator=(const Hourglass &) = delete;
 };
 
-QList<QAction *> addItems(QMenu *menu, const QString &name, const QStringList &captions)
-{
-    QList<QAction *> items;
-    for (int i = 0; i < captions.size(); ++i) {
-        QAction *item =
-            captions[i] == QLatin1String("-") ? menu->addSeparator() : menu->addAction(captions[i]);
-        item->setObjectName(name + QString::number(i + 1));
-        items.append(item);
-    }
-    return items;
-}
-
 } // namespace
 
 frmTemplate::frmTemplate(QWidget *parent)
@@ -112,50 +100,47 @@ frmTemplate::~frmTemplate() = default;
 
 void frmTemplate::makeMenus()
 {
+    const auto on = [this](void (frmTemplate::*handler)(int)) {
+        return [this, handler](int item) {
+            (this->*handler)(item);
+        };
+    };
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuFileItem = addItems(mnuFile, QStringLiteral("mnuFileItem"),
-                           {QStringLiteral("&New"), QStringLiteral("&Open"), QStringLiteral("-"),
-                            QStringLiteral("&Save"), QStringLiteral("Save &As"),
-                            QStringLiteral("-"), QStringLiteral("&Close")});
+    mnuFileItem = MessageBodyPane::AddMenuItems(mnuFile, QStringLiteral("mnuFileItem"),
+                                                {QStringLiteral("&New"), QStringLiteral("&Open"),
+                                                 QStringLiteral("-"), QStringLiteral("&Save"),
+                                                 QStringLiteral("Save &As"), QStringLiteral("-"),
+                                                 QStringLiteral("&Close")},
+                                                this, on(&frmTemplate::mnuFileItem_Click));
     mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    mnuEditItem =
-        addItems(mnuEdit, QStringLiteral("mnuEditItem"),
-                 {QStringLiteral("&Undo"), QStringLiteral("&Redo"), QStringLiteral("-"),
-                  QStringLiteral("Cu&t"), QStringLiteral("&Copy"), QStringLiteral("&Paste"),
-                  QStringLiteral("&Delete"), QStringLiteral("-"), QStringLiteral("&Select All"),
-                  QStringLiteral("-"), QStringLiteral("F&ind")});
+    mnuEditItem = MessageBodyPane::AddMenuItems(mnuEdit, QStringLiteral("mnuEditItem"),
+                                                MessageBodyPane::EditMenuCaptions(), this,
+                                                on(&frmTemplate::mnuEditItem_Click));
     mnuEditItem[1]->setEnabled(false);
     mnuInsert = menuBar()->addMenu(QStringLiteral("&Insert"));
     mnuInsert->setObjectName(QStringLiteral("mnuInsert"));
-    mnuInsertItem = addItems(mnuInsert, QStringLiteral("mnuInsertItem"),
-                             {QStringLiteral("&Text form File..."), QStringLiteral("&Picture"),
-                              QStringLiteral("&Hyperlink"), QStringLiteral("Horizontal &Line"),
-                              QStringLiteral("-"), QStringLiteral("HTML &Code")});
+    mnuInsertItem = MessageBodyPane::AddMenuItems(
+        mnuInsert, QStringLiteral("mnuInsertItem"),
+        {QStringLiteral("&Text form File..."), QStringLiteral("&Picture"),
+         QStringLiteral("&Hyperlink"), QStringLiteral("Horizontal &Line"), QStringLiteral("-"),
+         QStringLiteral("HTML &Code")},
+        this, on(&frmTemplate::mnuInsertItem_Click));
     mnuFormat = menuBar()->addMenu(QStringLiteral("F&ormat"));
     mnuFormat->setObjectName(QStringLiteral("mnuFormat"));
-    mnuFormatItem = addItems(mnuFormat, QStringLiteral("mnuFormatItem"),
-                             {QStringLiteral("&Rich Text(HTML)"), QStringLiteral("Plain Te&xt")});
+    mnuFormatItem = MessageBodyPane::AddMenuItems(
+        mnuFormat, QStringLiteral("mnuFormatItem"),
+        {QStringLiteral("&Rich Text(HTML)"), QStringLiteral("Plain Te&xt")}, this,
+        on(&frmTemplate::mnuFormatItem_Click));
     for (QAction *item : mnuFormatItem)
         item->setCheckable(true);
     // Reached through the "Spelling" tool button only.
     mnuTool = new QMenu(QStringLiteral("&Tool"), this);
     mnuTool->setObjectName(QStringLiteral("mnuTool"));
-    mnuToolItem =
-        addItems(mnuTool, QStringLiteral("mnuToolItem"), {QStringLiteral("&Spelling...")});
-
-    const auto dispatch = [this](const QList<QAction *> &items, void (frmTemplate::*handler)(int)) {
-        for (int i = 0; i < items.size(); ++i)
-            if (!items[i]->isSeparator())
-                connect(items[i], &QAction::triggered, this,
-                        [this, handler, i] { (this->*handler)(i + 1); });
-    };
-    dispatch(mnuFileItem, &frmTemplate::mnuFileItem_Click);
-    dispatch(mnuEditItem, &frmTemplate::mnuEditItem_Click);
-    dispatch(mnuInsertItem, &frmTemplate::mnuInsertItem_Click);
-    dispatch(mnuFormatItem, &frmTemplate::mnuFormatItem_Click);
-    dispatch(mnuToolItem, &frmTemplate::mnuToolItem_Click);
+    mnuToolItem = MessageBodyPane::AddMenuItems(mnuTool, QStringLiteral("mnuToolItem"),
+                                                {QStringLiteral("&Spelling...")}, this,
+                                                on(&frmTemplate::mnuToolItem_Click));
     connect(mnuEdit, &QMenu::aboutToShow, this, [this] { m_body->UpdateEditMenuUI(mnuEditItem); });
     connect(mnuInsert, &QMenu::aboutToShow, this,
             [this] { m_body->UpdateInsertMenuUI(mnuInsertItem); });
@@ -167,45 +152,14 @@ void frmTemplate::makeToolBar()
     tlbTemplate->setObjectName(QStringLiteral("tlbTemplate"));
     tlbTemplate->setMovable(false);
     tlbTemplate->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    struct Button
-    {
-        const char *key;
-        const char *tooltip;
-        QIcon icon;
-    };
-    const Button buttons[] = {
-        {"New", "Create a new message", style()->standardIcon(QStyle::SP_FileIcon)},
-        {"Save", "Save message", style()->standardIcon(QStyle::SP_DialogSaveButton)},
-        {"Open", "Open a message", style()->standardIcon(QStyle::SP_DialogOpenButton)},
-        {"Cut", "Cut", QIcon::fromTheme(QStringLiteral("edit-cut"))},
-        {"Copy", "Copy", QIcon::fromTheme(QStringLiteral("edit-copy"))},
-        {"Paste", "Paste", QIcon::fromTheme(QStringLiteral("edit-paste"))},
-        {"Undo", "Undo", style()->standardIcon(QStyle::SP_ArrowBack)},
-        {"Spelling", "Check spelling", QIcon::fromTheme(QStringLiteral("tools-check-spelling"))},
-        {"Format", "Select message format",
-         style()->standardIcon(QStyle::SP_FileDialogDetailedView)},
-    };
-    for (const Button &button : buttons) {
-        const QString key = QLatin1String(button.key);
-        QAction *action = tlbTemplate->addAction(button.icon, key);
-        action->setObjectName(key);
-        action->setToolTip(QLatin1String(button.tooltip));
-        connect(action, &QAction::triggered, this, [this, key] { tlbTemplate_ButtonClick(key); });
-        if (key == QLatin1String("Cut") || key == QLatin1String("Spelling"))
-            tlbTemplate->addSeparator();
-    }
-    // "Format" drops down its two entries; a click on the button itself is
-    // the first.
-    auto *formats = new QMenu(this);
-    formats->setObjectName(QStringLiteral("FormatMenu"));
-    const QStringList entries = {QStringLiteral("Rich Text(HTML)"), QStringLiteral("Plain Text")};
-    for (int i = 0; i < entries.size(); ++i)
-        connect(formats->addAction(entries[i]), &QAction::triggered, this,
-                [this, i] { mnuFormatItem_Click(i + 1); });
-    QAction *format = toolButton(QStringLiteral("Format"));
-    format->setMenu(formats);
-    if (auto *button = qobject_cast<QToolButton *>(tlbTemplate->widgetForAction(format)))
-        button->setPopupMode(QToolButton::MenuButtonPopup);
+    MessageBodyPane::AddToolButtons(
+        tlbTemplate,
+        {QStringLiteral("New"), QStringLiteral("Save"), QStringLiteral("Open"),
+         QStringLiteral("Cut"), QStringLiteral("-"), QStringLiteral("Copy"),
+         QStringLiteral("Paste"), QStringLiteral("Undo"), QStringLiteral("Spelling"),
+         QStringLiteral("-"), QStringLiteral("Format")},
+        this, [this](const QString &key) { tlbTemplate_ButtonClick(key); },
+        [this](int item) { mnuFormatItem_Click(item); });
 }
 
 QWidget *frmTemplate::makeHeader()
@@ -633,35 +587,7 @@ void frmTemplate::mnuFileItem_Click(int item)
 
 void frmTemplate::mnuEditItem_Click(int item)
 {
-    MessageBodyPane &body = *m_body;
-    switch (item) {
-    case 1:
-        body.Undo();
-        break;
-    case 2:
-        body.Redo();
-        break;
-    case 4:
-        body.Cut();
-        break;
-    case 5:
-        body.Copy();
-        break;
-    case 6:
-        body.Paste();
-        break;
-    case 7:
-        body.Delete();
-        break;
-    case 9:
-        body.SelectAll();
-        break;
-    case 11:
-        body.Find();
-        break;
-    default:
-        break;
-    }
+    m_body->EditItemClick(item);
 }
 
 void frmTemplate::mnuInsertItem_Click(int item)
@@ -671,25 +597,10 @@ void frmTemplate::mnuInsertItem_Click(int item)
 
 void frmTemplate::mnuFormatItem_Click(int item)
 {
-    MessageBodyPane &body = *m_body;
+    m_body->FormatItemClick(this, item, QStringLiteral("Select OK to continue."));
     // Keep the check mark on the mode shown, whatever the click did to it.
-    const auto showMode = [this, &body] {
-        mnuFormatItem[0]->setChecked(body.Mode() == DraftFile::HtmlMode);
-        mnuFormatItem[1]->setChecked(body.Mode() == DraftFile::PlainTextMode);
-    };
-    if (item == 1) {
-        body.ConvertToHtml();
-    } else if (item == 2) {
-        const auto answer = UserDialogs::message(
-            this, QMessageBox::Warning, QStringLiteral("Message Draft"),
-            QStringLiteral("Warning: By changing the format of this message from HTML to plain "
-                           "text, you will lose any current formating in the message.\r\n\r\n"
-                           "Select OK to continue."),
-            QMessageBox::Yes | QMessageBox::No);
-        if (answer == QMessageBox::Yes && body.Mode() != DraftFile::PlainTextMode)
-            body.ConvertToPlainText();
-    }
-    showMode();
+    mnuFormatItem[0]->setChecked(m_body->Mode() == DraftFile::HtmlMode);
+    mnuFormatItem[1]->setChecked(m_body->Mode() == DraftFile::PlainTextMode);
 }
 
 void frmTemplate::mnuToolItem_Click(int item)
