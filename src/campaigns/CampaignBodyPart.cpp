@@ -212,9 +212,9 @@ void CampaignBodyPart::LoadText(const QString &text)
     m_pane->rtfMsg->setPlainText(text);
 }
 
-void CampaignBodyPart::ApplySource()
+bool CampaignBodyPart::ApplySource()
 {
-    m_pane->ApplySource(&m_window);
+    return m_pane->ApplySource(&m_window);
 }
 
 QString CampaignBodyPart::DocumentHTML()

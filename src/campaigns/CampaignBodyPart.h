@@ -41,7 +41,7 @@ public:
     void SetMode(qint32 mode) override;
     void LoadHtml(const QString &html) override;
     void LoadText(const QString &text) override;
-    void ApplySource() override;
+    bool ApplySource() override;
     QString DocumentHTML() override;
     QString DocumentText() override;
     QString PlainText() override;

@@ -51,8 +51,10 @@ public:
 
     // With the Source tab shown and its box not empty, loads the box into
     // the design editor and waits until the editor is no longer busy, so
-    // what is read next is what the user sees in either tab.
-    virtual void ApplySource() = 0;
+    // what is read next is what the user sees in either tab. False when the
+    // editor did not get ready in time (the user has been told): its
+    // document must not be read then.
+    virtual bool ApplySource() = 0;
     // The design editor's document, and the text of its body.
     virtual QString DocumentHTML() = 0;
     virtual QString DocumentText() = 0;

@@ -431,7 +431,8 @@ void CampaignOptionsPart::ValidImageSource()
         return;
     QString html;
     if (CampaignBody *body = m_window.Body()) {
-        body->ApplySource();
+        if (!body->ApplySource())
+            return;
         html = body->DocumentHTML();
     } else if (const clsMailPtr mail = m_window.Object()) {
         html = mail->MessageHTML123;
@@ -451,7 +452,8 @@ void CampaignOptionsPart::SHowPreview()
     input.tracking = button && button->isChecked();
     if (CampaignBody *body = m_window.Body()) {
         if (m_state.m_iMessageMode == 1) {
-            body->ApplySource();
+            if (!body->ApplySource())
+                return;
             input.body = body->DocumentHTML();
         } else {
             input.body = CampaignPreview::PlainTextAsHtml(body->PlainText());

@@ -38,7 +38,11 @@ public:
         calls << QStringLiteral("load html");
     }
     void LoadText(const QString &value) override { m_editor->setPlainText(value); }
-    void ApplySource() override { calls << QStringLiteral("apply source"); }
+    bool ApplySource() override
+    {
+        calls << QStringLiteral("apply source");
+        return sourceApplies;
+    }
     QString DocumentHTML() override { return html; }
     QString DocumentText() override { return documentText; }
     QString PlainText() override { return m_editor->toPlainText(); }
@@ -61,6 +65,7 @@ public:
     QString html;
     QString documentText;
     bool dirty = false;
+    bool sourceApplies = true; // false: the editor never gets ready
     QStringList calls;
 
 private:

@@ -70,6 +70,7 @@ private Q_SLOTS:
     void sentItemsClosedWithYesStaysThere();
     void reSendAsksThenSendsNow();
     void failedStoreKeepsWindowAndEdits();
+    void editorNotReadyStoresNothing();
     void roundTrip();
     void recipientFieldsAndFilter();
     void sendRulesRefusedForSingleAddress();
@@ -561,6 +562,27 @@ void TestCampaignEditor::failedStoreKeepsWindowAndEdits()
     QVERIFY(toolButton(*window, "Sent")->isEnabled());
     QVERIFY(!frmSendMailX::loaded());
     QVERIFY(m_refreshed.isEmpty());
+}
+
+void TestCampaignEditor::editorNotReadyStoresNothing()
+{
+    QPointer<frmMail> window = open(clsMailPtr::create());
+    QCOMPARE(window->state().m_iMessageMode, 1);
+    window->txtTo->setText(QStringLiteral("ann@x.test"));
+    window->txtSubject->setText(QStringLiteral("Kept"));
+    m_parts->body->html = QStringLiteral("<p>body</p>");
+    m_parts->body->sourceApplies = false;
+    window->mnuFileItem_Click(1);
+    QTest::qWait(0);
+    QVERIFY(!window.isNull() && window->isVisible());
+    QVERIFY(m_catalog->GetMails(0)->isEmpty());
+    QCOMPARE(window->Object()->id, 0);
+    QVERIFY(window->state().m_bChanged && window->state().m_bNewMail);
+
+    m_parts->body->sourceApplies = true;
+    window->mnuFileItem_Click(1);
+    QTest::qWait(0);
+    QCOMPARE(m_catalog->GetMails(0)->size(), 1);
 }
 
 void TestCampaignEditor::roundTrip()
