@@ -94,7 +94,7 @@ void TestMailStore::namesStayApartAndInside()
         QVERIFY(!info.fileName().startsWith(u'.'));
         QVERIFY(!info.fileName().endsWith(QStringLiteral(".dat")));
         const QString base = info.completeBaseName();
-        QVERIFY2(base.contains(QRegularExpression(QStringLiteral("^[a-z0-9_-]+$"))),
+        QVERIFY2(base.contains(QRegularExpression(QStringLiteral("^([a-z0-9-]|_[0-9A-F]{2})+$"))),
                  qPrintable(base));
     }
     QCOMPARE(store.ReadMessage(kInbox, id).value(), QByteArray("one"));
@@ -141,7 +141,9 @@ void TestMailStore::addsNoIdTwiceAndReadsTheStoredFile()
     QCOMPARE(store.AddMessage(kInbox, "x", QStringLiteral("a")), MailStore::Failed); // no folder
     QCOMPARE(store.CreateFolder(kInbox), MailStore::Ok);
     QCOMPARE(store.FindMessage(kInbox, QStringLiteral("a")), MailStore::NotFound);
-    QCOMPARE(store.AddMessage(kInbox, "first", QStringLiteral("a"), true), MailStore::Ok);
+    MailStoreEntry first;
+    first.id = QStringLiteral("a");
+    QCOMPARE(store.AddMessage(kInbox, "first", first, true), MailStore::Ok);
     QCOMPARE(store.AddMessage(kInbox, "second", QStringLiteral("a")), MailStore::Failed);
     QCOMPARE(store.FindMessage(kInbox, QStringLiteral("a")), MailStore::Ok);
     QCOMPARE(store.MessageCount(kInbox), 1);

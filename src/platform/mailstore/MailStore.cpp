@@ -264,12 +264,11 @@ void MailStore::rebuild(const QString &folder, Folder &loaded)
             DecodeName(file.fileName().chopped(kMessageSuffix.size()));
         if (!id)
             continue;
+        // A damaged index is not trusted where the message itself can say.
         MailStoreEntry entry = known.value(*id);
-        if (entry.id.isEmpty()) {
-            QFile message(file.filePath());
-            if (m_summarize && message.open(QIODevice::ReadOnly))
-                entry = m_summarize(message.readAll());
-        }
+        QFile message(file.filePath());
+        if (m_summarize && message.open(QIODevice::ReadOnly))
+            entry = m_summarize(message.readAll());
         entry.id = *id;
         loaded.positions.insert(entry.id, loaded.entries.size());
         loaded.entries << entry;
