@@ -19,6 +19,7 @@
 #include "frmMailingList.h"
 #include "frmMailingListWizard.h"
 #include "frmMain.h"
+#include "frmReceiveMail.h"
 #include "frmSelectAddress.h"
 #include "frmSendMailX.h"
 #include "frmSubscribeWizard.h"
@@ -92,6 +93,9 @@ int main(int argc, char *argv[])
     factory.ReplyMail = [](const clsCatalogPtr &catalog, const clsMailPtr &mail) {
         frmMail::Open(catalog, mail, true);
     };
+    factory.RetrieveMessage = &frmReceiveMail::RetrieveMessage;
+    factory.ScheduleReceiveMail = &frmReceiveMail::ScheduleReceiveMail;
+    factory.UnloadMailBox = &frmReceiveMail::UnloadMailBox;
     AccountWindowHooks::instance().EditRule = [](QWidget *owner, const clsCatalogPtr &catalog,
                                                  const clsRulePtr &rule) {
         return !RuleWindows::Rule(owner, catalog, rule).Cancelled;
@@ -104,6 +108,9 @@ int main(int argc, char *argv[])
     const std::unique_ptr<frmMain> window = modStartUp::Main(factory);
     if (!window)
         return 0;
+    frmReceiveMail::mainStatus() = [main = window.get()](const QString &text, bool picture) {
+        main->SetCheckMailStatus(text, picture);
+    };
     // List edits that a send held back when the program last ended.
     ListWriteGuard::ApplyPending();
     ReportTemplates::InstallMissing();
