@@ -93,7 +93,7 @@ frmMailBox::frmMailBox(QWidget *owner)
 
 void frmMailBox::setHeightTwips(int twips)
 {
-    setFixedSize(px(kWidthTwips), px(twips));
+    setFixedSize(px(kWidthTwips), px(twips - FrameTwips));
 }
 
 void frmMailBox::setTotalMessage(qint32 total)

@@ -19,6 +19,9 @@ class frmMailBox : public QDialog
 public:
     static constexpr int ClosedHeightTwips = 2100;
     static constexpr int OpenHeightTwips = 5790;
+    // The heights include the title bar and borders; the rest is the
+    // window's inside.
+    static constexpr int FrameTwips = 360;
 
     explicit frmMailBox(QWidget *owner = nullptr);
 

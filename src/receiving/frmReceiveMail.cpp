@@ -81,6 +81,11 @@ frmReceiveMail::~frmReceiveMail()
     windows().removeAll(this);
 }
 
+frmMailBox *frmReceiveMail::ProgressWindow() const
+{
+    return m_frmMailBox;
+}
+
 void frmReceiveMail::buildWindow()
 {
     tmrstart = new QTimer(this);
@@ -323,10 +328,9 @@ void frmReceiveMail::SetMainStatus(const QString &text, bool picture)
 
 bool frmReceiveMail::AddRow(const ReceivedRow &row)
 {
-    for (int i = 0; i < lvwMailList->topLevelItemCount(); ++i) {
-        if (lvwMailList->topLevelItem(i)->data(0, Qt::UserRole).toString() == row.key)
-            return false;
-    }
+    if (m_rowKeys.contains(row.key))
+        return false;
+    m_rowKeys.insert(row.key);
     auto *item = new QTreeWidgetItem(
         QStringList{row.from, row.recipients, row.subject, row.date, row.status});
     item->setData(0, Qt::UserRole, row.key);

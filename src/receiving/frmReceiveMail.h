@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 #include <functional>
@@ -44,7 +45,7 @@ public:
     void setTestRule(bool test) { m_session->setTestRule(test); }
     ReceiveSession &Session() { return *m_session; }
     QSharedPointer<MailStore> Store() const { return m_oMailStore; }
-    frmMailBox *ProgressWindow() const { return m_frmMailBox; }
+    frmMailBox *ProgressWindow() const;
 
     // The set-up; false when it stopped early (then the window has ended
     // its request: ReceiveMailDone follows as after a session).
@@ -106,4 +107,5 @@ private:
     QSharedPointer<MailStore> m_oMailStore;
     QPointer<frmMailBox> m_frmMailBox;
     QString m_sMailBoxPath;
+    QSet<QString> m_rowKeys; // the keys of lvwMailList's rows
 };

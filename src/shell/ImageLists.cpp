@@ -60,7 +60,7 @@ const QList<Image> SendImages = {
     {QStringLiteral("Completed"), QStringLiteral("mail-send-receive")},
     {QStringLiteral("Error"), QStringLiteral("edit-delete")},
     {QStringLiteral("imgSendMail"), QStringLiteral("mail-forward")},
-    {QStringLiteral("imgCheckMail"), QStringLiteral("mail-receive")},
+    {QStringLiteral("imgCheckMail"), QStringLiteral("mail-send-receive")},
 };
 
 // The Outlook folder picker's ImageList1, by position 1 to 8: mail,

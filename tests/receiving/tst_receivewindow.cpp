@@ -238,7 +238,7 @@ void TestReceiveWindow::progressWindowCounts()
     frmMailBox progress;
     QSignalSpy stop(&progress, &frmMailBox::StopProcess);
     progress.show();
-    QCOMPARE(progress.height(), frmMailBox::ClosedHeightTwips / 12);
+    QCOMPARE(progress.height(), (frmMailBox::ClosedHeightTwips - frmMailBox::FrameTwips) / 12);
     progress.setTotalMessage(3);
     QCOMPARE(progress.pbrProgress->maximum(), 4);
     progress.Progress(2);
@@ -266,7 +266,7 @@ void TestReceiveWindow::progressWindowCounts()
     progress.ErrorDisplay(2, QStringLiteral("second"));
     QCOMPARE(progress.rtfErrorLog->toPlainText(),
              QStringLiteral("ErrCode: 1, first\nErrCode: 2, second"));
-    QCOMPARE(progress.height(), frmMailBox::OpenHeightTwips / 12);
+    QCOMPARE(progress.height(), (frmMailBox::OpenHeightTwips - frmMailBox::FrameTwips) / 12);
     QVERIFY(progress.Closable());
     QTest::mouseClick(progress.cmdShowDetail, Qt::LeftButton);
     QCOMPARE(progress.cmdShowDetail->text(), QStringLiteral("Detail >>"));
