@@ -7,6 +7,8 @@
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVV_BUILD_BENCH=ON
 //   cmake --build build-bench --target bench_receive && build-bench/bench/bench_receive
 //
+// A first argument sets the number of messages (10,000 when absent).
+//
 // Prints one line: "receive session: A msg/s, python poplib: B msg/s, ratio R".
 #include "AppPaths.h"
 #include "BenchPeers.h"
@@ -30,7 +32,8 @@
 
 namespace {
 
-constexpr int kMessages = 10000;
+// The default; a first argument gives another count (a quick check).
+int g_messages = 10000;
 constexpr int kRounds = 3;
 
 class NoListHost final : public RuleEngineHost
@@ -82,11 +85,11 @@ double sessionRate(quint16 port)
     loop.exec();
     const double seconds = timer.nsecsElapsed() / 1e9;
     const int stored = mailStore.MessageCount(QStringLiteral("Inbox"));
-    if (stored != kMessages) {
-        std::fprintf(stderr, "the session stored %d of %d messages\n", stored, kMessages);
+    if (stored != g_messages) {
+        std::fprintf(stderr, "the session stored %d of %d messages\n", stored, g_messages);
         return 0;
     }
-    return kMessages / seconds;
+    return g_messages / seconds;
 }
 
 double pythonRate(const QString &python, quint16 port)
@@ -120,6 +123,8 @@ double pythonRate(const QString &python, quint16 port)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]).toInt() > 0)
+        g_messages = QByteArray(argv[1]).toInt();
     const QString dovecot = BenchPeers::program(QStringLiteral("dovecot"));
     const QString openssl = BenchPeers::program(QStringLiteral("openssl"));
     const QString python = BenchPeers::program(QStringLiteral("python3"));
@@ -136,7 +141,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot make the certificates\n");
         return 1;
     }
-    for (int n = 1; n <= kMessages; ++n) {
+    for (int n = 1; n <= g_messages; ++n) {
         if (!server.addMessage(message(n))) {
             std::fprintf(stderr, "cannot write the maildir\n");
             return 1;

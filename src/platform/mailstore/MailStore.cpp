@@ -157,6 +157,7 @@ qint32 MailStore::Open(const QString &path, const Summarizer &summarize)
 {
     m_open = false;
     m_folders.clear();
+    m_folderNames.reset();
     m_summarize = summarize;
     m_path = path;
     if (path.isEmpty() || !QDir().mkpath(path))
@@ -186,14 +187,17 @@ qint32 MailStore::CreateFolder(const QString &folder)
 {
     if (!m_open || folder.isEmpty())
         return Failed;
+    m_folderNames.reset();
     return QDir().mkpath(folderPath(folder)) ? Ok : Failed;
 }
 
 QStringList MailStore::Folders() const
 {
-    QStringList folders;
     if (!m_open)
-        return folders;
+        return QStringList();
+    if (m_folderNames)
+        return *m_folderNames;
+    QStringList folders;
     const QStringList names = QDir(m_path).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
         if (const std::optional<QString> decoded = DecodeName(name))
@@ -202,6 +206,7 @@ QStringList MailStore::Folders() const
     std::sort(folders.begin(), folders.end(), [](const QString &a, const QString &b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
+    m_folderNames = folders;
     return folders;
 }
 

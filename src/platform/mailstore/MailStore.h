@@ -107,5 +107,8 @@ private:
     QString m_path;
     Summarizer m_summarize;
     QHash<QString, Folder> m_folders; // by folder name as given
+    // The folder names, read from disk once: every session looks an id up
+    // in all of them.
+    mutable std::optional<QStringList> m_folderNames;
     bool m_open = false;
 };
