@@ -39,6 +39,9 @@ private Q_SLOTS:
     void theShownTextsOfASession();
     void aStoreFailureKeepsTheMessageOnTheServer();
     void aSendersOwnMailStatusIsDropped();
+    void headerTexts_data();
+    void headerTexts();
+    void mailDates();
 };
 
 void TestReceiveSession::secondSessionSkipsWhatTheFirstStored()
@@ -340,6 +343,33 @@ void TestReceiveSession::aSendersOwnMailStatusIsDropped()
     QVERIFY(!f.store->ReadMessage(QStringLiteral("Inbox"), QStringLiteral("s1"))
                  ->contains("X-Mail-Status"));
     QCOMPARE(f.client.ids(), QStringList({"s1"}));
+}
+
+void TestReceiveSession::headerTexts_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("decoded");
+    QTest::newRow("encoded word") << "=?utf-8?Q?caf=C3=A9?= menu"
+                                  << QStringLiteral("caf\u00e9 menu");
+    QTest::newRow("plain") << "plain text"
+                           << "plain text";
+    QTest::newRow("end marker only") << "a ?= b"
+                                     << "a ?= b";
+}
+
+void TestReceiveSession::headerTexts()
+{
+    QFETCH(QString, header);
+    QFETCH(QString, decoded);
+    QCOMPARE(ReceivedMailValues::DecodeIfEncoded(header), decoded);
+}
+
+void TestReceiveSession::mailDates()
+{
+    QVERIFY(!ReceivedMailValues::ConvertMailDate(QStringLiteral("Sun, 13 Dec 2026 10:00:00 +0000"))
+                 .isEmpty());
+    QCOMPARE(ReceivedMailValues::ConvertMailDate(QStringLiteral("no date here")), QString());
+    QCOMPARE(ReceivedMailValues::ConvertMailDate(QString()), QString());
 }
 
 QTEST_GUILESS_MAIN(TestReceiveSession)
