@@ -1,6 +1,7 @@
 #include "AccessibilityBusGuard.h"
 #include "AccountWindowHooks.h"
 #include "AccountWindows.h"
+#include "CampaignOptionsPart.h"
 #include "DatabaseConversion.h"
 #include "DraftWindows.h"
 #include "ListWriteGuard.h"
@@ -11,7 +12,9 @@
 #include "StartUp.h"
 #include "WindowFactory.h"
 #include "frmCreateMailTrackingAccount.h"
+#include "frmCampaignWizard.h"
 #include "frmEditMailingListorTemp.h"
+#include "frmEditSendRuleWizard.h"
 #include "frmEmailTrack.h"
 #include "frmListUtility.h"
 #include "frmMail.h"
@@ -22,11 +25,13 @@
 #include "frmReceiveMail.h"
 #include "frmSelectAddress.h"
 #include "frmSendMailX.h"
+#include "frmSendRule.h"
 #include "frmSubscribeWizard.h"
 #include "frmUnsentSkipLog.h"
 #include "frmValidator.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
@@ -34,6 +39,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     ProgramInfo::SetApplicationNames();
     AccessibilityBusGuard::Install();
+    // Outside a desktop session no icon theme is set and the edit buttons'
+    // themed icons would stay blank; the common theme supplies them then.
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 
     // Each subsystem sets the openers of its windows here.
     WindowFactory factory;
@@ -96,6 +104,20 @@ int main(int argc, char *argv[])
     factory.RetrieveMessage = &frmReceiveMail::RetrieveMessage;
     factory.ScheduleReceiveMail = &frmReceiveMail::ScheduleReceiveMail;
     factory.UnloadMailBox = &frmReceiveMail::UnloadMailBox;
+    CampaignEditorParts::optionsMaker() = CampaignOptionsPart::Maker(
+        {factory.CreateMailTrackingAccount, factory.EmailTrack, factory.CheckMailingList});
+    factory.frmCampaignWizard = [&factory](QWidget *owner, const clsCatalogPtr &catalog,
+                                           qint16 startFrame, const clsMailPtr &mail) {
+        frmCampaignWizard::Run(owner, factory, catalog, startFrame, mail);
+    };
+    factory.frmSendRule = [](QWidget *owner, const clsCatalogPtr &catalog, const clsRulePtr &rule) {
+        return DialogResult{!frmSendRule::Edit(owner, catalog, rule)};
+    };
+    factory.EditSendRuleWizard = [](QWidget *owner, const clsCatalogPtr &catalog) {
+        frmEditSendRuleWizard list(owner);
+        list.setCatalog(catalog);
+        list.exec();
+    };
     AccountWindowHooks::instance().EditRule = [](QWidget *owner, const clsCatalogPtr &catalog,
                                                  const clsRulePtr &rule) {
         return !RuleWindows::Rule(owner, catalog, rule).Cancelled;

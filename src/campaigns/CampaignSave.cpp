@@ -2,12 +2,11 @@
 
 #include "CampaignChecks.h"
 #include "CampaignRecipient.h"
+#include "ImageBaseAddress.h"
 #include "StoredDateTime.h"
 #include "clsCatalog.h"
 #include "clsRegister.h"
 #include "globals.h"
-
-#include <QRegularExpression>
 
 namespace CampaignSave {
 
@@ -51,19 +50,9 @@ void CopyFields(const WindowFields &fields, clsMail &mail)
     mail.RequestRead = fields.requestRead ? -1 : 0;
     mail.TrackingEmail = html && fields.tracking;
     if (html)
-        mail.MessageHTML123 = WithBaseHref(fields.html, fields.baseHref);
+        mail.MessageHTML123 = ImageBaseAddress::WithBaseHref(fields.html, fields.baseHref);
     mail.MessageText123 = fields.text;
     mail.AttachFile = fields.attachments;
-}
-
-QString WithBaseHref(const QString &html, const QString &baseHref)
-{
-    if (baseHref.isEmpty())
-        return html;
-    static const QRegularExpression tag(QStringLiteral("<html>(\\s*<base\\s+href=\"[^\"]*\">)?"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    QString result = html;
-    return result.replace(tag, QStringLiteral("<html>") + CrLf + baseHref);
 }
 
 std::optional<Failure> Store(clsCatalog &catalog, const clsMailPtr &mail, SaveFolder folder,

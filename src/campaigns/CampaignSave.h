@@ -45,10 +45,6 @@ struct WindowFields
 // plain-text mode leaves the stored HTML as it was.
 void CopyFields(const WindowFields &fields, clsMail &mail);
 
-// The HTML with the base-address line right after each "<html>", in place
-// of a base-address line an earlier save put there.
-QString WithBaseHref(const QString &html, const QString &baseHref);
-
 // A store that failed: the message box to show and the error-log line.
 struct Failure
 {

@@ -1,9 +1,11 @@
 #include "ApplicationDatabase.h"
+#include "DropTable.h"
 #include "FakeCampaignParts.h"
 #include "FakeClock.h"
 #include "LogFiles.h"
 #include "ScriptedDialogs.h"
 #include "SendStatus.h"
+#include "SendWindowQueue.h"
 #include "StartUp.h"
 #include "StoredDateTime.h"
 #include "TestDataFolder.h"
@@ -19,9 +21,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -40,30 +39,6 @@ QByteArray errorLog()
 QAction *toolButton(frmMail &window, const char *key)
 {
     return window.tlbMail->findChild<QAction *>(QLatin1String(key));
-}
-
-// Removes a table behind the catalog's back, so its next store fails.
-void dropTable(const QString &table)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "drop");
-        db.setDatabaseName(ApplicationDatabase::Path());
-        QVERIFY(db.open());
-        QVERIFY(db.exec(QStringLiteral("DROP TABLE ") + table).lastError().type()
-                == QSqlError::NoError);
-    }
-    QSqlDatabase::removeDatabase("drop");
-}
-
-bool sendWindowHolds(qint32 id)
-{
-    frmSendMailX *window = frmSendMailX::loaded();
-    if (!window)
-        return false;
-    for (const SendTaskRow &row : window->queue().state().rows)
-        if (row.key == QStringLiteral("Key=") + QString::number(id))
-            return true;
-    return false;
 }
 
 } // namespace
@@ -569,7 +544,7 @@ void TestCampaignEditor::reSendAsksThenSendsNow()
 
 void TestCampaignEditor::failedStoreKeepsWindowAndEdits()
 {
-    dropTable(QStringLiteral("tblMessage"));
+    QVERIFY(dropTable(QStringLiteral("tblMessage")));
     QPointer<frmMail> window = open(clsMailPtr::create());
     window->txtTo->setText(QStringLiteral("ann@x.test"));
     window->txtSubject->setText(QStringLiteral("Kept"));

@@ -75,7 +75,6 @@ private Q_SLOTS:
     void recipientNote();
     void accountEntries();
     void copyFields();
-    void baseHrefReplacesTheEarlierOne();
     void refreshCalls();
     void listFileFields_data();
     void listFileFields();
@@ -403,18 +402,6 @@ void TestCampaignRules::copyFields()
     CampaignSave::CopyFields(fields, mail);
     QCOMPARE(mail.Sent, StoredDateTime::ToText(kNow.addDays(1)));
     QCOMPARE(mail.SendRuleID, 9);
-}
-
-void TestCampaignRules::baseHrefReplacesTheEarlierOne()
-{
-    const QString base = "<BASE HREF=\"http://pics.x.test\">";
-    const QString once =
-        CampaignSave::WithBaseHref("<HTML><body><img src=\"a.png\"></body></html>", base);
-    QCOMPARE(once, "<html>\r\n" + base + "<body><img src=\"a.png\"></body></html>");
-    const QString other = "<BASE HREF=\"http://other.x.test\">";
-    QCOMPARE(CampaignSave::WithBaseHref(once, other),
-             "<html>\r\n" + other + "<body><img src=\"a.png\"></body></html>");
-    QCOMPARE(CampaignSave::WithBaseHref(once, QString()), once);
 }
 
 void TestCampaignRules::refreshCalls()

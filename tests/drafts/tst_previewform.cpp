@@ -109,10 +109,8 @@ void TestPreviewForm::init()
 {
     m_folder = std::make_unique<TestDataFolder>();
     SecretStore::setKeychain(nullptr);
-    m_stub = std::make_unique<TrackingServiceStub>(m_certificates.certificate("server.pem"),
-                                                   m_certificates.key("server.key"));
-    QVERIFY(m_stub->start());
-    Globals::g_oRegister.setSiteStatsURL(m_stub->address());
+    m_stub = TrackingServiceStub::startAsService(m_certificates);
+    QVERIFY(m_stub);
     Globals::g_oRegister.setEmailTrackingAccount(QStringLiteral("acct 7"));
     m_form = std::make_unique<PreviewForm>();
     PreviewProperties &p = form().properties();

@@ -124,10 +124,8 @@ void TestSendWindow::init()
     QVERIFY(QDir().mkpath(m_folder->path(QStringLiteral("Logs"))));
     m_clock = std::make_unique<FakeClock>(kNow);
     m_dialogs = std::make_unique<ScriptedDialogs>();
-    m_stub = std::make_unique<TrackingServiceStub>(m_certificates.certificate("server.pem"),
-                                                   m_certificates.key("server.key"));
-    QVERIFY(m_stub->start());
-    Globals::g_oRegister.setSiteStatsURL(m_stub->address());
+    m_stub = TrackingServiceStub::startAsService(m_certificates);
+    QVERIFY(m_stub);
     Globals::g_oRegister.setEmailTrackingAccount(QStringLiteral("acct 7"));
     m_server = std::make_unique<CaptureServer>();
     QVERIFY(m_server->start({QStringLiteral("--user"), QStringLiteral("tester"),

@@ -1,5 +1,7 @@
 #include "TrackingServiceStub.h"
 
+#include "clsRegister.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QSslConfiguration>
@@ -65,6 +67,17 @@ bool ServiceCertificates::fail(const QString &error)
 {
     m_error = error;
     return false;
+}
+
+std::unique_ptr<TrackingServiceStub>
+TrackingServiceStub::startAsService(const ServiceCertificates &certificates)
+{
+    auto stub = std::make_unique<TrackingServiceStub>(certificates.certificate("server.pem"),
+                                                      certificates.key("server.key"));
+    if (!stub->start())
+        return nullptr;
+    Globals::g_oRegister.setSiteStatsURL(stub->address());
+    return stub;
 }
 
 TrackingServiceStub::TrackingServiceStub(const QSslCertificate &certificate, const QSslKey &key)

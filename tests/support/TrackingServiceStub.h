@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 class QSslSocket;
 
@@ -45,6 +46,11 @@ public:
     using Request = ReceivedHttpRequest;
 
     TrackingServiceStub(const QSslCertificate &certificate, const QSslKey &key);
+
+    // A stub listening with the run's server certificate, set as the
+    // program's tracking service; null when it cannot listen.
+    static std::unique_ptr<TrackingServiceStub>
+    startAsService(const ServiceCertificates &certificates);
 
     bool start() { return listen(QHostAddress::LocalHost); }
     int connections() const { return m_connections; }
