@@ -24,6 +24,7 @@
 #include "frmMailingListWizard.h"
 #include "frmMain.h"
 #include "frmMessageBodyEditor.h"
+#include "frmReceiveMail.h"
 #include "frmSelectAddress.h"
 #include "frmSendMailX.h"
 #include "frmSendRule.h"
@@ -102,6 +103,9 @@ int main(int argc, char *argv[])
     factory.ReplyMail = [](const clsCatalogPtr &catalog, const clsMailPtr &mail) {
         frmMail::Open(catalog, mail, true);
     };
+    factory.RetrieveMessage = &frmReceiveMail::RetrieveMessage;
+    factory.ScheduleReceiveMail = &frmReceiveMail::ScheduleReceiveMail;
+    factory.UnloadMailBox = &frmReceiveMail::UnloadMailBox;
     CampaignEditorParts::optionsMaker() = CampaignOptionsPart::Maker(
         {factory.CreateMailTrackingAccount, factory.EmailTrack, factory.CheckMailingList});
     factory.frmCampaignWizard = [&factory](QWidget *owner, const clsCatalogPtr &catalog,
@@ -130,6 +134,9 @@ int main(int argc, char *argv[])
     const std::unique_ptr<frmMain> window = modStartUp::Main(factory);
     if (!window)
         return 0;
+    frmReceiveMail::mainStatus() = [main = window.get()](const QString &text, bool picture) {
+        main->SetCheckMailStatus(text, picture);
+    };
     // List edits that a send held back when the program last ended.
     ListWriteGuard::ApplyPending();
     ReportTemplates::InstallMissing();

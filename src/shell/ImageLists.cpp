@@ -53,13 +53,14 @@ const QList<Image> ListbarImages = {
 };
 
 // The send window's row icons (its ImageList1) and pictures, and the main
-// window's send picture imgSendMail.
+// window's send and check-mail pictures imgSendMail and imgCheckMail.
 const QList<Image> SendImages = {
     {QStringLiteral("Normal"), QStringLiteral("text-x-generic")},
     {QStringLiteral("Sending"), QStringLiteral("network-transmit")},
     {QStringLiteral("Completed"), QStringLiteral("mail-send-receive")},
     {QStringLiteral("Error"), QStringLiteral("edit-delete")},
     {QStringLiteral("imgSendMail"), QStringLiteral("mail-forward")},
+    {QStringLiteral("imgCheckMail"), QStringLiteral("mail-send-receive")},
 };
 
 // The Outlook folder picker's ImageList1, by position 1 to 8: mail,

@@ -21,7 +21,8 @@ QIcon ListbarImage(const QString &key);
 QStringList ListbarKeys();
 
 // The send window's row icons ("Normal", "Sending", "Completed", "Error")
-// and the main window's send picture ("imgSendMail").
+// and the main window's send and check-mail pictures ("imgSendMail",
+// "imgCheckMail").
 QIcon SendImage(const QString &key);
 // The Outlook folder tree's pictures, positions 1 to 8 at indexes 0 to 7.
 QList<QIcon> OutlookFolderImageList();

@@ -473,7 +473,9 @@ void frmMain::connectCommands()
     connectCommand(mnuFileItems.value(11), true, [this] { close(); });
     connectCommand(mnuHelpItems.value(7), true, [this] { mnuHelpAbout_Click(); });
 
-    const bool receiving = m_factory.RetrieveMessage && m_factory.RetrieveMailWizard;
+    // The classic commands need only the receive window; wizard mode also
+    // needs the retrieve-mail wizard.
+    const bool receiving = bool(m_factory.RetrieveMessage);
     const QList<QPair<int, qint16>> receiveItems = {{3, 0}, {4, 3}, {7, 2}};
     for (const auto &[index, nAction] : receiveItems) {
         connectCommand(mnuMailItems.value(index), receiving,
@@ -909,12 +911,19 @@ clsAccountPtr frmMain::SelectedRowAccount(const QString &procedure)
 
 void frmMain::ReceiveMail(qint16 nAction)
 {
-    if (m_bWizardMode) {
+    if (m_bWizardMode && m_factory.RetrieveMailWizard) {
         m_factory.RetrieveMailWizard(this, m_catalog);
         return;
     }
     if (const clsAccountPtr account = SelectedRowAccount(QStringLiteral("frmMain_ReceiveMail")))
         m_factory.RetrieveMessage(this, m_catalog, account, nAction, false);
+}
+
+void frmMain::SetCheckMailStatus(const QString &text, bool picture)
+{
+    staStatusPanel2->setText(text);
+    staStatusPanel2Picture->setPixmap(
+        picture ? ImageLists::SendImage(QStringLiteral("imgCheckMail")).pixmap(16) : QPixmap());
 }
 
 void frmMain::TestRule()

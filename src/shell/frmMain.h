@@ -99,6 +99,9 @@ public:
     void EditSendRuleWizard();
     void ValidEamilAddress();
     void ShowEmailTracking();
+    // Panel 2 of the status bar while a receive session runs: its text and
+    // the picture imgCheckMail, or neither.
+    void SetCheckMailStatus(const QString &text, bool picture);
 
     // The program folder of a previous version, from its settings; empty
     // when there is none.

@@ -1,0 +1,448 @@
+#include "MailStore.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSaveFile>
+#include <QUrl>
+#include <QWeakPointer>
+
+#include <algorithm>
+#include <filesystem>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+const QString kIndexName = QStringLiteral("messages.idx");
+const QString kMessageSuffix = QStringLiteral(".eml");
+const QString kTemporarySuffix = QStringLiteral(".part");
+constexpr int kIndexFields = 6;
+
+QByteArray encodeField(const QString &value)
+{
+    return QUrl::toPercentEncoding(value);
+}
+
+QByteArray indexLine(const MailStoreEntry &entry)
+{
+    const QList<QByteArray> fields = {encodeField(entry.id),         encodeField(entry.from),
+                                      encodeField(entry.recipients), encodeField(entry.subject),
+                                      encodeField(entry.date),       encodeField(entry.status)};
+    return fields.join('\t') + '\n';
+}
+
+std::optional<MailStoreEntry> parseLine(const QByteArray &line)
+{
+    const QList<QByteArray> fields = line.split('\t');
+    if (fields.size() != kIndexFields || fields.first().isEmpty())
+        return std::nullopt;
+    auto decoded = [&](int i) {
+        return QUrl::fromPercentEncoding(fields.at(i));
+    };
+    return MailStoreEntry{decoded(0), decoded(1), decoded(2), decoded(3), decoded(4), decoded(5)};
+}
+
+#ifdef Q_OS_UNIX
+void syncFolder(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+#else
+void syncFolder(const QString &) {}
+#endif
+
+bool writeWhole(const QString &path, const QByteArray &bytes, bool sync)
+{
+    const QString temporary = path + kTemporarySuffix;
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    bool written = file.write(bytes) == bytes.size() && file.flush();
+#ifdef Q_OS_UNIX
+    if (written && sync)
+        written = ::fsync(file.handle()) == 0;
+#endif
+    file.close();
+    std::error_code error;
+    if (written)
+        std::filesystem::rename(QFile::encodeName(temporary).toStdString(),
+                                QFile::encodeName(path).toStdString(), error);
+    if (!written || error) {
+        QFile::remove(temporary);
+        return false;
+    }
+    if (sync)
+        syncFolder(QFileInfo(path).absolutePath());
+    return true;
+}
+
+bool isKept(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-';
+}
+
+} // namespace
+
+QSharedPointer<MailStore> MailStore::ForFolder(const QString &path, const Summarizer &summarize)
+{
+    static QMutex mutex;
+    static QHash<QString, QWeakPointer<MailStore>> stores;
+    const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QMutexLocker lock(&mutex);
+    if (QSharedPointer<MailStore> store = stores.value(key).toStrongRef())
+        return store;
+    auto store = QSharedPointer<MailStore>::create();
+    store->Open(path, summarize);
+    stores.insert(key, store);
+    return store;
+}
+
+QString MailStore::EncodeName(const QString &name)
+{
+    // Lower-case letters, digits and "-" stand for themselves; every other
+    // byte of the UTF-8 form, upper-case letters among them, is "_" and two
+    // hexadecimal digits. So the result is never empty for a non-empty name,
+    // holds no separator or dot, and differs for names differing in case.
+    QString encoded;
+    const QByteArray bytes = name.toUtf8();
+    for (const char byte : bytes) {
+        const QChar c = QChar::fromLatin1(byte);
+        if (static_cast<unsigned char>(byte) < 0x80 && isKept(c))
+            encoded += c;
+        else
+            encoded += u'_'
+                       + QString::number(static_cast<unsigned char>(byte), 16)
+                             .rightJustified(2, u'0')
+                             .toUpper();
+    }
+    return encoded;
+}
+
+std::optional<QString> MailStore::DecodeName(const QString &encoded)
+{
+    QByteArray bytes;
+    for (qsizetype i = 0; i < encoded.size(); ++i) {
+        const QChar c = encoded.at(i);
+        if (isKept(c)) {
+            bytes += char(c.unicode());
+            continue;
+        }
+        if (c != u'_' || i + 2 >= encoded.size())
+            return std::nullopt;
+        const QString digits = encoded.mid(i + 1, 2);
+        bool ok = false;
+        const int value = digits.toInt(&ok, 16);
+        // Only the form EncodeName writes, so one name has one file.
+        if (!ok || digits != digits.toUpper() || isKept(QChar(value)))
+            return std::nullopt;
+        bytes += char(value);
+        i += 2;
+    }
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return QString::fromUtf8(bytes);
+}
+
+qint32 MailStore::Open(const QString &path, const Summarizer &summarize)
+{
+    m_open = false;
+    m_folders.clear();
+    m_folderNames.reset();
+    m_summarize = summarize;
+    m_path = path;
+    if (path.isEmpty() || !QDir().mkpath(path))
+        return Failed;
+    m_open = true;
+    return Ok;
+}
+
+QString MailStore::folderPath(const QString &folder) const
+{
+    return m_path + u'/' + EncodeName(folder);
+}
+
+QString MailStore::messagePath(const QString &folder, const QString &id) const
+{
+    return folderPath(folder) + u'/' + EncodeName(id) + kMessageSuffix;
+}
+
+qint32 MailStore::CheckFolder(const QString &folder) const
+{
+    if (!m_open || folder.isEmpty())
+        return Failed;
+    return QFileInfo(folderPath(folder)).isDir() ? Ok : NotFound;
+}
+
+qint32 MailStore::CreateFolder(const QString &folder)
+{
+    if (!m_open || folder.isEmpty())
+        return Failed;
+    m_folderNames.reset();
+    return QDir().mkpath(folderPath(folder)) ? Ok : Failed;
+}
+
+QStringList MailStore::Folders() const
+{
+    if (!m_open)
+        return QStringList();
+    if (m_folderNames)
+        return *m_folderNames;
+    QStringList folders;
+    const QStringList names = QDir(m_path).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (const std::optional<QString> decoded = DecodeName(name))
+            folders << *decoded;
+    }
+    std::sort(folders.begin(), folders.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    m_folderNames = folders;
+    return folders;
+}
+
+MailStore::Folder *MailStore::load(const QString &folder)
+{
+    if (!m_open || CheckFolder(folder) != Ok)
+        return nullptr;
+    auto found = m_folders.find(folder);
+    if (found != m_folders.end())
+        return &found.value();
+    Folder loaded;
+    bool sound = true;
+    QFile index(folderPath(folder) + u'/' + kIndexName);
+    if (index.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = index.readAll();
+        const QList<QByteArray> lines = bytes.split('\n');
+        // A complete index ends with a line end, so the last piece is empty.
+        sound = lines.last().isEmpty();
+        for (qsizetype i = 0; sound && i + 1 < lines.size(); ++i) {
+            const std::optional<MailStoreEntry> entry = parseLine(lines.at(i));
+            sound = entry && !loaded.positions.contains(entry->id);
+            if (sound) {
+                loaded.positions.insert(entry->id, loaded.entries.size());
+                loaded.entries << *entry;
+            }
+        }
+    } else {
+        sound = false;
+    }
+    if (sound) {
+        // Every message file must be listed, and every listed id have its file.
+        const QStringList files =
+            QDir(folderPath(folder)).entryList({u'*' + kMessageSuffix}, QDir::Files);
+        sound = files.size() == loaded.entries.size();
+        for (qsizetype i = 0; sound && i < files.size(); ++i) {
+            const std::optional<QString> id =
+                DecodeName(files.at(i).chopped(kMessageSuffix.size()));
+            sound = id && loaded.positions.contains(*id);
+        }
+    }
+    if (!sound)
+        rebuild(folder, loaded);
+    return &m_folders.insert(folder, loaded).value();
+}
+
+void MailStore::rebuild(const QString &folder, Folder &loaded)
+{
+    QHash<QString, MailStoreEntry> known;
+    for (const MailStoreEntry &entry : std::as_const(loaded.entries))
+        known.insert(entry.id, entry);
+    loaded = Folder();
+    const QDir dir(folderPath(folder));
+    for (const QString &stale : dir.entryList({u'*' + kTemporarySuffix}, QDir::Files))
+        QFile::remove(dir.filePath(stale));
+    // The order added, as far as the files tell it.
+    const QFileInfoList files =
+        dir.entryInfoList({u'*' + kMessageSuffix}, QDir::Files, QDir::Time | QDir::Reversed);
+    for (const QFileInfo &file : files) {
+        const std::optional<QString> id =
+            DecodeName(file.fileName().chopped(kMessageSuffix.size()));
+        if (!id)
+            continue;
+        // A damaged index is not trusted where the message itself can say.
+        MailStoreEntry entry = known.value(*id);
+        QFile message(file.filePath());
+        if (m_summarize && message.open(QIODevice::ReadOnly))
+            entry = m_summarize(message.readAll());
+        entry.id = *id;
+        loaded.positions.insert(entry.id, loaded.entries.size());
+        loaded.entries << entry;
+    }
+    writeIndex(folder, loaded);
+}
+
+bool MailStore::writeIndex(const QString &folder, const Folder &loaded) const
+{
+    QSaveFile index(folderPath(folder) + u'/' + kIndexName);
+    if (!index.open(QIODevice::WriteOnly))
+        return false;
+    for (const MailStoreEntry &entry : loaded.entries)
+        index.write(indexLine(entry));
+    return index.commit();
+}
+
+bool MailStore::appendIndex(const QString &folder, const MailStoreEntry &entry) const
+{
+    QFile index(folderPath(folder) + u'/' + kIndexName);
+    if (!index.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QByteArray line = indexLine(entry);
+    return index.write(line) == line.size() && index.flush();
+}
+
+void MailStore::reindex(Folder &loaded)
+{
+    loaded.positions.clear();
+    for (qsizetype i = 0; i < loaded.entries.size(); ++i)
+        loaded.positions.insert(loaded.entries.at(i).id, i);
+}
+
+qint32 MailStore::FindMessage(const QString &folder, const QString &id)
+{
+    const Folder *loaded = load(folder);
+    if (!loaded)
+        return Failed;
+    return loaded->positions.contains(id) ? Ok : NotFound;
+}
+
+std::optional<QString> MailStore::FolderOf(const QString &id)
+{
+    for (const QString &folder : Folders()) {
+        if (FindMessage(folder, id) == Ok)
+            return folder;
+    }
+    return std::nullopt;
+}
+
+qint32 MailStore::AddMessage(const QString &folder, const QByteArray &raw,
+                             const MailStoreEntry &entry, bool sync)
+{
+    if (entry.id.isEmpty())
+        return Failed;
+    Folder *loaded = load(folder);
+    if (!loaded || loaded->positions.contains(entry.id))
+        return Failed;
+    const QString path = messagePath(folder, entry.id);
+    if (!writeWhole(path, raw, sync))
+        return Failed;
+    if (!appendIndex(folder, entry)) {
+        QFile::remove(path);
+        // The index may hold part of the line now; the next load rebuilds it.
+        m_folders.remove(folder);
+        return Failed;
+    }
+    loaded->positions.insert(entry.id, loaded->entries.size());
+    loaded->entries << entry;
+    return Ok;
+}
+
+qint32 MailStore::AddMessage(const QString &folder, const QByteArray &raw, const QString &id)
+{
+    MailStoreEntry entry;
+    if (m_summarize)
+        entry = m_summarize(raw);
+    entry.id = id;
+    return AddMessage(folder, raw, entry);
+}
+
+std::optional<QByteArray> MailStore::ReadMessage(const QString &folder, const QString &id)
+{
+    if (FindMessage(folder, id) != Ok)
+        return std::nullopt;
+    QFile file(messagePath(folder, id));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+QString MailStore::MessagePath(const QString &folder, const QString &id)
+{
+    return FindMessage(folder, id) == Ok ? messagePath(folder, id) : QString();
+}
+
+qint32 MailStore::MessageCount(const QString &folder)
+{
+    const Folder *loaded = load(folder);
+    return loaded ? qint32(loaded->entries.size()) : 0;
+}
+
+QString MailStore::MessageID(const QString &folder, qint32 index)
+{
+    const Folder *loaded = load(folder);
+    if (!loaded || index < 0 || index >= loaded->entries.size())
+        return QString();
+    return loaded->entries.at(index).id;
+}
+
+QList<MailStoreEntry> MailStore::Entries(const QString &folder)
+{
+    const Folder *loaded = load(folder);
+    return loaded ? loaded->entries : QList<MailStoreEntry>();
+}
+
+qint32 MailStore::UpdateEntry(const QString &folder, const MailStoreEntry &entry)
+{
+    Folder *loaded = load(folder);
+    if (!loaded || !loaded->positions.contains(entry.id))
+        return NotFound;
+    Folder changed = *loaded;
+    changed.entries[changed.positions.value(entry.id)] = entry;
+    if (!writeIndex(folder, changed))
+        return Failed;
+    *loaded = changed;
+    return Ok;
+}
+
+qint32 MailStore::DeleteMessage(const QString &folder, const QString &id)
+{
+    Folder *loaded = load(folder);
+    if (!loaded || !loaded->positions.contains(id))
+        return NotFound;
+    Folder changed = *loaded;
+    changed.entries.removeAt(changed.positions.value(id));
+    reindex(changed);
+    // The index first: a message file it no longer lists is found and listed
+    // again by the next rebuild rather than lost.
+    if (!writeIndex(folder, changed) || !QFile::remove(messagePath(folder, id))) {
+        m_folders.remove(folder);
+        return Failed;
+    }
+    *loaded = changed;
+    return Ok;
+}
+
+qint32 MailStore::MoveMessage(const QString &source, const QString &target, const QString &id)
+{
+    if (source == target)
+        return Failed;
+    // Loading a folder may move the others in memory: take both pointers after.
+    load(source);
+    Folder *to = load(target);
+    Folder *from = load(source);
+    if (!from || !to || !from->positions.contains(id) || to->positions.contains(id))
+        return Failed;
+    const MailStoreEntry entry = from->entries.at(from->positions.value(id));
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(messagePath(source, id)).toStdString(),
+                            QFile::encodeName(messagePath(target, id)).toStdString(), error);
+    if (error)
+        return Failed;
+    Folder left = *from;
+    left.entries.removeAt(left.positions.value(id));
+    reindex(left);
+    const bool written = appendIndex(target, entry) && writeIndex(source, left);
+    // Whatever the indexes say now, the files are right: reload from them.
+    m_folders.remove(source);
+    m_folders.remove(target);
+    return written ? Ok : Failed;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class Pop3Client;
+
+// The POP3 client as a receive session uses it: every command is answered
+// by an event that arrives later from the event loop, and every session
+// ends with one OnClosed. The real client is Pop3ReceiveClient; tests give
+// the session a scripted one.
+class ReceiveClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // 0 when the next connection can be secured.
+    virtual qint32 StartSSL() = 0;
+    virtual void EndSSL() = 0;
+    virtual void setPort(qint32 port) = 0;
+    virtual void setTimeout(qint32 seconds) = 0;
+    // 1 writes the protocol log "popmail.log".
+    virtual void setEnableLog(qint32 on) = 0;
+    virtual void Connect(const QString &server, const QString &user, const QString &password) = 0;
+    virtual void GetTotalOfMails() = 0;
+    virtual void GetMsgID(qint32 lMsg) = 0;
+    virtual void Retrieve(qint32 lMsg) = 0;
+    virtual void GetMsgHeader(qint32 lMsg) = 0;
+    virtual void DeleteMsg(qint32 lMsg) = 0;
+    virtual void Close() = 0;
+    virtual bool IsConnected() const = 0;
+
+Q_SIGNALS:
+    void OnConnected();
+    void OnGetTotalOfMails(qint32 lCount);
+    void OnGetMsgID(const QString &sMsgID, qint32 lMsg);
+    void OnRetrieved(const QByteArray &sData, qint32 lCount);
+    void OnGetMsgHeader(const QByteArray &sData, qint32 lMsg);
+    void OnDeleted(qint32 lMsg);
+    void OnError(qint32 lError, const QString &ErrDescription);
+    void OnClosed();
+};
+
+// The receive session's client over the real POP3 client.
+class Pop3ReceiveClient final : public ReceiveClient
+{
+    Q_OBJECT
+
+public:
+    explicit Pop3ReceiveClient(QObject *parent = nullptr);
+    ~Pop3ReceiveClient() override;
+
+    qint32 StartSSL() override;
+    void EndSSL() override;
+    void setPort(qint32 port) override;
+    void setTimeout(qint32 seconds) override;
+    void setEnableLog(qint32 on) override;
+    void Connect(const QString &server, const QString &user, const QString &password) override;
+    void GetTotalOfMails() override;
+    void GetMsgID(qint32 lMsg) override;
+    void Retrieve(qint32 lMsg) override;
+    void GetMsgHeader(qint32 lMsg) override;
+    void DeleteMsg(qint32 lMsg) override;
+    void Close() override;
+    bool IsConnected() const override;
+
+private:
+    Pop3Client *m_client;
+};

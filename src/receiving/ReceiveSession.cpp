@@ -1,0 +1,556 @@
+#include "ReceiveSession.h"
+
+#include "BounceTracking.h"
+#include "LogFiles.h"
+#include "MailStore.h"
+#include "Pop3Types.h"
+#include "ReceiveClient.h"
+#include "ReceiveView.h"
+#include "ReceivedMailValues.h"
+#include "ReceivedTextFiles.h"
+#include "RemoveListFiles.h"
+#include "ReturnedMail.h"
+#include "Subscriptions.h"
+#include "clsAccount.h"
+
+#include <QDateTime>
+#include <QMutex>
+#include <QSet>
+
+using namespace ReceivedMailValues;
+
+namespace {
+
+const QString kInbox = QStringLiteral("Inbox");
+const QString kDelete = QStringLiteral("Delete");
+const QString kMailStatusHeader = QStringLiteral("X-Mail-Status");
+const QString kKeyPrefix = QStringLiteral("Key=");
+const QString kConnected = QStringLiteral("Connected to the mail server sucessfully ");
+
+QString now()
+{
+    return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+}
+
+bool isSsl(const clsAccount &account)
+{
+    return account.ExtraString1.compare(QStringLiteral("SSL"), Qt::CaseInsensitive) == 0;
+}
+
+// The accounts whose session runs, across every window: two sessions of one
+// account would treat the same messages twice.
+QMutex runningMutex;
+QSet<QString> running;
+
+QString accountKey(const clsAccount &account)
+{
+    if (account.id > 0)
+        return QString::number(account.id);
+    return account.POPServer.toLower() + u'\n' + account.POPUserName;
+}
+
+} // namespace
+
+ReceiveSession::ReceiveSession(ReceiveClient &client, ReceiveView &view, RuleEngineHost &host,
+                               QObject *parent)
+    : QObject(parent)
+    , m_oPop3(client)
+    , m_view(view)
+    , m_engine(m_rules, host)
+{
+    tmrSchedule.setObjectName(QStringLiteral("tmrSchedule"));
+    tmrSchedule.setSingleShot(true);
+    tmrSchedule.setInterval(5000);
+    connect(&tmrSchedule, &QTimer::timeout, this, [this] {
+        modUtility::WriteErrorLog(
+            QStringLiteral("------ ReceiveMail Completed - tmrSchedule_Timer enable at ") + now()
+            + QStringLiteral("------"));
+        Q_EMIT ReceiveMailDone();
+    });
+    connect(&client, &ReceiveClient::OnConnected, this, &ReceiveSession::m_oPop3_OnConnected);
+    connect(&client, &ReceiveClient::OnGetTotalOfMails, this,
+            &ReceiveSession::m_oPop3_OnGetTotalOfMails);
+    connect(&client, &ReceiveClient::OnGetMsgID, this, &ReceiveSession::m_oPop3_OnGetMsgID);
+    connect(&client, &ReceiveClient::OnGetMsgHeader, this, &ReceiveSession::m_oPop3_OnGetMsgHeader);
+    connect(&client, &ReceiveClient::OnRetrieved, this, &ReceiveSession::m_oPop3_OnRetrieved);
+    connect(&client, &ReceiveClient::OnDeleted, this, &ReceiveSession::m_oPop3_OnDeleted);
+    connect(&client, &ReceiveClient::OnError, this, &ReceiveSession::m_oPop3_OnError);
+    connect(&client, &ReceiveClient::OnClosed, this, &ReceiveSession::m_oPop3_OnClosed);
+}
+
+ReceiveSession::~ReceiveSession()
+{
+    if (!m_lockKey.isEmpty()) {
+        QMutexLocker lock(&runningMutex);
+        running.remove(m_lockKey);
+    }
+}
+
+bool ReceiveSession::AnyRunning()
+{
+    QMutexLocker lock(&runningMutex);
+    return !running.isEmpty();
+}
+
+void ReceiveSession::QueueDelete(const QString &key, const QString &from)
+{
+    for (const auto &queued : std::as_const(m_colDeleteList)) {
+        if (queued.first.compare(key, Qt::CaseInsensitive) == 0)
+            return;
+    }
+    m_colDeleteList.append({key, from});
+}
+
+void ReceiveSession::Log(const QString &line)
+{
+    m_rules.m_sSessionLog += line + QStringLiteral("\r\n");
+}
+
+bool ReceiveSession::PrepareConnection()
+{
+    clsAccount &account = *m_rules.Account;
+    auto missing = [&] {
+        return account.POPUserName.isEmpty() || account.POPServer.isEmpty()
+               || account.POPPassword.isEmpty();
+    };
+    if (missing() && !m_schedule)
+        m_view.AskLogon(account.POPServer, account.POPUserName, account.POPPassword);
+    if (missing())
+        return false;
+    if (!m_schedule) {
+        m_view.ProgressOpen();
+        m_view.ProgressConnect(QStringLiteral("Connecting to '") + account.POPServer + u'\'');
+        m_view.ProgressStatus(
+            QStringLiteral("Please wait while connecting to your mail server ..."));
+        m_view.SetStatusPanel(2, QString());
+    }
+    m_view.SetMainStatus(QString(), true);
+    m_lReturnedCount = 0;
+    return true;
+}
+
+void ReceiveSession::StartTask()
+{
+    if (m_bBusy || !m_rules.Account)
+        return;
+    clsAccount &account = *m_rules.Account;
+    {
+        QMutexLocker lock(&runningMutex);
+        const QString key = accountKey(account);
+        if (running.contains(key)) {
+            lock.unlock();
+            const QString text = QStringLiteral("Mail of the account '") + account.Name
+                                 + QStringLiteral("' is being received in another window.");
+            modUtility::WriteErrorLog(QStringLiteral("StartTask_Error: ") + text);
+            if (!m_schedule)
+                m_view.ShowRefusal(text);
+            else
+                FinishWithoutSession();
+            return;
+        }
+        running.insert(key);
+        m_lockKey = key;
+    }
+    const bool prepared = PrepareConnection();
+    modUtility::WriteErrorLog(QString(30, u'-') + QStringLiteral("StartTask at ") + now()
+                              + QString(30, u'-'));
+    modUtility::WriteErrorLog(QStringLiteral("POPServer=") + account.POPServer);
+    if (!prepared) {
+        FinishWithoutSession();
+        return;
+    }
+
+    m_view.SetStatusPanel(
+        1, QStringLiteral("Please wait while retrieving emails from the server ...."));
+    QString mainText = QStringLiteral("Please wait while connecting to the mail server...");
+    if (m_action == DeleteListed)
+        mainText = QStringLiteral("Please wait while deleting message from the mail server, ...");
+    else if (m_action == HeadersOnly)
+        mainText = QStringLiteral("Please wait while downloading message header...");
+    if ((m_action == RetrieveNew || m_action == ReturnedAddresses) && m_rules.TestRule)
+        m_engine.InitializeTestRuleReport();
+    m_view.SetMainStatus(mainText, true);
+
+    m_lProcessedCount = 0;
+    m_bStopRequested = false;
+    m_bBusy = true;
+    m_view.EnableToolbar(true);
+
+    m_ssl = isSsl(account);
+    if (m_ssl && m_oPop3.StartSSL() != 0) {
+        const QString text =
+            QStringLiteral("Connect to POP3 Error: Failed to use SSL/TLS connection.");
+        // Never fall back to a log-on in clear, scheduled or not.
+        modUtility::WriteErrorLog(QStringLiteral("StartTask_Error: ") + text);
+        if (!m_schedule)
+            m_view.ProgressError(40000, text);
+        FinishWithoutSession();
+        return;
+    }
+    const std::optional<quint16> port = Pop3PortFromText(account.POPPort);
+    if (!port) {
+        const QString text = QStringLiteral("The POP3 port '") + account.POPPort
+                             + QStringLiteral("' is not a number.");
+        modUtility::WriteErrorLog(QStringLiteral("StartTask_Error: ") + text);
+        if (!m_schedule)
+            m_view.ProgressError(Pop3Error::ConnectFailed, text);
+        FinishWithoutSession();
+        return;
+    }
+    m_oPop3.setPort(*port);
+    m_oPop3.setEnableLog(m_oPreference.WriteSMTPLog() == 1 ? 1 : 0);
+    bool timeoutOk = false;
+    const int timeout = account.Timeout.trimmed().toInt(&timeoutOk);
+    m_oPop3.setTimeout(timeoutOk && timeout > 0 ? timeout : 60);
+    m_oPop3.Connect(account.POPServer, account.POPUserName, account.POPPassword);
+    Log(QStringLiteral("connect to server: ") + account.POPServer + u' ' + now());
+    modUtility::WriteErrorLog(QStringLiteral("StartTask starts ...") + now());
+}
+
+void ReceiveSession::m_oPop3_OnConnected()
+{
+    Log(kConnected);
+    modUtility::WriteErrorLog(kConnected);
+    if (!m_schedule && m_view.HasProgress())
+        m_view.ProgressStatus(kConnected);
+    if (!CheckStopProcess())
+        m_oPop3.GetTotalOfMails();
+}
+
+void ReceiveSession::m_oPop3_OnGetTotalOfMails(qint32 lCount)
+{
+    m_lTotalMsg = lCount;
+    if (lCount <= 0) {
+        m_oPop3.Close();
+        return;
+    }
+    m_asMsgID = QStringList(lCount, QString());
+    if (!m_schedule && m_view.HasProgress()) {
+        const QString server = m_rules.Account->POPServer;
+        m_view.ProgressTotal(lCount);
+        if (m_action == DeleteListed)
+            m_view.ProgressConnect(QStringLiteral("Deleting message from '") + server + u'\'');
+        else if (m_action == HeadersOnly)
+            m_view.ProgressConnect(QStringLiteral("Downloading new message header on '") + server
+                                   + u'\'');
+        else
+            m_view.ProgressConnect(QStringLiteral("Retrieving new message on '") + server + u'\'');
+        m_view.ProgressStatus(QStringLiteral("Total ") + QString::number(lCount)
+                              + QStringLiteral(" messages in mail server"));
+    }
+    if (!CheckStopProcess())
+        m_oPop3.GetMsgID(1);
+}
+
+bool ReceiveSession::IsInDeleteList(const QString &sMsgID, QString &sText) const
+{
+    const QString key = kKeyPrefix + sMsgID;
+    for (const auto &queued : m_colDeleteList) {
+        if (queued.first.compare(key, Qt::CaseInsensitive) == 0) {
+            sText = queued.second;
+            return true;
+        }
+    }
+    sText.clear();
+    return false;
+}
+
+QString ReceiveSession::MessageId(qint32 lMsg) const
+{
+    return lMsg >= 1 && lMsg <= m_asMsgID.size() ? m_asMsgID.at(lMsg - 1) : QString();
+}
+
+void ReceiveSession::m_oPop3_OnGetMsgID(const QString &sMsgID, qint32 lMsg)
+{
+    if (m_rules.TestRule)
+        Log(QStringLiteral("Received Message ID '") + sMsgID);
+    if (lMsg < 1 || lMsg > m_asMsgID.size()) {
+        modUtility::WriteErrorLog(QStringLiteral("OnGetMsgID_Error: message ")
+                                  + QString::number(lMsg) + QStringLiteral(" is out of range"));
+        if (!CheckStopProcess())
+            RetrieveNextMessage(lMsg);
+        return;
+    }
+    m_asMsgID[lMsg - 1] = sMsgID;
+    if (!m_schedule && m_view.HasProgress())
+        m_view.Progress(lMsg);
+
+    if (m_action == DeleteListed) {
+        QString text;
+        if (m_colDeleteList.isEmpty()) {
+            m_oPop3.Close();
+        } else if (IsInDeleteList(sMsgID, text)) {
+            if (!m_schedule && m_view.HasProgress())
+                m_view.ProgressStatus(QStringLiteral("Deleting message '") + text
+                                      + QStringLiteral("' from the server ..."));
+            m_colDeleteList.removeIf([&](const QPair<QString, QString> &queued) {
+                return queued.first.compare(kKeyPrefix + sMsgID, Qt::CaseInsensitive) == 0;
+            });
+            if (!CheckStopProcess())
+                m_oPop3.DeleteMsg(lMsg);
+        } else if (!CheckStopProcess()) {
+            RetrieveNextMessage(lMsg);
+        }
+        return;
+    }
+
+    // A message moved to another folder was received already: the skip test
+    // looks in every folder, not only in "Inbox".
+    const bool stored = m_oMailStore && m_oMailStore->FolderOf(sMsgID).has_value();
+    if (stored) {
+        if (m_rules.TestRule && m_action != HeadersOnly)
+            Log(QStringLiteral("Message ID '") + sMsgID
+                + QStringLiteral("' has been processed already."));
+        if (!CheckStopProcess())
+            RetrieveNextMessage(lMsg);
+        return;
+    }
+    if (CheckStopProcess())
+        return;
+    if (m_action == HeadersOnly)
+        m_oPop3.GetMsgHeader(lMsg);
+    else
+        m_oPop3.Retrieve(lMsg);
+}
+
+void ReceiveSession::m_oPop3_OnGetMsgHeader(const QByteArray &sData, qint32 lMsg)
+{
+    m_oMessage.LoadText(sData);
+    ReceivedRow row;
+    row.key = kKeyPrefix + MessageId(lMsg);
+    row.from = DecodeIfEncoded(m_oMessage.FromName());
+    row.subject = DecodeIfEncoded(m_oMessage.Subject());
+    row.date = ConvertMailDate(m_oMessage.HeaderValue(QStringLiteral("Date")));
+    row.recipients = GetRecipients(m_oMessage);
+    row.icon = QStringLiteral("Unread");
+    if (m_view.AddRow(row)) {
+        ++m_lProcessedCount;
+    } else {
+        modUtility::WriteErrorLog(
+            QStringLiteral("OnGetMsgHeader_ListItems.Add_Error: the key is listed already. MsgID=")
+            + QString::number(lMsg) + QStringLiteral(" - ") + MessageId(lMsg));
+    }
+    RetrieveNextMessage(lMsg);
+}
+
+void ReceiveSession::RemoveAddress(const QString &address)
+{
+    RemoveListFiles::SaveRemovedFile(address, m_oPreference.AddRemove() != 0, m_sRemovedFile);
+    Subscriptions::ProcessSubscription(*m_rules.Account, QStringLiteral("Unsubscribe"), address);
+}
+
+void ReceiveSession::TreatReturnedOrSubscription(const QString &subject, const QString &from,
+                                                 const QString &body, QString &status,
+                                                 QString &address, bool &deleteOnServer)
+{
+    const clsAccount &account = *m_rules.Account;
+    bool markDelete = false;
+    const bool deleteUndeliverable = m_oPreference.DeleteUndeliverableMsg() == 1;
+    if (ReturnedMail::isReturnedMail(from, subject, body, status)) {
+        ++m_lReturnedCount;
+        address = ReturnedMail::getFailedEmailAddress(body);
+        if (!address.isEmpty()) {
+            status += u'(' + address + u')';
+            if (account.ExtraInteger2 == 0) {
+                RemoveAddress(address);
+            } else if (RemoveListFiles::CheckBounceBackTwice(address)) {
+                status += QStringLiteral(" - twice");
+                RemoveAddress(address);
+            } else {
+                status += QStringLiteral(" - once");
+            }
+        }
+        markDelete = deleteUndeliverable;
+    } else if (status.compare(ReturnedMail::StatusMailboxFull, Qt::CaseInsensitive) == 0) {
+        ++m_lReturnedCount;
+        markDelete = deleteUndeliverable;
+    } else if (subject.contains(QStringLiteral("remove"), Qt::CaseInsensitive)
+               || subject.contains(QStringLiteral("Unsubscribe"), Qt::CaseInsensitive)) {
+        status = QStringLiteral("Unsubscribe");
+        address = m_oMessage.FromAddress();
+        Subscriptions::ProcessSubscription(account, status, address);
+        RemoveListFiles::SaveRemovedFile(address, m_oPreference.AddRemove() != 0, m_sRemovedFile);
+        markDelete = account.ExtraInteger1 == 1;
+    } else if (subject.contains(QStringLiteral("Subscribe"), Qt::CaseInsensitive)) {
+        status = QStringLiteral("Subscribe");
+        address = m_oMessage.FromAddress();
+        Subscriptions::ProcessSubscription(account, status, address);
+        markDelete = account.ExtraInteger1 == 1;
+    }
+    if (markDelete) {
+        m_oMessage.AddHeader(kMailStatusHeader, kDelete);
+        deleteOnServer = true;
+    }
+}
+
+void ReceiveSession::m_oPop3_OnRetrieved(const QByteArray &sData, qint32 lCount)
+{
+    const QString line(60, u'-');
+    // A sender's own status header would set the row's icon and survive
+    // into the store: the status is ours to write.
+    m_oMessage.LoadText(sData);
+    m_oMessage.RemoveHeader(kMailStatusHeader);
+    const QString received = m_oMessage.Subject();
+    modUtility::WriteErrorLog(QStringLiteral("OnReceived message: ") + received);
+    Log(QStringLiteral("OnReceived message: ") + received);
+
+    ReceivedRow row;
+    row.key = kKeyPrefix + MessageId(lCount);
+    row.subject = DecodeIfEncoded(received);
+    const QString fromName = DecodeIfEncoded(m_oMessage.FromName());
+    row.date = ConvertMailDate(m_oMessage.HeaderValue(QStringLiteral("Date")));
+    row.recipients = GetRecipients(m_oMessage);
+    row.icon = QStringLiteral("Unread");
+    const QString body = RemoveListFiles::TextBody(m_oMessage);
+    if (m_oPreference.SaveMail() != 0)
+        ReceivedTextFiles::SaveMailToFile(m_sMailBoxPath, row.subject, body);
+
+    QString address;
+    bool deleteOnServer = false;
+    TreatReturnedOrSubscription(row.subject, fromName, body, row.status, address, deleteOnServer);
+
+    m_rules.m_sDeleteMark.clear();
+    if (m_rules.Account
+        && m_engine.ApplyRules(row.subject, fromName, row.recipients, body, row.date, m_oMessage)) {
+        row.status = QStringLiteral("Message Rule Apply");
+        if (m_rules.m_sDeleteMark.compare(kDelete, Qt::CaseInsensitive) == 0)
+            deleteOnServer = true;
+    }
+    if (deleteOnServer)
+        row.icon = kDelete;
+    ++m_lProcessedCount;
+    row.from = fromName + u'(' + address + u')';
+
+    // What is deleted on the server must be stored first: a message that
+    // could not be stored stays on the server for the next session.
+    if (!AddEmail(MessageId(lCount), row, deleteOnServer) && deleteOnServer) {
+        modUtility::WriteErrorLog(
+            QStringLiteral("m_oPop3_OnRetrieved_Error: the message could not be stored; it is "
+                           "kept on the server. MsgID=")
+            + MessageId(lCount));
+        deleteOnServer = false;
+    }
+    if (!CheckStopProcess()) {
+        if (deleteOnServer)
+            m_oPop3.DeleteMsg(lCount);
+        else
+            RetrieveNextMessage(lCount);
+    }
+    Log(line);
+    modUtility::WriteErrorLog(line);
+}
+
+bool ReceiveSession::AddEmail(const QString &id, const ReceivedRow &row, bool deleteOnServer)
+{
+    if (!m_oMailStore || id.isEmpty()) {
+        modUtility::WriteErrorLog(QStringLiteral("AddEmail_Error: no mail store"));
+        return false;
+    }
+    if (m_oMailStore->CheckFolder(kInbox) != MailStore::Ok)
+        m_oMailStore->CreateFolder(kInbox);
+    if (m_oMailStore->FindMessage(kInbox, id) != MailStore::Ok) {
+        const MailStoreEntry entry{
+            id,          row.from, row.recipients,
+            row.subject, row.date, m_oMessage.HeaderValue(kMailStatusHeader)};
+        if (m_oMailStore->AddMessage(kInbox, m_oMessage.RawText(), entry, deleteOnServer)
+            != MailStore::Ok) {
+            modUtility::WriteErrorLog(QStringLiteral("AddEmail_Error: the message ") + id
+                                      + QStringLiteral(" could not be written to the mail store"));
+            return false;
+        }
+    }
+    if (!m_view.AddRow(row))
+        modUtility::WriteErrorLog(QStringLiteral("AddEmail_Error: the row ") + row.key
+                                  + QStringLiteral(" is listed already"));
+    return true;
+}
+
+void ReceiveSession::m_oPop3_OnDeleted(qint32 lMsg)
+{
+    if (!CheckStopProcess())
+        RetrieveNextMessage(lMsg);
+}
+
+void ReceiveSession::m_oPop3_OnError(qint32 lError, const QString &ErrDescription)
+{
+    modUtility::WriteErrorLog(QStringLiteral("m_oPop3_error: Error code: ")
+                              + QString::number(lError) + u','
+                              + QStringLiteral("Error Description: ") + ErrDescription);
+    if (!m_schedule)
+        m_view.ProgressError(lError, ErrDescription);
+}
+
+void ReceiveSession::RetrieveNextMessage(qint32 lMsg)
+{
+    const qint16 perTime = m_rules.Account->MsgPerTime;
+    if (lMsg >= m_lTotalMsg || (perTime != 0 && m_lProcessedCount >= perTime))
+        m_oPop3.Close();
+    else
+        m_oPop3.GetMsgID(lMsg + 1);
+}
+
+bool ReceiveSession::CheckStopProcess()
+{
+    if (!m_oPop3.IsConnected() || !m_bStopRequested)
+        return false;
+    m_bStopRequested = false;
+    m_oPop3.Close();
+    return true;
+}
+
+void ReceiveSession::m_oPop3_OnClosed()
+{
+    if (!m_bBusy)
+        return;
+    m_view.SetMainStatus(QString(), false);
+    if (!m_schedule) {
+        if (m_view.RowCount() > 0) {
+            m_view.ShowFirstRow();
+            m_view.SetStatusPanel(1, QString::number(m_view.RowCount())
+                                         + QStringLiteral(" Message(s)"));
+        } else {
+            m_view.SetStatusPanel(1, QStringLiteral("No Message"));
+        }
+        if (m_view.HasProgress())
+            m_view.ProgressClose();
+    }
+    if (m_action == RetrieveNew || m_action == ReturnedAddresses) {
+        UpdateBounceBackEmailTracking(m_rules.Account->Name, m_lReturnedCount, m_action);
+        if (!m_schedule) {
+            if (m_lReturnedCount > 0) {
+                const QString count = QString::number(m_lReturnedCount);
+                m_view.SetStatusPanel(2, m_oPreference.DeleteUndeliverableMsg() == 1
+                                             ? count + QStringLiteral(" messages have been deleted")
+                                             : count + QStringLiteral(" returned emails found"));
+            }
+            if (m_view.RowCount() == 0)
+                Log(QStringLiteral("No Message Received"));
+            if (m_rules.TestRule)
+                m_view.ShowRuleTestReport(m_rules.m_sSessionLog);
+        }
+    }
+    EndSession();
+}
+
+void ReceiveSession::FinishWithoutSession()
+{
+    m_view.SetMainStatus(QString(), false);
+    if (!m_schedule && m_view.HasProgress())
+        m_view.ProgressClose();
+    EndSession();
+}
+
+void ReceiveSession::EndSession()
+{
+    m_bBusy = false;
+    m_view.EnableToolbar(false);
+    if (m_ssl)
+        m_oPop3.EndSSL();
+    m_ssl = false;
+    if (!m_lockKey.isEmpty()) {
+        QMutexLocker lock(&runningMutex);
+        running.remove(m_lockKey);
+        m_lockKey.clear();
+    }
+    tmrSchedule.start();
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "MimeMessage.h"
+#include "ReceiveView.h"
+#include "RuleEngine.h"
+#include "RuleEngineHost.h"
+#include "clsPreference.h"
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+class MailStore;
+class ReceiveClient;
+
+// The POP3 sessions of one receive window: the walk over the server's
+// messages as a chain of the client's events (each handler gives at most one
+// command), the treatment of each retrieved message (returned mail,
+// subscription requests, rules, storing, deleting on the server) and the
+// session's end. It needs no window: what it shows goes to a ReceiveView.
+//
+// Every session, also one that stops before it connects, ends on one path
+// that returns to idle and, tmrSchedule's delay later, raises
+// ReceiveMailDone. Only one session per account runs at a time, across
+// windows.
+class ReceiveSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Actions of a session.
+    enum : qint16 { RetrieveNew = 0, DeleteListed = 1, ReturnedAddresses = 2, HeadersOnly = 3 };
+
+    ReceiveSession(ReceiveClient &client, ReceiveView &view, RuleEngineHost &host,
+                   QObject *parent = nullptr);
+    ~ReceiveSession() override;
+
+    clsAccountPtr Account() const { return m_rules.Account; }
+    void setAccount(const clsAccountPtr &account) { m_rules.Account = account; }
+    QSharedPointer<clsCatalog> Catalog() const { return m_rules.Catalog; }
+    void setCatalog(const QSharedPointer<clsCatalog> &catalog) { m_rules.Catalog = catalog; }
+    qint16 Action() const { return m_action; }
+    void setAction(qint16 action) { m_action = action; }
+    bool Schedule() const { return m_schedule; }
+    void setSchedule(bool schedule) { m_schedule = schedule; }
+    bool TestRule() const { return m_rules.TestRule; }
+    void setTestRule(bool test) { m_rules.TestRule = test; }
+    // The preferences the session reads; the window loads them once.
+    clsPreference &Preference() { return m_oPreference; }
+    void setMailStore(const QSharedPointer<MailStore> &store) { m_oMailStore = store; }
+    // The account's mailbox folder (received-message text files) and the
+    // remove list.
+    void setMailBoxPath(const QString &path) { m_sMailBoxPath = path; }
+    void setRemovedFile(const QString &path) { m_sRemovedFile = path; }
+    // The delay between a session's end and ReceiveMailDone; 5000 ms.
+    void setDoneDelay(int ms) { tmrSchedule.setInterval(ms); }
+
+    // Messages queued for deletion on the server: key "Key=" and the id,
+    // item the row's From text.
+    void QueueDelete(const QString &key, const QString &from);
+
+    QString SessionLog() const { return m_rules.m_sSessionLog; }
+    bool Busy() const { return m_bBusy; }
+    qint32 ReturnedCount() const { return m_lReturnedCount; }
+    qint32 ProcessedCount() const { return m_lProcessedCount; }
+
+    // True while a session of any window runs.
+    static bool AnyRunning();
+
+    // Starts a session for the current action.
+    void StartTask();
+    // Ends a session that was stopped before it could connect, as a
+    // session's end does.
+    void FinishWithoutSession();
+    // The progress window's Stop: takes effect at the next checkpoint.
+    void m_frmMailBox_StopProcess() { m_bStopRequested = true; }
+
+Q_SIGNALS:
+    void ReceiveMailDone();
+
+private:
+    bool PrepareConnection();
+    void m_oPop3_OnConnected();
+    void m_oPop3_OnGetTotalOfMails(qint32 lCount);
+    void m_oPop3_OnGetMsgID(const QString &sMsgID, qint32 lMsg);
+    void m_oPop3_OnGetMsgHeader(const QByteArray &sData, qint32 lMsg);
+    void m_oPop3_OnRetrieved(const QByteArray &sData, qint32 lCount);
+    void m_oPop3_OnDeleted(qint32 lMsg);
+    void m_oPop3_OnError(qint32 lError, const QString &ErrDescription);
+    void m_oPop3_OnClosed();
+    void RetrieveNextMessage(qint32 lMsg);
+    bool CheckStopProcess();
+    bool IsInDeleteList(const QString &sMsgID, QString &sText) const;
+    // The returned-mail and subscription step of the treatment: the status
+    // text, the address taken from the message, whether it is deleted on
+    // the server (and marked so in its header).
+    void TreatReturnedOrSubscription(const QString &subject, const QString &from,
+                                     const QString &body, QString &status, QString &address,
+                                     bool &deleteOnServer);
+    void RemoveAddress(const QString &address);
+    bool AddEmail(const QString &id, const ReceivedRow &row, bool deleteOnServer);
+    QString MessageId(qint32 lMsg) const;
+    // Back to idle and, after tmrSchedule, ReceiveMailDone.
+    void EndSession();
+    void Log(const QString &line);
+
+    ReceiveClient &m_oPop3;
+    ReceiveView &m_view;
+    RuleSession m_rules;
+    RuleEngine m_engine;
+    MimeMessage m_oMessage;
+    QSharedPointer<MailStore> m_oMailStore;
+    clsPreference m_oPreference;
+    QString m_sMailBoxPath;
+    QString m_sRemovedFile;
+    qint16 m_action = RetrieveNew;
+    bool m_schedule = false;
+    QList<QPair<QString, QString>> m_colDeleteList;
+    QStringList m_asMsgID; // message n at n - 1
+    qint32 m_lTotalMsg = 0;
+    qint32 m_lReturnedCount = 0;
+    qint32 m_lProcessedCount = 0;
+    bool m_bStopRequested = false;
+    bool m_bBusy = false;
+    bool m_ssl = false;
+    QString m_lockKey; // the account held while the session runs
+    QTimer tmrSchedule;
+};

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "ReceiveRuleHost.h"
+#include "ReceiveSession.h"
+#include "ReceiveView.h"
+#include "clsAccount.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QListWidget;
+class QToolBar;
+class QTreeWidget;
+class MailStore;
+class ReceiveClient;
+class clsCatalog;
+class frmMailBox;
+
+// The receive window of one mail account: drives its POP3 sessions (shown
+// for a user's command, or loaded hidden for a scheduled check) and shows
+// the account's mailbox, a folder tree, a message list and a viewer. The
+// mailbox's own commands fill the tool bar, the tree and the viewer.
+class frmReceiveMail : public QMainWindow, private ReceiveView
+{
+    Q_OBJECT
+
+public:
+    // The client is the real POP3 client unless a test hands in another.
+    explicit frmReceiveMail(ReceiveClient *client = nullptr, QWidget *parent = nullptr);
+    ~frmReceiveMail() override;
+
+    clsAccountPtr Account() const { return m_session->Account(); }
+    void setAccount(const clsAccountPtr &account) { m_session->setAccount(account); }
+    QSharedPointer<clsCatalog> Catalog() const { return m_session->Catalog(); }
+    void setCatalog(const QSharedPointer<clsCatalog> &catalog) { m_session->setCatalog(catalog); }
+    qint16 Action() const { return m_session->Action(); }
+    void setAction(qint16 action) { m_session->setAction(action); }
+    void setSchedule(bool schedule) { m_session->setSchedule(schedule); }
+    void setTestRule(bool test) { m_session->setTestRule(test); }
+    ReceiveSession &Session() { return *m_session; }
+    QSharedPointer<MailStore> Store() const { return m_oMailStore; }
+    frmMailBox *ProgressWindow() const;
+
+    // The set-up; false when it stopped early (then the window has ended
+    // its request: ReceiveMailDone follows as after a session).
+    bool Form_Load();
+    // The first mailing list of that name's file, or empty.
+    QString GetMailingListFile(const QString &sListName) const;
+
+    // The openers the main window is given.
+    static void RetrieveMessage(QWidget *owner, const QSharedPointer<clsCatalog> &catalog,
+                                const clsAccountPtr &account, qint16 nAction, bool ruleTest);
+    static std::function<void()> ScheduleReceiveMail(const QSharedPointer<clsCatalog> &catalog,
+                                                     const clsAccountPtr &account,
+                                                     std::function<void()> done);
+    static void UnloadMailBox();
+    // Panel 2 of the main window: its text and the check-mail picture.
+    static std::function<void(const QString &text, bool picture)> &mainStatus();
+
+    QTimer *tmrstart = nullptr;
+    QToolBar *tlbReceivedMail = nullptr;
+    QTreeWidget *trwMailFolder = nullptr;
+    QTreeWidget *lvwMailList = nullptr;
+    QListWidget *lswAttachments = nullptr;
+    QWidget *webHTMLMsg = nullptr;
+    QLabel *StatusBar1Panel1 = nullptr;
+    QLabel *StatusBar1Panel2 = nullptr;
+
+Q_SIGNALS:
+    void ReceiveMailDone();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // ReceiveView
+    void AskLogon(const QString &server, QString &user, QString &password) override;
+    void ProgressOpen() override;
+    bool HasProgress() const override { return !m_frmMailBox.isNull(); }
+    void ProgressConnect(const QString &text) override;
+    void ProgressStatus(const QString &text) override;
+    void ProgressTotal(qint32 total) override;
+    void Progress(qint32 message) override;
+    void ProgressError(qint32 code, const QString &text) override;
+    void ProgressClose() override;
+    void SetStatusPanel(int panel, const QString &text) override;
+    void SetMainStatus(const QString &text, bool picture) override;
+    bool AddRow(const ReceivedRow &row) override;
+    int RowCount() const override;
+    void ShowFirstRow() override;
+    void EnableToolbar(bool busy) override;
+    void ShowRuleTestReport(const QString &report) override;
+    void ShowRefusal(const QString &text) override;
+
+    void buildWindow();
+    void tmrstart_Timer();
+
+    std::unique_ptr<ReceiveClient> m_oPop3;
+    ReceiveRuleHost m_host;
+    std::unique_ptr<ReceiveSession> m_session;
+    QSharedPointer<MailStore> m_oMailStore;
+    QPointer<frmMailBox> m_frmMailBox;
+    QString m_sMailBoxPath;
+    QSet<QString> m_rowKeys; // the keys of lvwMailList's rows
+};

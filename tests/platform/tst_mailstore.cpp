@@ -1,0 +1,253 @@
+// The local mail store: names that must stay apart and inside the store,
+// messages added, read, moved and deleted, what a reopened store lists, and
+// an index rebuilt from the message files.
+#include "MailStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kInbox = QStringLiteral("Inbox");
+
+MailStoreEntry summarize(const QByteArray &raw)
+{
+    // The test's stand-in for the message parser: the subject is the body.
+    return MailStoreEntry{
+        QString(), QStringLiteral("from"), QString(), QString::fromUtf8(raw), QString(), QString()};
+}
+
+QStringList storeFiles(const QString &path)
+{
+    QStringList files;
+    QDirIterator it(path, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(path).relativeFilePath(it.next());
+    return files;
+}
+
+} // namespace
+
+class TestMailStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void namesStayApartAndInside_data();
+    void namesStayApartAndInside();
+    void keepsMessagesInOrderAcrossReopening();
+    void addsNoIdTwiceAndReadsTheStoredFile();
+    void movesAndDeletes();
+    void rebuildsAMissingOrDamagedIndex_data();
+    void rebuildsAMissingOrDamagedIndex();
+    void findsTheFolderOfAnId();
+    void sharesOneStorePerFolder();
+
+private:
+    QString root() const { return m_dir->filePath(QStringLiteral("MailBox/acct")); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestMailStore::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+}
+
+void TestMailStore::namesStayApartAndInside_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("other");
+    QTest::newRow("case") << "AbC"
+                          << "abc";
+    QTest::newRow("parent path") << "../x"
+                                 << "..";
+    QTest::newRow("dot") << "."
+                         << "_2E";
+    QTest::newRow("device") << "CON"
+                            << "con";
+    QTest::newRow("separators") << "a/b\\c"
+                                << "a:b*c";
+    QTest::newRow("non-ascii") << QStringLiteral("m\u00e9l") << QStringLiteral("m\u00c9l");
+    QTest::newRow("trailing dot and blank") << "x. "
+                                            << "x";
+}
+
+void TestMailStore::namesStayApartAndInside()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, other);
+    MailStore store;
+    QCOMPARE(store.Open(root()), MailStore::Ok);
+    QCOMPARE(store.CreateFolder(kInbox), MailStore::Ok);
+    QCOMPARE(store.AddMessage(kInbox, "one", id), MailStore::Ok);
+    QCOMPARE(store.AddMessage(kInbox, "two", other), MailStore::Ok);
+
+    const QString path = store.MessagePath(kInbox, id);
+    const QString otherPath = store.MessagePath(kInbox, other);
+    QVERIFY(path != otherPath);
+    for (const QString &file : {path, otherPath}) {
+        const QFileInfo info(file);
+        QCOMPARE(info.absolutePath(), QDir(root()).absoluteFilePath(MailStore::EncodeName(kInbox)));
+        QVERIFY(!info.fileName().startsWith(u'.'));
+        QVERIFY(!info.fileName().endsWith(QStringLiteral(".dat")));
+        const QString base = info.completeBaseName();
+        QVERIFY2(base.contains(QRegularExpression(QStringLiteral("^([a-z0-9-]|_[0-9A-F]{2})+$"))),
+                 qPrintable(base));
+    }
+    QCOMPARE(store.ReadMessage(kInbox, id).value(), QByteArray("one"));
+    QCOMPARE(store.ReadMessage(kInbox, other).value(), QByteArray("two"));
+    QCOMPARE(MailStore::DecodeName(MailStore::EncodeName(id)).value(), id);
+}
+
+void TestMailStore::keepsMessagesInOrderAcrossReopening()
+{
+    {
+        MailStore store;
+        QCOMPARE(store.Open(root(), summarize), MailStore::Ok);
+        QCOMPARE(store.CheckFolder(kInbox), MailStore::NotFound);
+        QCOMPARE(store.CreateFolder(kInbox), MailStore::Ok);
+        QCOMPARE(store.CreateFolder(QStringLiteral("Old\tmail")), MailStore::Ok);
+        const MailStoreEntry entry{QStringLiteral("id2"),        QStringLiteral("Anna\t\"A\""),
+                                   QStringLiteral("b@x;c@x"),    QStringLiteral("Line\r\nbreak %"),
+                                   QStringLiteral("13/12/2026"), QStringLiteral("Delete")};
+        QCOMPARE(store.AddMessage(kInbox, "raw 1", QStringLiteral("zz1")), MailStore::Ok);
+        QCOMPARE(store.AddMessage(kInbox, "raw 2", entry), MailStore::Ok);
+        QCOMPARE(store.AddMessage(kInbox, "raw 3", QStringLiteral("aa3")), MailStore::Ok);
+    }
+    MailStore reopened;
+    QCOMPARE(reopened.Open(root(), summarize), MailStore::Ok);
+    QCOMPARE(reopened.Folders(), QStringList({kInbox, QStringLiteral("Old\tmail")}));
+    QCOMPARE(reopened.MessageCount(kInbox), 3);
+    QCOMPARE(reopened.MessageID(kInbox, 0), QStringLiteral("zz1"));
+    QCOMPARE(reopened.MessageID(kInbox, 1), QStringLiteral("id2"));
+    QCOMPARE(reopened.MessageID(kInbox, 2), QStringLiteral("aa3"));
+    QCOMPARE(reopened.MessageID(kInbox, 3), QString());
+    const MailStoreEntry kept = reopened.Entries(kInbox).at(1);
+    QCOMPARE(kept.from, QStringLiteral("Anna\t\"A\""));
+    QCOMPARE(kept.subject, QStringLiteral("Line\r\nbreak %"));
+    QCOMPARE(kept.status, QStringLiteral("Delete"));
+    QCOMPARE(reopened.Entries(kInbox).at(0).subject, QStringLiteral("raw 1"));
+    QCOMPARE(reopened.MessageCount(QStringLiteral("Old\tmail")), 0);
+    QCOMPARE(reopened.MessageCount(QStringLiteral("no such folder")), 0);
+}
+
+void TestMailStore::addsNoIdTwiceAndReadsTheStoredFile()
+{
+    MailStore store;
+    QCOMPARE(store.Open(root()), MailStore::Ok);
+    QCOMPARE(store.AddMessage(kInbox, "x", QStringLiteral("a")), MailStore::Failed); // no folder
+    QCOMPARE(store.CreateFolder(kInbox), MailStore::Ok);
+    QCOMPARE(store.FindMessage(kInbox, QStringLiteral("a")), MailStore::NotFound);
+    MailStoreEntry first;
+    first.id = QStringLiteral("a");
+    QCOMPARE(store.AddMessage(kInbox, "first", first, true), MailStore::Ok);
+    QCOMPARE(store.AddMessage(kInbox, "second", QStringLiteral("a")), MailStore::Failed);
+    QCOMPARE(store.FindMessage(kInbox, QStringLiteral("a")), MailStore::Ok);
+    QCOMPARE(store.MessageCount(kInbox), 1);
+
+    // The path is the stored message itself: a rewrite there is what is read.
+    QFile file(store.MessagePath(kInbox, QStringLiteral("a")));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("X-Mail-Status: Read\r\n\r\nfirst");
+    file.close();
+    QCOMPARE(store.ReadMessage(kInbox, QStringLiteral("a")).value(),
+             QByteArray("X-Mail-Status: Read\r\n\r\nfirst"));
+    QVERIFY(!store.ReadMessage(kInbox, QStringLiteral("b")));
+    QCOMPARE(store.MessagePath(kInbox, QStringLiteral("b")), QString());
+    // No temporary file is left beside the message.
+    QCOMPARE(storeFiles(root()).size(), 2);
+}
+
+void TestMailStore::movesAndDeletes()
+{
+    MailStore store;
+    QCOMPARE(store.Open(root()), MailStore::Ok);
+    QCOMPARE(store.CreateFolder(kInbox), MailStore::Ok);
+    QCOMPARE(store.CreateFolder(QStringLiteral("Kept")), MailStore::Ok);
+    for (const char *id : {"1", "2", "3"})
+        QCOMPARE(store.AddMessage(kInbox, QByteArray("m") + id, QString::fromLatin1(id)),
+                 MailStore::Ok);
+    QCOMPARE(store.MoveMessage(kInbox, QStringLiteral("Kept"), QStringLiteral("2")), MailStore::Ok);
+    QCOMPARE(store.MoveMessage(kInbox, QStringLiteral("Kept"), QStringLiteral("2")),
+             MailStore::Failed);
+    QCOMPARE(store.DeleteMessage(kInbox, QStringLiteral("1")), MailStore::Ok);
+    QCOMPARE(store.DeleteMessage(kInbox, QStringLiteral("1")), MailStore::NotFound);
+
+    MailStore reopened;
+    QCOMPARE(reopened.Open(root()), MailStore::Ok);
+    QCOMPARE(reopened.MessageCount(kInbox), 1);
+    QCOMPARE(reopened.MessageID(kInbox, 0), QStringLiteral("3"));
+    QCOMPARE(reopened.ReadMessage(QStringLiteral("Kept"), QStringLiteral("2")).value(),
+             QByteArray("m2"));
+    QCOMPARE(reopened.FindMessage(kInbox, QStringLiteral("2")), MailStore::NotFound);
+}
+
+void TestMailStore::rebuildsAMissingOrDamagedIndex_data()
+{
+    QTest::addColumn<QByteArray>("index"); // empty: the index file is removed
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("cut mid-line") << QByteArray("a\tf\t\ts\t\t\nb\tf");
+    QTest::newRow("garbage") << QByteArray("not an index\n");
+    QTest::newRow("one file unlisted") << QByteArray("a\tf\t\tkept subject\t\t\n");
+    QTest::newRow("id listed twice") << QByteArray("a\t\t\t\t\t\na\t\t\t\t\t\nb\t\t\t\t\t\n");
+}
+
+void TestMailStore::rebuildsAMissingOrDamagedIndex()
+{
+    QFETCH(QByteArray, index);
+    {
+        MailStore store;
+        QCOMPARE(store.Open(root(), summarize), MailStore::Ok);
+        QCOMPARE(store.CreateFolder(kInbox), MailStore::Ok);
+        QCOMPARE(store.AddMessage(kInbox, "body a", QStringLiteral("a")), MailStore::Ok);
+        QCOMPARE(store.AddMessage(kInbox, "body b", QStringLiteral("b")), MailStore::Ok);
+    }
+    const QString indexPath = root() + u'/' + MailStore::EncodeName(kInbox) + "/messages.idx";
+    QFile::remove(indexPath);
+    if (!index.isEmpty()) {
+        QFile file(indexPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(index);
+    }
+    MailStore reopened;
+    QCOMPARE(reopened.Open(root(), summarize), MailStore::Ok);
+    QCOMPARE(reopened.MessageCount(kInbox), 2);
+    QCOMPARE(reopened.FindMessage(kInbox, QStringLiteral("a")), MailStore::Ok);
+    QCOMPARE(reopened.FindMessage(kInbox, QStringLiteral("b")), MailStore::Ok);
+    QCOMPARE(reopened.Entries(kInbox).size(), 2);
+    for (const MailStoreEntry &entry : reopened.Entries(kInbox))
+        QVERIFY(!entry.subject.isEmpty());
+
+    // The rebuilt index is written back, so a third open reads it as sound.
+    MailStore third;
+    QCOMPARE(third.Open(root()), MailStore::Ok);
+    QCOMPARE(third.MessageCount(kInbox), 2);
+}
+
+void TestMailStore::findsTheFolderOfAnId()
+{
+    MailStore store;
+    QCOMPARE(store.Open(root()), MailStore::Ok);
+    QCOMPARE(store.CreateFolder(kInbox), MailStore::Ok);
+    QCOMPARE(store.CreateFolder(QStringLiteral("Archive")), MailStore::Ok);
+    QCOMPARE(store.AddMessage(kInbox, "x", QStringLiteral("moved")), MailStore::Ok);
+    QCOMPARE(store.MoveMessage(kInbox, QStringLiteral("Archive"), QStringLiteral("moved")),
+             MailStore::Ok);
+    QCOMPARE(store.FolderOf(QStringLiteral("moved")).value(), QStringLiteral("Archive"));
+    QVERIFY(!store.FolderOf(QStringLiteral("MOVED")));
+}
+
+void TestMailStore::sharesOneStorePerFolder()
+{
+    const QSharedPointer<MailStore> first = MailStore::ForFolder(root(), {});
+    const QSharedPointer<MailStore> second = MailStore::ForFolder(root() + "/", {});
+    QCOMPARE(first.data(), second.data());
+    QCOMPARE(first->CreateFolder(kInbox), MailStore::Ok);
+    QVERIFY(MailStore::ForFolder(m_dir->filePath(QStringLiteral("other")), {}) != first);
+}
+
+QTEST_GUILESS_MAIN(TestMailStore)
+#include "tst_mailstore.moc"
