@@ -22,6 +22,13 @@ RuleCollection rulesOf(const RuleSession &session)
     return session.Account ? *session.Account->Rules : RuleCollection();
 }
 
+// Closes the session log's entry for one message.
+void endOfRules(QString &log, bool applied)
+{
+    log += QString(40, u'=');
+    modUtility::WriteErrorLog(QStringLiteral("ApplyRulesEnd: bApplyRule=") + truthText(applied));
+}
+
 } // namespace
 
 RuleEngine::RuleEngine(RuleSession &session, RuleEngineHost &host)
@@ -41,6 +48,13 @@ bool RuleEngine::ApplyRules(const QString &subject, const QString &from, const Q
            + subject + CrLf + CrLf;
     modUtility::WriteErrorLog(QStringLiteral("ApplyRules: From=") + from
                               + QStringLiteral(", Subject=") + subject);
+    const RuleCollection rules = rulesOf(m_session);
+    // The texts a rule reads cost more to build than the rest of receiving
+    // a message: without a rule they are not built.
+    if (rules.isEmpty()) {
+        endOfRules(log, false);
+        return false;
+    }
 
     const RuleMessage received{subject,
                                from,
@@ -60,7 +74,6 @@ bool RuleEngine::ApplyRules(const QString &subject, const QString &from, const Q
 
     bool result = false;
     bool held = false;
-    const RuleCollection rules = rulesOf(m_session);
     for (qsizetype i = 0; i < rules.size(); ++i) {
         const clsRule &rule = *rules.at(i);
         if (m_session.TestRule)
@@ -104,9 +117,7 @@ bool RuleEngine::ApplyRules(const QString &subject, const QString &from, const Q
         log += QStringLiteral("Completed message rule: ") + rule.Name + CrLf + QString(40, u'-')
                + CrLf;
     }
-    log += QString(40, u'=');
-    modUtility::WriteErrorLog(QStringLiteral("ApplyRulesEnd: bApplyRule=")
-                              + truthText(!rules.isEmpty() && held));
+    endOfRules(log, held);
     return result;
 }
 

@@ -51,6 +51,8 @@ private Q_SLOTS:
     }
     void cleanup() { m_folder.reset(); }
     void walksTheMailboxWithExactCommands();
+    void asksForAnIdTheListingLacks_data();
+    void asksForAnIdTheListingLacks();
     void endsTheSessionOnceAfterAFailure_data();
     void endsTheSessionOnceAfterAFailure();
     void neverLogsOnInClearWhenTlsIsRequired();
@@ -72,6 +74,7 @@ void TestPop3Client::walksTheMailboxWithExactCommands()
     connectTo(client, server);
     // Commands queue up behind each other; each waits for the one before.
     client.GetTotalOfMails();
+    client.GetMsgID(1);
     client.GetMsgID(2);
     client.GetMsgHeader(2);
     client.Retrieve(2);
@@ -83,8 +86,9 @@ void TestPop3Client::walksTheMailboxWithExactCommands()
     QVERIFY(logOn(server));
     QCOMPARE(server.hearLine(), QByteArray("STAT\r\n"));
     server.say("+OK 2 3000\r\n");
-    QCOMPARE(server.hearLine(), QByteArray("UIDL 2\r\n"));
-    server.say("+OK 2 000000fa5a9e2b01\r\n");
+    // One listing answers every id.
+    QCOMPARE(server.hearLine(), QByteArray("UIDL\r\n"));
+    server.say("+OK\r\n1 000000f0\r\n2 000000fa5a9e2b01\r\n.\r\n");
     QCOMPARE(server.hearLine(), QByteArray("TOP 2 0\r\n"));
     server.say("+OK\r\nSubject: hi\r\n\r\n.\r\n");
     QCOMPARE(server.hearLine(), QByteArray("RETR 2\r\n"));
@@ -97,8 +101,9 @@ void TestPop3Client::walksTheMailboxWithExactCommands()
     server.say("+OK bye\r\n");
 
     QVERIFY(events.waitForClosed());
-    QCOMPARE(events.seen, (QStringList{"connected", "total 2", "id 2 000000fa5a9e2b01", "header 2",
-                                       "retrieving 2", "retrieved 2", "deleted 2", "closed"}));
+    QCOMPARE(events.seen,
+             (QStringList{"connected", "total 2", "id 1 000000f0", "id 2 000000fa5a9e2b01",
+                          "header 2", "retrieving 2", "retrieved 2", "deleted 2", "closed"}));
     QCOMPARE(events.data.value(0), QByteArray("Subject: hi\r\n\r\n"));
     QCOMPARE(events.data.value(1),
              QByteArray("Subject: hi\r\n\r\n.leading dot\r\ncaf\xe9 \xff\r\nbare\n"));
@@ -116,6 +121,39 @@ void TestPop3Client::walksTheMailboxWithExactCommands()
     QVERIFY(!log.contains("pa55"));
     QVERIFY(!log.contains("leading dot"));
     QVERIFY(log.contains("bytes of data)"));
+}
+
+void TestPop3Client::asksForAnIdTheListingLacks_data()
+{
+    QTest::addColumn<QByteArray>("listing");
+    QTest::newRow("listing refused") << QByteArray("-ERR not now\r\n");
+    QTest::newRow("message not listed") << QByteArray("+OK\r\n1 000000f0\r\n.\r\n");
+}
+
+void TestPop3Client::asksForAnIdTheListingLacks()
+{
+    QFETCH(QByteArray, listing);
+    ScriptedSmtpServer server;
+    Pop3Client client;
+    Pop3Events events(client);
+    connectTo(client, server);
+    client.GetMsgID(2);
+    client.GetMsgID(2);
+    client.Close();
+
+    QVERIFY(logOn(server));
+    QCOMPARE(server.hearLine(), QByteArray("UIDL\r\n"));
+    server.say(listing);
+    // Asked again each time: the listing is not asked for twice.
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(server.hearLine(), QByteArray("UIDL 2\r\n"));
+        server.say("+OK 2 000000fa5a9e2b01\r\n");
+    }
+    QCOMPARE(server.hearLine(), QByteArray("QUIT\r\n"));
+    server.say("+OK\r\n");
+    QVERIFY(events.waitForClosed());
+    QCOMPARE(events.seen, (QStringList{"connected", "id 2 000000fa5a9e2b01",
+                                       "id 2 000000fa5a9e2b01", "closed"}));
 }
 
 void TestPop3Client::endsTheSessionOnceAfterAFailure_data()

@@ -1,7 +1,7 @@
 #include "MimeMessage.h"
 
-#include "PathHelpers.h"
 #include "HtmlHelpers.h"
+#include "PathHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -180,7 +180,8 @@ void MimeMessage::parse()
     m_altBody.clear();
     m_charset.clear();
 
-    GMimeStream *stream = g_mime_stream_mem_new_with_buffer(m_raw.constData(), size_t(m_raw.size()));
+    GMimeStream *stream =
+        g_mime_stream_mem_new_with_buffer(m_raw.constData(), size_t(m_raw.size()));
     GMimeParser *parser = g_mime_parser_new_with_stream(stream);
     m_parsed->message = g_mime_parser_construct_message(parser, nullptr);
     g_object_unref(parser);
@@ -263,6 +264,7 @@ void MimeMessage::RemoveHeader(const QString &name)
     const qsizetype end = headerEnd();
     QByteArray header;
     bool dropping = false;
+    bool dropped = false;
     for (qsizetype start = 0; start < end;) {
         qsizetype next = m_raw.indexOf('\n', start);
         next = next < 0 || next >= end ? end : next + 1;
@@ -272,8 +274,13 @@ void MimeMessage::RemoveHeader(const QString &name)
             dropping = line.toLower().startsWith(wanted);
         if (!dropping)
             header += line;
+        dropped = dropped || dropping;
         start = next;
     }
+    // Parsing again is the dearest step of receiving a message: an absent
+    // header leaves the text, and so the parse, as it was.
+    if (!dropped)
+        return;
     m_raw = header + m_raw.mid(end);
     parse();
 }

@@ -213,8 +213,17 @@ void Pop3Session::count()
 
 void Pop3Session::messageId(qint32 message)
 {
+    // One listing for the session spares a round trip to the server for
+    // every message.
+    if (!ready() || (!m_ids && !listIds()))
+        return;
+    if (const auto listed = m_ids->constFind(message); listed != m_ids->cend()) {
+        Q_EMIT messageIdRead(listed.value(), message);
+        return;
+    }
+    // Not listed (or deleted since): the server's own answer for it.
     QByteArray line;
-    if (!ready() || !command("UIDL " + QByteArray::number(message))
+    if (!command("UIDL " + QByteArray::number(message))
         || !expectOk(line, Pop3Error::Refused, QStringLiteral("UIDL")))
         return;
     // "+OK n id"
@@ -224,6 +233,31 @@ void Pop3Session::messageId(qint32 message)
         return;
     }
     Q_EMIT messageIdRead(QString::fromLatin1(words[2]), message);
+}
+
+bool Pop3Session::listIds()
+{
+    QByteArray line;
+    if (!command("UIDL"))
+        return false;
+    const Status answer = status(line);
+    if (answer == Status::Failed)
+        return false;
+    m_ids.emplace();
+    if (answer == Status::Err)
+        return true; // each message is asked for on its own
+    QByteArray list;
+    if (!readMultiline(list))
+        return false;
+    // "n id" lines
+    for (const QByteArray &entry : list.split('\n')) {
+        const QList<QByteArray> words = entry.simplified().split(' ');
+        bool ok = false;
+        const qint32 number = words.first().toInt(&ok);
+        if (ok && words.size() >= 2)
+            m_ids->insert(number, QString::fromLatin1(words.at(1)));
+    }
+    return true;
 }
 
 void Pop3Session::retrieve(qint32 message)
@@ -255,6 +289,9 @@ void Pop3Session::remove(qint32 message)
     if (!ready() || !command("DELE " + QByteArray::number(message))
         || !expectOk(line, Pop3Error::Refused, QStringLiteral("DELE")))
         return;
+    // The server no longer gives the id of a deleted message.
+    if (m_ids)
+        m_ids->remove(message);
     Q_EMIT removed(message);
 }
 
@@ -455,6 +492,7 @@ void Pop3Session::drop()
 {
     m_connected = false;
     m_buffer.clear();
+    m_ids.reset();
     if (!m_socket)
         return;
     m_socket->abort();

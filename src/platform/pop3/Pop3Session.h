@@ -4,12 +4,14 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSslSocket;
 
@@ -42,7 +44,7 @@ public:
 
     void open(const Pop3Server &server);
     void count();                   // STAT
-    void messageId(qint32 message); // UIDL n
+    void messageId(qint32 message); // UIDL, once; UIDL n for what it does not list
     void retrieve(qint32 message);  // RETR n
     void header(qint32 message);    // TOP n 0
     void remove(qint32 message);    // DELE n
@@ -77,6 +79,7 @@ private:
     bool expectOk(QByteArray &line, qint32 code, const QString &what);
     bool readLine(QByteArray &line);
     bool readMultiline(QByteArray &data);
+    bool listIds();
     bool waitReadable();
     bool waitFor(const std::function<bool()> &done, Step step);
     void waitOnEventLoop(int ms);
@@ -92,5 +95,8 @@ private:
     Pop3Server m_server;
     QByteArray m_buffer;
     QStringList m_tlsErrors;
+    // The unique ids by message number from one UIDL listing; empty when the
+    // server gave none. Numbers and ids stay fixed for the whole session.
+    std::optional<QHash<qint32, QString>> m_ids;
     bool m_open = false;
 };
