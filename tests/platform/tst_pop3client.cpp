@@ -53,6 +53,7 @@ private Q_SLOTS:
     void walksTheMailboxWithExactCommands();
     void asksForAnIdTheListingLacks_data();
     void asksForAnIdTheListingLacks();
+    void answersListedIdsInCommandOrder();
     void endsTheSessionOnceAfterAFailure_data();
     void endsTheSessionOnceAfterAFailure();
     void neverLogsOnInClearWhenTlsIsRequired();
@@ -154,6 +155,38 @@ void TestPop3Client::asksForAnIdTheListingLacks()
     QVERIFY(events.waitForClosed());
     QCOMPARE(events.seen, (QStringList{"connected", "id 2 000000fa5a9e2b01",
                                        "id 2 000000fa5a9e2b01", "closed"}));
+}
+
+void TestPop3Client::answersListedIdsInCommandOrder()
+{
+    ScriptedSmtpServer server;
+    Pop3Client client;
+    Pop3Events events(client);
+    connectTo(client, server);
+    client.GetMsgID(1);
+    QVERIFY(logOn(server));
+    QCOMPARE(server.hearLine(), QByteArray("UIDL\r\n"));
+    server.say("+OK\r\n1 a1\r\n2 b2\r\n3 c3\r\n.\r\n");
+    QVERIFY(QTest::qWaitFor([&] { return events.seen.contains(QStringLiteral("id 1 a1")); }));
+
+    // Idle: the listing answers, and still not inside the call.
+    client.GetMsgID(3);
+    QCOMPARE(events.seen.size(), 2);
+    // Behind a command under way: answered after it.
+    client.DeleteMsg(2);
+    client.GetMsgID(3);
+    QCOMPARE(server.hearLine(), QByteArray("DELE 2\r\n"));
+    server.say("+OK\r\n");
+    QVERIFY(QTest::qWaitFor([&] { return events.seen.count() == 5; }));
+    // A deleted message has no id any more: the server is asked.
+    client.GetMsgID(2);
+    QCOMPARE(server.hearLine(), QByteArray("UIDL 2\r\n"));
+    server.say("-ERR no such message\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("QUIT\r\n"));
+    server.say("+OK\r\n");
+    QVERIFY(events.waitForClosed());
+    QCOMPARE(events.seen, (QStringList{"connected", "id 1 a1", "id 3 c3", "deleted 2", "id 3 c3",
+                                       "error 5", "closed"}));
 }
 
 void TestPop3Client::endsTheSessionOnceAfterAFailure_data()

@@ -2,6 +2,8 @@
 
 #include "Pop3Session.h"
 
+#include <QCoreApplication>
+#include <QMetaMethod>
 #include <QMutex>
 #include <QQueue>
 #include <QSslSocket>
@@ -36,9 +38,14 @@ public:
     void post(Command command)
     {
         QMutexLocker lock(&m_mutex);
+        m_pending.fetch_add(1);
         m_commands.enqueue(std::move(command));
         m_wake.wakeAll();
     }
+
+    // No command is waiting or running: every event of the commands given so
+    // far has been sent.
+    bool idle() const { return m_pending.load() == 0; }
 
 protected:
     void run() override
@@ -56,6 +63,10 @@ protected:
                 command = m_commands.dequeue();
             }
             command(session);
+            // The socket queues calls to itself that only an event loop
+            // would run; without one they would pile up for the session.
+            QCoreApplication::sendPostedEvents();
+            m_pending.fetch_sub(1);
         }
     }
 
@@ -71,15 +82,27 @@ private:
                          queued);
         QObject::connect(&session, &Pop3Session::messageIdRead, client, &Pop3Client::OnGetMsgID,
                          queued);
-        QObject::connect(&session, &Pop3Session::retrieving, client, &Pop3Client::OnRetrieve,
-                         queued);
+        QObject::connect(
+            &session, &Pop3Session::idsListed, client,
+            [client](const QHash<qint32, QString> &ids) { client->m_ids = ids; }, queued);
+        QObject::connect(&session, &Pop3Session::retrieving, &session, [client](qint32 message) {
+            if (client->m_retrieveWatched)
+                QMetaObject::invokeMethod(
+                    client, [client, message] { Q_EMIT client->OnRetrieve(message); },
+                    Qt::QueuedConnection);
+        });
         QObject::connect(&session, &Pop3Session::retrieved, client, &Pop3Client::OnRetrieved,
                          queued);
         QObject::connect(&session, &Pop3Session::headerRead, client, &Pop3Client::OnGetMsgHeader,
                          queued);
         QObject::connect(&session, &Pop3Session::removed, client, &Pop3Client::OnDeleted, queued);
-        QObject::connect(&session, &Pop3Session::serverResponded, client,
-                         &Pop3Client::OnServerRespond, queued);
+        QObject::connect(
+            &session, &Pop3Session::serverResponded, &session, [client](const QString &line) {
+                if (client->m_responseWatched)
+                    QMetaObject::invokeMethod(
+                        client, [client, line] { Q_EMIT client->OnServerRespond(line); },
+                        Qt::QueuedConnection);
+            });
         QObject::connect(&session, &Pop3Session::failed, client, &Pop3Client::OnError, queued);
         QObject::connect(&session, &Pop3Session::closed, client, &Pop3Client::OnClosed, queued);
     }
@@ -90,6 +113,7 @@ private:
     QMutex m_mutex;
     QWaitCondition m_wake;
     QQueue<Command> m_commands;
+    std::atomic_int m_pending{0};
     bool m_stopping = false;
 };
 
@@ -97,10 +121,32 @@ Pop3Client::Pop3Client(QObject *parent)
     : QObject(parent)
     , m_worker(std::make_unique<Pop3Worker>(*this, m_connected))
 {
+    // The copied listing follows the session: a deleted message has no id
+    // any more, and an ended session has none at all.
+    connect(this, &Pop3Client::OnDeleted, this, [this](qint32 message) { m_ids.remove(message); });
+    connect(this, &Pop3Client::OnClosed, this, [this] { m_ids.clear(); });
     m_worker->start();
 }
 
 Pop3Client::~Pop3Client() = default;
+
+void Pop3Client::connectNotify(const QMetaMethod &signal)
+{
+    watch(signal);
+}
+
+void Pop3Client::disconnectNotify(const QMetaMethod &signal)
+{
+    watch(signal);
+}
+
+void Pop3Client::watch(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&Pop3Client::OnRetrieve))
+        m_retrieveWatched = isSignalConnected(signal);
+    else if (signal == QMetaMethod::fromSignal(&Pop3Client::OnServerRespond))
+        m_responseWatched = isSignalConnected(signal);
+}
 
 qint32 Pop3Client::StartSSL()
 {
@@ -139,6 +185,7 @@ void Pop3Client::Connect(const QString &server, const QString &user, const QStri
             Qt::QueuedConnection);
         return;
     }
+    m_ids.clear();
     m_worker->post([target](Pop3Session &session) { session.open(target); });
 }
 
@@ -149,6 +196,15 @@ void Pop3Client::GetTotalOfMails()
 
 void Pop3Client::GetMsgID(qint32 lMsg)
 {
+    // Answered here only while no command is under way, so the events keep
+    // the order of the commands.
+    const auto listed = m_ids.constFind(lMsg);
+    if (listed != m_ids.cend() && m_connected && m_worker->idle()) {
+        QMetaObject::invokeMethod(
+            this, [this, id = listed.value(), lMsg] { Q_EMIT OnGetMsgID(id, lMsg); },
+            Qt::QueuedConnection);
+        return;
+    }
     m_worker->post([lMsg](Pop3Session &session) { session.messageId(lMsg); });
 }
 

@@ -3,6 +3,7 @@
 #include "Pop3Types.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -67,11 +68,25 @@ Q_SIGNALS:
     void OnError(qint32 lError, const QString &ErrDescription);
     void OnClosed();
 
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
+
 private:
+    friend class Pop3Worker;
+
+    void watch(const QMetaMethod &signal);
+
     qint32 m_port = 110;
     qint32 m_timeout = 60;
     qint32 m_enableLog = 0;
     bool m_ssl = false;
     std::atomic_bool m_connected{false};
+    // Events nobody listens to are not sent across threads.
+    std::atomic_bool m_retrieveWatched{false};
+    std::atomic_bool m_responseWatched{false};
+    // The session's id listing, copied to this thread: an id is answered
+    // without waking the worker, once per message.
+    QHash<qint32, QString> m_ids;
     std::unique_ptr<Pop3Worker> m_worker;
 };

@@ -257,6 +257,7 @@ bool Pop3Session::listIds()
         if (ok && words.size() >= 2)
             m_ids->insert(number, QString::fromLatin1(words.at(1)));
     }
+    Q_EMIT idsListed(*m_ids);
     return true;
 }
 
@@ -312,6 +313,9 @@ bool Pop3Session::command(const QByteArray &line, const QString &shown)
              QStringLiteral("Cannot write to the server: ") + m_socket->errorString());
         return false;
     }
+    // A command is a few bytes: written at once, it needs no wait for the
+    // socket to become writable.
+    m_socket->flush();
     if (!waitFor(
             [this] { return m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() == 0; },
             Step::Write)) {

@@ -54,6 +54,8 @@ Q_SIGNALS:
     void connected();
     void counted(qint32 messages);
     void messageIdRead(const QString &id, qint32 message);
+    // The session's one UIDL listing, before the first messageIdRead.
+    void idsListed(const QHash<qint32, QString> &ids);
     void retrieving(qint32 message);
     void retrieved(const QByteArray &data, qint32 message);
     void headerRead(const QByteArray &data, qint32 message);
