@@ -41,6 +41,7 @@ private Q_SLOTS:
     void keepsMessagesInOrderAcrossReopening();
     void addsNoIdTwiceAndReadsTheStoredFile();
     void movesAndDeletes();
+    void keepsAddingAfterRewritesAndLostFolders();
     void rebuildsAMissingOrDamagedIndex_data();
     void rebuildsAMissingOrDamagedIndex();
     void findsTheFolderOfAnId();
@@ -183,6 +184,41 @@ void TestMailStore::movesAndDeletes()
     QCOMPARE(reopened.ReadMessage(QStringLiteral("Kept"), QStringLiteral("2")).value(),
              QByteArray("m2"));
     QCOMPARE(reopened.FindMessage(kInbox, QStringLiteral("2")), MailStore::NotFound);
+}
+
+void TestMailStore::keepsAddingAfterRewritesAndLostFolders()
+{
+    const QString kept = QStringLiteral("Kept");
+    {
+        MailStore store;
+        QCOMPARE(store.Open(root(), summarize), MailStore::Ok);
+        QCOMPARE(store.CreateFolder(kInbox), MailStore::Ok);
+        QCOMPARE(store.CreateFolder(kept), MailStore::Ok);
+        QCOMPARE(store.AddMessage(kInbox, "raw a", QStringLiteral("a")), MailStore::Ok);
+        // The index is rewritten here; what is added next must reach the new one.
+        MailStoreEntry read = store.Entries(kInbox).first();
+        read.status = QStringLiteral("Read");
+        QCOMPARE(store.UpdateEntry(kInbox, read), MailStore::Ok);
+        QCOMPARE(store.AddMessage(kInbox, "raw b", QStringLiteral("b")), MailStore::Ok);
+
+        // A folder removed behind the store's back fails once, then is made again.
+        QCOMPARE(store.AddMessage(kept, "raw c", QStringLiteral("c")), MailStore::Ok);
+        QVERIFY(QDir(root() + u'/' + MailStore::EncodeName(kept)).removeRecursively());
+        QCOMPARE(store.AddMessage(kept, "raw d", QStringLiteral("d")), MailStore::Failed);
+        QCOMPARE(store.CheckFolder(kept), MailStore::NotFound);
+        QCOMPARE(store.CreateFolder(kept), MailStore::Ok);
+        QCOMPARE(store.AddMessage(kept, "raw d", QStringLiteral("d")), MailStore::Ok);
+    }
+    MailStore reopened;
+    QCOMPARE(reopened.Open(root(), summarize), MailStore::Ok);
+    const QList<MailStoreEntry> inbox = reopened.Entries(kInbox);
+    QCOMPARE(inbox.size(), 2);
+    QCOMPARE(inbox.at(0).id, QStringLiteral("a"));
+    // Kept from the index, not summarized again from the message.
+    QCOMPARE(inbox.at(0).status, QStringLiteral("Read"));
+    QCOMPARE(inbox.at(1).id, QStringLiteral("b"));
+    QCOMPARE(reopened.MessageCount(kept), 1);
+    QCOMPARE(reopened.MessageID(kept, 0), QStringLiteral("d"));
 }
 
 void TestMailStore::rebuildsAMissingOrDamagedIndex_data()

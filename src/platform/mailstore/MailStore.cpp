@@ -180,6 +180,9 @@ qint32 MailStore::CheckFolder(const QString &folder) const
 {
     if (!m_open || folder.isEmpty())
         return Failed;
+    // A loaded folder is known to exist: a session asks for every message.
+    if (m_folders.contains(folder))
+        return Ok;
     return QFileInfo(folderPath(folder)).isDir() ? Ok : NotFound;
 }
 
@@ -212,11 +215,15 @@ QStringList MailStore::Folders() const
 
 MailStore::Folder *MailStore::load(const QString &folder)
 {
-    if (!m_open || CheckFolder(folder) != Ok)
+    if (!m_open)
         return nullptr;
     auto found = m_folders.find(folder);
     if (found != m_folders.end())
         return &found.value();
+    if (CheckFolder(folder) != Ok)
+        return nullptr;
+    // The index is read afresh: what was kept open may be a replaced file.
+    m_appenders.remove(folder);
     Folder loaded;
     bool sound = true;
     QFile index(folderPath(folder) + u'/' + kIndexName);
@@ -288,16 +295,28 @@ bool MailStore::writeIndex(const QString &folder, const Folder &loaded) const
         return false;
     for (const MailStoreEntry &entry : loaded.entries)
         index.write(indexLine(entry));
+    // The file kept open for appending is the one replaced now.
+    m_appenders.remove(folder);
     return index.commit();
 }
 
 bool MailStore::appendIndex(const QString &folder, const MailStoreEntry &entry) const
 {
-    QFile index(folderPath(folder) + u'/' + kIndexName);
-    if (!index.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
+    // Kept open: a session appends a line for every message it receives.
+    std::shared_ptr<QFile> &index = m_appenders[folder];
+    if (!index) {
+        auto opened = std::make_shared<QFile>(folderPath(folder) + u'/' + kIndexName);
+        if (!opened->open(QIODevice::WriteOnly | QIODevice::Append)) {
+            m_appenders.remove(folder);
+            return false;
+        }
+        index = std::move(opened);
+    }
     const QByteArray line = indexLine(entry);
-    return index.write(line) == line.size() && index.flush();
+    if (index->write(line) == line.size() && index->flush())
+        return true;
+    m_appenders.remove(folder);
+    return false;
 }
 
 void MailStore::reindex(Folder &loaded)
@@ -333,8 +352,11 @@ qint32 MailStore::AddMessage(const QString &folder, const QByteArray &raw,
     if (!loaded || loaded->positions.contains(entry.id))
         return Failed;
     const QString path = messagePath(folder, entry.id);
-    if (!writeWhole(path, raw, sync))
+    if (!writeWhole(path, raw, sync)) {
+        // The folder may be gone from the disk: the next call looks again.
+        m_folders.remove(folder);
         return Failed;
+    }
     if (!appendIndex(folder, entry)) {
         QFile::remove(path);
         // The index may hold part of the line now; the next load rebuilds it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QSharedPointer>
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // What the message list shows of a stored message, kept in the folder's
@@ -110,5 +112,7 @@ private:
     // The folder names, read from disk once: every session looks an id up
     // in all of them.
     mutable std::optional<QStringList> m_folderNames;
+    // Each folder's index, open for appending from its first added message.
+    mutable QHash<QString, std::shared_ptr<QFile>> m_appenders;
     bool m_open = false;
 };
