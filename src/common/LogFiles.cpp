@@ -19,24 +19,54 @@ namespace {
 
 constexpr int kLogCount = 6;
 
-// Whether the open file is still the one its path names. Another instance of
-// the program may trim the log meanwhile, and what is written to the file it
-// removed is lost with it.
-bool stillAtPath(const QFile &file)
+// An open log and what tells whether its path still names it: another
+// instance of the program may trim the log meanwhile, and what is written to
+// the file it removed is lost with it.
+class HeldLog
 {
+public:
+    bool open(const QString &path)
+    {
+        m_file.setFileName(path);
+        if (!m_file.open(QIODevice::ReadWrite | QIODevice::Append))
+            return false;
 #ifdef Q_OS_UNIX
-    struct stat held = {};
-    struct stat named = {};
-    if (::fstat(file.handle(), &held) != 0
-        || ::stat(QFile::encodeName(file.fileName()).constData(), &named) != 0)
-        return false;
-    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-#else
-    // Windows removes no file while it is open.
-    Q_UNUSED(file);
-    return true;
+        struct stat held = {};
+        if (::fstat(m_file.handle(), &held) != 0)
+            return false;
+        m_device = held.st_dev;
+        m_inode = held.st_ino;
 #endif
-}
+        return true;
+    }
+
+    bool write(const QByteArray &bytes)
+    {
+        return m_file.write(bytes) == bytes.size() && m_file.flush();
+    }
+
+    bool stillAtPath() const
+    {
+#ifdef Q_OS_UNIX
+        struct stat named = {};
+        if (::stat(QFile::encodeName(m_file.fileName()).constData(), &named) != 0)
+            return false;
+        return named.st_dev == m_device && named.st_ino == m_inode;
+#else
+        // Windows removes no file while it is open.
+        return true;
+#endif
+    }
+
+    QString path() const { return m_file.fileName(); }
+
+private:
+    QFile m_file;
+#ifdef Q_OS_UNIX
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+#endif
+};
 
 class LogTable
 {
@@ -51,7 +81,7 @@ public:
             return;
         // The log was trimmed before the line reached it: the line goes to
         // the file that now has the log's name.
-        if (!stillAtPath(*file)) {
+        if (!file->stillAtPath()) {
             file.reset();
             write(log, file, bytes);
         }
@@ -63,7 +93,7 @@ public:
         QStringList paths;
         for (const auto &file : m_files) {
             if (file)
-                paths << file->fileName();
+                paths << file->path();
         }
         return paths;
     }
@@ -87,19 +117,19 @@ private:
     // Opens the log on its first append. A failed open is tried again on
     // the next append, so a log whose folder appears later in the run is
     // not lost for the whole run.
-    static bool write(LogFile log, std::unique_ptr<QFile> &file, const QByteArray &bytes)
+    static bool write(LogFile log, std::unique_ptr<HeldLog> &file, const QByteArray &bytes)
     {
         if (!file) {
-            auto opened = std::make_unique<QFile>(LogFilePath(log));
-            if (!opened->open(QIODevice::ReadWrite | QIODevice::Append))
+            auto opened = std::make_unique<HeldLog>();
+            if (!opened->open(LogFilePath(log)))
                 return false;
             file = std::move(opened);
         }
-        return file->write(bytes) == bytes.size() && file->flush();
+        return file->write(bytes);
     }
 
     QMutex m_mutex;
-    std::array<std::unique_ptr<QFile>, kLogCount> m_files;
+    std::array<std::unique_ptr<HeldLog>, kLogCount> m_files;
 };
 
 LogTable &table()
@@ -151,8 +181,17 @@ void TrimLogFile(LogFile log, qint64 maximumSize)
     QFile::remove(path);
 }
 
-QStringList OpenLogFiles() { return table().openPaths(); }
-void CloseLogFile(LogFile log) { table().close(log); }
-void CloseLogFiles() { table().closeAll(); }
+QStringList OpenLogFiles()
+{
+    return table().openPaths();
+}
+void CloseLogFile(LogFile log)
+{
+    table().close(log);
+}
+void CloseLogFiles()
+{
+    table().closeAll();
+}
 
 } // namespace modUtility
