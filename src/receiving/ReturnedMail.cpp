@@ -7,8 +7,11 @@ namespace {
 
 bool containsAny(const QString &text, const QStringList &phrases)
 {
+    // Folded once, the text is searched case-sensitively: many times faster
+    // than a case-insensitive search for every phrase over a whole body.
+    const QString folded = text.toCaseFolded();
     for (const QString &phrase : phrases) {
-        if (text.contains(phrase, Qt::CaseInsensitive))
+        if (folded.contains(phrase.toCaseFolded()))
             return true;
     }
     return false;
