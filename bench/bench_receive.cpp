@@ -2,7 +2,9 @@
 // maildir of a Dovecot started on 127.0.0.1, received by the session (no
 // window, action 0, no rules, no protocol log) into an empty mail store each
 // round, against a Python poplib loop writing each RETR to a file of its
-// own. One connection each; three interleaved rounds; medians.
+// own. Both sides take STLS when the server offers it, as the session does,
+// without checking the test certificate. One connection each; three
+// interleaved rounds; medians.
 //
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVV_BUILD_BENCH=ON
 //   cmake --build build-bench --target bench_receive && build-bench/bench/bench_receive
@@ -96,10 +98,12 @@ double pythonRate(const QString &python, quint16 port)
 {
     QTemporaryDir out;
     const QString script =
-        QStringLiteral("import poplib, sys, time, os\n"
+        QStringLiteral("import poplib, ssl, sys, time, os\n"
                        "out = sys.argv[3]\n"
                        "start = time.perf_counter()\n"
                        "pop = poplib.POP3('127.0.0.1', int(sys.argv[1]))\n"
+                       "if 'STLS' in pop.capa():\n"
+                       "    pop.stls(ssl._create_unverified_context())\n"
                        "pop.user(sys.argv[2]); pop.pass_(sys.argv[4])\n"
                        "count = pop.stat()[0]\n"
                        "for i in range(1, count + 1):\n"
