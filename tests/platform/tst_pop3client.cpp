@@ -54,6 +54,7 @@ private Q_SLOTS:
     void asksForAnIdTheListingLacks_data();
     void asksForAnIdTheListingLacks();
     void answersListedIdsInCommandOrder();
+    void readsTheNextMessageAhead();
     void endsTheSessionOnceAfterAFailure_data();
     void endsTheSessionOnceAfterAFailure();
     void neverLogsOnInClearWhenTlsIsRequired();
@@ -187,6 +188,45 @@ void TestPop3Client::answersListedIdsInCommandOrder()
     QVERIFY(events.waitForClosed());
     QCOMPARE(events.seen, (QStringList{"connected", "id 1 a1", "id 3 c3", "deleted 2", "id 3 c3",
                                        "error 5", "closed"}));
+}
+
+void TestPop3Client::readsTheNextMessageAhead()
+{
+    ScriptedSmtpServer server;
+    Pop3Client client;
+    Pop3Events events(client);
+    connectTo(client, server);
+    client.GetMsgID(1);
+    client.Retrieve(1);
+    QVERIFY(logOn(server));
+    QCOMPARE(server.hearLine(), QByteArray("UIDL\r\n"));
+    server.say("+OK\r\n1 a\r\n2 b\r\n3 c\r\n.\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("RETR 1\r\n"));
+    server.say("+OK\r\none\r\n.\r\n");
+    // Asked for before the caller does, while it handles message 1.
+    QCOMPARE(server.hearLine(), QByteArray("RETR 2\r\n"));
+    server.say("+OK\r\ntwo\r\n.\r\n");
+    QVERIFY(QTest::qWaitFor([&] { return events.data.size() == 1; }));
+
+    // Another command first: the answer read ahead is kept, not asked again.
+    client.DeleteMsg(1);
+    client.Retrieve(2);
+    QCOMPARE(server.hearLine(), QByteArray("DELE 1\r\n"));
+    server.say("+OK\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("RETR 3\r\n"));
+    // A refusal of what was read ahead counts only once it is asked for.
+    server.say("-ERR gone\r\n");
+    QVERIFY(QTest::qWaitFor([&] { return events.data.size() == 2; }));
+    QCOMPARE(events.seen.count(), 7);
+    client.Retrieve(3);
+    QCOMPARE(server.hearLine(), QByteArray("QUIT\r\n"));
+    server.say("+OK\r\n");
+    QVERIFY(events.waitForClosed());
+    QCOMPARE(events.seen,
+             (QStringList{"connected", "id 1 a", "retrieving 1", "retrieved 1", "deleted 1",
+                          "retrieving 2", "retrieved 2", "error 5", "closed"}));
+    QCOMPARE(events.data, (QList<QByteArray>{"one\r\n", "two\r\n"}));
+    QVERIFY(events.errors.last().contains(QStringLiteral("-ERR gone")));
 }
 
 void TestPop3Client::endsTheSessionOnceAfterAFailure_data()

@@ -7,6 +7,8 @@
 #include <QSslSocket>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 // Waits are cut into slices this long so a cancel is noticed soon.
@@ -199,7 +201,8 @@ bool Pop3Session::ready()
 void Pop3Session::count()
 {
     QByteArray line;
-    if (!ready() || !command("STAT") || !expectOk(line, Pop3Error::Refused, QStringLiteral("STAT")))
+    if (!ready() || !settleAhead() || !command("STAT")
+        || !expectOk(line, Pop3Error::Refused, QStringLiteral("STAT")))
         return;
     bool ok = false;
     const QList<QByteArray> words = line.simplified().split(' ');
@@ -223,7 +226,7 @@ void Pop3Session::messageId(qint32 message)
     }
     // Not listed (or deleted since): the server's own answer for it.
     QByteArray line;
-    if (!command("UIDL " + QByteArray::number(message))
+    if (!settleAhead() || !command("UIDL " + QByteArray::number(message))
         || !expectOk(line, Pop3Error::Refused, QStringLiteral("UIDL")))
         return;
     // "+OK n id"
@@ -238,7 +241,7 @@ void Pop3Session::messageId(qint32 message)
 bool Pop3Session::listIds()
 {
     QByteArray line;
-    if (!command("UIDL"))
+    if (!settleAhead() || !command("UIDL"))
         return false;
     const Status answer = status(line);
     if (answer == Status::Failed)
@@ -263,20 +266,64 @@ bool Pop3Session::listIds()
 
 void Pop3Session::retrieve(qint32 message)
 {
-    QByteArray line;
-    if (!ready() || !command("RETR " + QByteArray::number(message))
-        || !expectOk(line, Pop3Error::Refused, QStringLiteral("RETR")))
+    if (!ready() || !settleAhead())
         return;
-    Q_EMIT retrieving(message);
     QByteArray data;
-    if (readMultiline(data))
-        Q_EMIT retrieved(data, message);
+    if (m_ahead.message == message) {
+        const ReadAhead ahead = std::exchange(m_ahead, {});
+        if (!ahead.line.startsWith("+OK")) {
+            fail(Pop3Error::Refused, QStringLiteral("RETR refused: ") + visible(ahead.line));
+            return;
+        }
+        Q_EMIT retrieving(message);
+        data = ahead.data;
+    } else {
+        m_ahead = {};
+        QByteArray line;
+        if (!command("RETR " + QByteArray::number(message))
+            || !expectOk(line, Pop3Error::Refused, QStringLiteral("RETR")))
+            return;
+        Q_EMIT retrieving(message);
+        if (!readMultiline(data))
+            return;
+    }
+    Q_EMIT retrieved(data, message);
+    sendAhead(message + 1);
+}
+
+void Pop3Session::sendAhead(qint32 message)
+{
+    // Only a message the listing holds: one that exists and is not deleted.
+    if (!m_ids || !m_ids->contains(message))
+        return;
+    const QByteArray line = "RETR " + QByteArray::number(message);
+    log("C: ", QString::fromLatin1(line));
+    // A failed write is left for the next command to find and report.
+    if (m_socket->write(line + "\r\n") < 0)
+        return;
+    m_socket->flush();
+    m_ahead.message = message;
+}
+
+bool Pop3Session::settleAhead()
+{
+    if (m_ahead.message == 0 || m_ahead.answered)
+        return true;
+    // The server answers in order: its answer to what was asked ahead comes
+    // first, and is kept for when that message is asked for.
+    const Status answer = status(m_ahead.line);
+    if (answer == Status::Failed)
+        return false;
+    if (answer == Status::Ok && !readMultiline(m_ahead.data))
+        return false;
+    m_ahead.answered = true;
+    return true;
 }
 
 void Pop3Session::header(qint32 message)
 {
     QByteArray line;
-    if (!ready() || !command("TOP " + QByteArray::number(message) + " 0")
+    if (!ready() || !settleAhead() || !command("TOP " + QByteArray::number(message) + " 0")
         || !expectOk(line, Pop3Error::Refused, QStringLiteral("TOP")))
         return;
     QByteArray data;
@@ -287,7 +334,12 @@ void Pop3Session::header(qint32 message)
 void Pop3Session::remove(qint32 message)
 {
     QByteArray line;
-    if (!ready() || !command("DELE " + QByteArray::number(message))
+    if (!ready() || !settleAhead())
+        return;
+    // A deleted message is not handed out from what was read ahead.
+    if (m_ahead.message == message)
+        m_ahead = {};
+    if (!command("DELE " + QByteArray::number(message))
         || !expectOk(line, Pop3Error::Refused, QStringLiteral("DELE")))
         return;
     // The server no longer gives the id of a deleted message.
@@ -299,7 +351,7 @@ void Pop3Session::remove(qint32 message)
 void Pop3Session::close()
 {
     // A session that has already ended said so once.
-    if (!m_open)
+    if (!m_open || !settleAhead())
         return;
     end(true);
 }
@@ -497,6 +549,7 @@ void Pop3Session::drop()
     m_connected = false;
     m_buffer.clear();
     m_ids.reset();
+    m_ahead = {};
     if (!m_socket)
         return;
     m_socket->abort();

@@ -82,6 +82,8 @@ private:
     bool readLine(QByteArray &line);
     bool readMultiline(QByteArray &data);
     bool listIds();
+    void sendAhead(qint32 message);
+    bool settleAhead();
     bool waitReadable();
     bool waitFor(const std::function<bool()> &done, Step step);
     void waitOnEventLoop(int ms);
@@ -100,5 +102,15 @@ private:
     // The unique ids by message number from one UIDL listing; empty when the
     // server gave none. Numbers and ids stay fixed for the whole session.
     std::optional<QHash<qint32, QString>> m_ids;
+    // The next message of a walk, asked for before the caller does so the
+    // server answers while the caller handles the one before. Its answer is
+    // read before any other command and kept until it is asked for.
+    struct ReadAhead
+    {
+        qint32 message = 0; // 0: nothing asked for ahead
+        bool answered = false;
+        QByteArray line; // the status line
+        QByteArray data;
+    } m_ahead;
     bool m_open = false;
 };
