@@ -5,13 +5,23 @@
 namespace ReturnedMail {
 namespace {
 
+QString asciiLowered(QString text)
+{
+    for (QChar &c : text) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return text;
+}
+
 bool containsAny(const QString &text, const QStringList &phrases)
 {
-    // Folded once, the text is searched case-sensitively: many times faster
-    // than a case-insensitive search for every phrase over a whole body.
-    const QString folded = text.toCaseFolded();
+    // The phrases are ASCII: with ASCII letters lowered once, a plain search
+    // finds them many times faster than a case-insensitive one for every
+    // phrase over a whole body.
+    const QString lowered = asciiLowered(text);
     for (const QString &phrase : phrases) {
-        if (folded.contains(phrase.toCaseFolded()))
+        if (lowered.contains(asciiLowered(phrase)))
             return true;
     }
     return false;
