@@ -5,6 +5,7 @@
 #include "MailListModel.h"
 #include "MailListView.h"
 #include "MailStore.h"
+#include "MailboxLayout.h"
 #include "ReceiveClient.h"
 #include "ReceivedMailValues.h"
 #include "ReceivedTextFiles.h"
@@ -117,16 +118,24 @@ void frmReceiveMail::buildWindow()
     webHTMLMsg->setObjectName(QStringLiteral("webHTMLMsg"));
     webHTMLMsg->setAccessibleName(QStringLiteral("Message"));
 
-    auto *right = new QSplitter(Qt::Vertical);
-    right->setObjectName(QStringLiteral("picSpliter"));
-    right->addWidget(lvwMailList);
-    right->addWidget(webHTMLMsg);
-    auto *main = new QSplitter(Qt::Horizontal);
-    main->setObjectName(QStringLiteral("picVerticalBar"));
-    main->addWidget(trwMailFolder);
-    main->addWidget(right);
-    main->setStretchFactor(1, 3);
-    setCentralWidget(main);
+    // The panes move when a bar is released, as the bars are dragged alone.
+    m_messagePanes = new QSplitter(Qt::Vertical);
+    m_messagePanes->setOpaqueResize(false);
+    m_messagePanes->setChildrenCollapsible(false);
+    m_messagePanes->addWidget(lvwMailList);
+    m_messagePanes->addWidget(webHTMLMsg);
+    m_messagePanes->handle(1)->setObjectName(QStringLiteral("picSpliter"));
+    m_panes = new QSplitter(Qt::Horizontal);
+    m_panes->setOpaqueResize(false);
+    m_panes->setChildrenCollapsible(false);
+    m_panes->addWidget(trwMailFolder);
+    m_panes->addWidget(m_messagePanes);
+    m_panes->setStretchFactor(1, 1);
+    m_panes->handle(1)->setObjectName(QStringLiteral("picVerticalBar"));
+    trwMailFolder->setMinimumWidth(pixels(MailboxLayout::MinimumTreeWidth));
+    connect(m_panes, &QSplitter::splitterMoved, this, &frmReceiveMail::ResizeWidth);
+    connect(m_messagePanes, &QSplitter::splitterMoved, this, [this] { ArrangeControls(barTop()); });
+    setCentralWidget(m_panes);
 
     StatusBar1Panel1 = new QLabel;
     StatusBar1Panel1->setObjectName(QStringLiteral("StatusBar1Panel1"));
@@ -136,7 +145,51 @@ void frmReceiveMail::buildWindow()
     statusBar()->addWidget(StatusBar1Panel1, 1);
     statusBar()->addWidget(StatusBar1Panel2, 1);
     setTabOrder(trwMailFolder, lvwMailList);
-    resize(760, 520);
+    resize(pixels(9975), pixels(6840));
+    m_panes->setSizes({pixels(1815), pixels(9975 - 1815)});
+}
+
+int frmReceiveMail::pixels(int twips) const
+{
+    return twips * logicalDpiY() / 1440;
+}
+
+int frmReceiveMail::twips(int pixels) const
+{
+    return pixels * 1440 / logicalDpiY();
+}
+
+void frmReceiveMail::ResizeWidth()
+{
+    const QList<int> widths = MailboxLayout::ColumnWidths(twips(lvwMailList->width()));
+    for (int column = 0; column < widths.size(); ++column)
+        lvwMailList->setColumnWidth(column, pixels(widths.at(column)));
+}
+
+int frmReceiveMail::barTop() const
+{
+    return twips(m_messagePanes->handle(1)->mapTo(this, QPoint()).y());
+}
+
+void frmReceiveMail::ArrangeControls(int top)
+{
+    const int wanted = pixels(MailboxLayout::BarTop(top, twips(frameGeometry().height())));
+    const int listTop = m_messagePanes->mapTo(this, QPoint()).y();
+    QList<int> sizes = m_messagePanes->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    // A bar above the list's top leaves the list as it is.
+    if (wanted <= listTop || total <= 0)
+        return;
+    sizes = {qMin(wanted - listTop, total), qMax(total - (wanted - listTop), 0)};
+    m_messagePanes->setSizes(sizes);
+}
+
+void frmReceiveMail::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    ResizeWidth();
+    // The bar goes back to the middle: where the user dragged it is not kept.
+    ArrangeControls(MailboxLayout::ResizedBarTop(twips(frameGeometry().height())));
 }
 
 void frmReceiveMail::buildPopupMenu()

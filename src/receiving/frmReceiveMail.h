@@ -78,6 +78,8 @@ public:
     QStringList CheckedIds() const;
     // A receive session runs.
     bool Busy() const { return m_session->Busy(); }
+    // The list's column widths from its width.
+    void ResizeWidth();
 
     QTimer *tmrstart = nullptr;
     QToolBar *tlbReceivedMail = nullptr;
@@ -101,6 +103,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // ReceiveView
@@ -129,6 +132,12 @@ private:
     void lvwMailList_ItemCheck();
     void lvwMailList_MouseDown();
     void showRow(int row);
+    // The bar between list and view, in twips from the window's top: held
+    // between its limits.
+    int barTop() const;
+    void ArrangeControls(int top);
+    int pixels(int twips) const;
+    int twips(int pixels) const;
 
     std::unique_ptr<ReceiveClient> m_oPop3;
     ReceiveRuleHost m_host;
@@ -137,6 +146,8 @@ private:
     QPointer<frmMailBox> m_frmMailBox;
     QString m_sMailBoxPath;
     MailListModel *m_list = nullptr;
+    QSplitter *m_panes = nullptr;        // tree | list and view
+    QSplitter *m_messagePanes = nullptr; // list / view
     QString m_sCurrentFolder;
     int m_sortColumn = 4;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
