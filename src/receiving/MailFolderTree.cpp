@@ -37,6 +37,7 @@ MailFolderTree::MailFolderTree(QTreeWidget *tree, const QString &dragMimeType, M
                                QObject *parent)
     : QObject(parent)
     , m_tree(tree)
+    , m_viewport(tree->viewport())
     , m_dragMimeType(dragMimeType)
     , m_list(std::move(list))
 {
@@ -50,9 +51,9 @@ MailFolderTree::MailFolderTree(QTreeWidget *tree, const QString &dragMimeType, M
     }
 
     m_tree->setAcceptDrops(true);
-    m_tree->viewport()->setAcceptDrops(true);
+    m_viewport->setAcceptDrops(true);
     m_tree->installEventFilter(this);
-    m_tree->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     connect(m_tree, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem *node) { trwMailFolder_NodeClick(node); });
     // Moving through the tree by keyboard lists the folder as a click does.
@@ -300,11 +301,13 @@ bool MailFolderTree::eventFilter(QObject *watched, QEvent *event)
         }
         if (key == Qt::Key_Menu) {
             const QRect place = m_tree->visualItemRect(m_tree->currentItem());
-            mnuMailFolderPopup->popup(m_tree->viewport()->mapToGlobal(place.center()));
+            mnuMailFolderPopup->popup(m_viewport->mapToGlobal(place.center()));
             return true;
         }
     }
-    if (watched != m_tree->viewport())
+    // The tree may be part destroyed when its last events come: only
+    // pointers are compared.
+    if (watched != m_viewport)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonRelease: {

@@ -80,6 +80,7 @@ private:
     void setDropHighlight(QTreeWidgetItem *node);
 
     QTreeWidget *m_tree;
+    QWidget *m_viewport;
     QString m_dragMimeType;
     MailList m_list;
     QSharedPointer<MailStore> m_store;

@@ -46,6 +46,7 @@ void MailListModel::SetEntries(const QList<MailStoreEntry> &entries)
     m_entries = entries;
     m_added.clear();
     m_status.clear();
+    m_outcomes.clear();
     m_ids.clear();
     m_idsBuilt = false;
     m_order.resize(entries.size());
@@ -100,6 +101,8 @@ QString MailListModel::textOf(qint32 source, int column) const
     case Date:
         return entry.date;
     case Status:
+        if (const auto written = m_outcomes.constFind(source); written != m_outcomes.cend())
+            return *written;
         return source < m_entries.size() ? QString()
                                          : m_added.at(source - m_entries.size()).outcome;
     default:
@@ -142,6 +145,16 @@ void MailListModel::SetStatus(const QString &id, const QString &status)
     m_status.insert(m_order.at(row), IconKey(status));
     const QModelIndex changed = index(row, From);
     Q_EMIT dataChanged(changed, changed, {Qt::DecorationRole, Qt::AccessibleDescriptionRole});
+}
+
+void MailListModel::SetOutcome(const QString &id, const QString &outcome)
+{
+    const int row = RowOf(id);
+    if (row < 0)
+        return;
+    m_outcomes.insert(m_order.at(row), outcome);
+    const QModelIndex changed = index(row, Status);
+    Q_EMIT dataChanged(changed, changed, {Qt::DisplayRole});
 }
 
 void MailListModel::RemoveIds(const QStringList &ids)

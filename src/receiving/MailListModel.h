@@ -44,6 +44,8 @@ public:
     QString IdAt(int row) const;
     QString StatusAt(int row) const; // the icon key
     void SetStatus(const QString &id, const QString &status);
+    // The Status column of a row (the Remove command writes it).
+    void SetOutcome(const QString &id, const QString &outcome);
     void RemoveIds(const QStringList &ids);
 
     bool IsTicked(int row) const;
@@ -95,6 +97,8 @@ private:
     QList<qint32> m_order;           // the sources in shown order
     QBitArray m_ticks;               // by source
     QHash<qint32, QString> m_status; // icon keys changed since the load
+    // Status texts written since the load.
+    QHash<qint32, QString> m_outcomes;
     // Id to source of the shown rows, made on the first lookup: a plain
     // load needs none.
     mutable QHash<QString, qint32> m_ids;

@@ -2,9 +2,11 @@
 
 #include "AppPaths.h"
 #include "LogFiles.h"
+#include "MailFolderTree.h"
 #include "MailListModel.h"
 #include "MailListView.h"
 #include "MailStore.h"
+#include "MailboxCommands.h"
 #include "MailboxLayout.h"
 #include "ReceiveClient.h"
 #include "ReceivedMailValues.h"
@@ -45,6 +47,22 @@ QList<QPointer<frmReceiveMail>> &windows()
     return list;
 }
 
+// ImageList1: the tool bar's pictures by their keys.
+QIcon toolButtonIcon(const QString &key)
+{
+    static const QHash<QString, QString> themeNames{
+        {QStringLiteral("GetMessage"), QStringLiteral("mail-send-receive")},
+        {QStringLiteral("CheckHeader"), QStringLiteral("document-properties")},
+        {QStringLiteral("Delete"), QStringLiteral("edit-delete")},
+        {QStringLiteral("Reply"), QStringLiteral("mail-reply-sender")},
+        {QStringLiteral("ReplyAll"), QStringLiteral("mail-reply-all")},
+        {QStringLiteral("Filter"), QStringLiteral("list-remove")},
+        {QStringLiteral("AddAddress"), QStringLiteral("contact-new")},
+        {QStringLiteral("Close"), QStringLiteral("window-close")},
+    };
+    return QIcon::fromTheme(themeNames.value(key));
+}
+
 } // namespace
 
 std::function<void(const QString &, bool)> &frmReceiveMail::mainStatus()
@@ -69,6 +87,7 @@ frmReceiveMail::frmReceiveMail(ReceiveClient *client, QWidget *parent)
 
 frmReceiveMail::~frmReceiveMail()
 {
+    m_folderTree->SaveMailFolder();
     if (m_frmMailBox)
         delete m_frmMailBox.data();
     windows().removeAll(nullptr);
@@ -147,6 +166,8 @@ void frmReceiveMail::buildWindow()
     setTabOrder(trwMailFolder, lvwMailList);
     resize(pixels(9975), pixels(6840));
     m_panes->setSizes({pixels(1815), pixels(9975 - 1815)});
+    wireFolderTree();
+    wireCommands();
 }
 
 int frmReceiveMail::pixels(int twips) const
@@ -243,10 +264,7 @@ bool frmReceiveMail::Form_Load()
     if (!QDir().mkpath(AppPaths::inProgramFolder(QStringLiteral("Temp"))))
         return fail(QStringLiteral("The folder Temp cannot be created"));
 
-    auto *root = new QTreeWidgetItem(trwMailFolder, {QStringLiteral("Mailbox - ") + account->Name});
-    root->setData(0, Qt::UserRole, QStringLiteral("RootMailbox"));
-    root->setIcon(0, QIcon::fromTheme(QStringLiteral("mail-folder-inbox")));
-    root->setExpanded(true);
+    m_folderTree->AddRoot(account->Name);
 
     step = QStringLiteral("debug point 2");
     setWindowTitle(QStringLiteral("Receive Mail - ") + account->POPServer);
@@ -288,8 +306,11 @@ bool frmReceiveMail::Form_Load()
     m_session->setMailBoxPath(m_sMailBoxPath);
     m_oMailStore = MailStore::ForFolder(m_sMailBoxPath, &ReceivedMailValues::SummarizeMessage);
     m_session->setMailStore(m_oMailStore);
-    if (m_oMailStore->IsOpen())
+    m_commands->setStore(m_oMailStore);
+    if (m_oMailStore->IsOpen()) {
+        m_folderTree->PopulateMailFolder(m_oMailStore, m_sMailBoxPath);
         loadMails(QStringLiteral("Inbox"));
+    }
     step = QStringLiteral("debug point 16");
     EnableToolbar(false);
 
@@ -501,7 +522,8 @@ void frmReceiveMail::lvwMailList_MouseDown()
 
 void frmReceiveMail::EnableToolbar(bool busy)
 {
-    tlbReceivedMail->setEnabled(!busy);
+    for (QAction *button : std::as_const(m_toolButtons))
+        button->setEnabled(!busy);
     lvwMailList->setEnabled(!busy);
 }
 
@@ -559,4 +581,60 @@ void frmReceiveMail::UnloadMailBox()
         if (window)
             delete window.data();
     }
+}
+
+void frmReceiveMail::wireFolderTree()
+{
+    m_folderTree = new MailFolderTree(
+        trwMailFolder, QString::fromLatin1(MailListModel::DragMimeType),
+        MailFolderTree::MailList{[this] { return CurrentFolder(); },
+                                 [this](const QString &folder) { loadMails(folder); },
+                                 [this] { return SelectedIds(); },
+                                 [this](const QStringList &ids) { m_list->RemoveIds(ids); },
+                                 [this] { return m_list->rowCount(); },
+                                 // The message view's Clear, once the view is in place.
+                                 {}},
+        this);
+}
+
+void frmReceiveMail::wireCommands()
+{
+    m_commands = std::make_unique<MailboxCommands>(
+        this, *m_session,
+        MailboxCommands::MailList{
+            [this] { return mailboxRows(); },
+            [this] {
+                const QModelIndex current = lvwMailList->currentIndex();
+                return current.isValid() ? m_list->IdAt(current.row()) : QString();
+            },
+            [this](const QStringList &ids) { m_list->RemoveIds(ids); },
+            [this](const QString &id, const QString &status) { m_list->SetOutcome(id, status); },
+            // The message view's Clear and shown HTML, once the view is in place.
+            {},
+            {},
+            [this] {
+                close();
+            }});
+    tlbReceivedMail->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (const MailboxCommands::Button &button : MailboxCommands::Buttons()) {
+        QAction *action = tlbReceivedMail->addAction(toolButtonIcon(button.image), button.caption);
+        action->setObjectName(QStringLiteral("tlbReceivedMail_") + button.key);
+        action->setData(button.key);
+        action->setToolTip(button.tooltip);
+        connect(action, &QAction::triggered, this,
+                [this, key = button.key] { m_commands->tlbReceivedMail_ButtonClick(key); });
+        m_toolButtons << action;
+    }
+}
+
+QList<MailboxRow> frmReceiveMail::mailboxRows() const
+{
+    QList<MailboxRow> rows;
+    rows.reserve(m_list->rowCount());
+    for (int row = 0; row < m_list->rowCount(); ++row) {
+        rows.append({m_list->IdAt(row), m_list->index(row, MailListModel::From).data().toString(),
+                     m_list->index(row, MailListModel::Subject).data().toString(),
+                     m_list->StatusAt(row), m_list->IsTicked(row)});
+    }
+    return rows;
 }

@@ -19,8 +19,11 @@ class QSplitter;
 class QToolBar;
 class QTreeView;
 class QTreeWidget;
+class MailFolderTree;
 class MailListModel;
 class MailStore;
+class MailboxCommands;
+struct MailboxRow;
 class ReceiveClient;
 class clsCatalog;
 class frmMailBox;
@@ -151,4 +154,12 @@ private:
     QString m_sCurrentFolder;
     int m_sortColumn = 4;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+
+    // The folder tree and the tool bar's commands.
+    void wireFolderTree();
+    void wireCommands();
+    QList<MailboxRow> mailboxRows() const;
+    MailFolderTree *m_folderTree = nullptr;
+    std::unique_ptr<MailboxCommands> m_commands;
+    QList<QAction *> m_toolButtons; // tlbReceivedMail's buttons in order
 };
