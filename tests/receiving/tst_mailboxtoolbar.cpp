@@ -2,14 +2,10 @@
 // mailbox: the buttons and their enabling around a session, messages
 // dragged onto a new folder, the folders written at unload, and Delete
 // through to the server.
-#include "ApplicationDatabase.h"
 #include "FakeReceiveClient.h"
 #include "MailListModel.h"
 #include "MailStore.h"
-#include "ScriptedDialogs.h"
-#include "StartUp.h"
-#include "TestDataFolder.h"
-#include "clsCatalog.h"
+#include "ReceiveWindowFixture.h"
 #include "frmReceiveMail.h"
 
 #include <QAction>
@@ -53,34 +49,22 @@ private:
     bool waitIdle(frmReceiveMail *window);
     QAction *button(frmReceiveMail *window, const QString &key) const;
 
-    std::unique_ptr<TestDataFolder> m_folder;
-    std::unique_ptr<ScriptedDialogs> m_dialogs;
-    QSharedPointer<clsCatalog> m_catalog;
-    clsAccountPtr m_account;
+    std::unique_ptr<ReceiveWindowFixture> f;
+    ScriptedDialogs *m_dialogs = nullptr;
     FakeReceiveClient *m_client = nullptr;
 };
 
 void TestMailboxToolbar::init()
 {
-    m_folder = std::make_unique<TestDataFolder>();
-    m_dialogs = std::make_unique<ScriptedDialogs>();
-    QDir().mkpath(m_folder->path(QStringLiteral("Logs")));
-    QVERIFY(ApplicationDatabase::Create(ApplicationDatabase::Path()));
-    m_catalog = modStartUp::LoadCatalog(ApplicationDatabase::Path());
-    QVERIFY(m_catalog);
-    m_account = clsAccountPtr::create();
-    m_account->Name = QStringLiteral("Sales");
-    m_account->POPServer = QStringLiteral("pop.example.test");
-    m_account->POPUserName = QStringLiteral("tester");
-    m_account->POPPassword = QStringLiteral("secret");
+    f = std::make_unique<ReceiveWindowFixture>();
+    QVERIFY(f->catalog);
+    m_dialogs = &f->dialogs;
 }
 
 void TestMailboxToolbar::cleanup()
 {
     frmReceiveMail::UnloadMailBox();
-    m_catalog.reset();
-    m_dialogs.reset();
-    m_folder.reset();
+    f.reset();
 }
 
 frmReceiveMail *TestMailboxToolbar::openReceived()
@@ -89,8 +73,8 @@ frmReceiveMail *TestMailboxToolbar::openReceived()
     m_client->addMessage(QStringLiteral("id1"), message(1));
     m_client->addMessage(QStringLiteral("id2"), message(2));
     auto *window = new frmReceiveMail(m_client);
-    window->setAccount(m_account);
-    window->setCatalog(m_catalog);
+    window->setAccount(f->account);
+    window->setCatalog(f->catalog);
     window->Session().setDoneDelay(0);
     if (!window->Form_Load() || !waitIdle(window))
         return nullptr;
