@@ -1,5 +1,7 @@
 #include "MailListModel.h"
 
+#include "ImageLists.h"
+
 #include <QIcon>
 #include <QMimeData>
 
@@ -14,9 +16,9 @@ const QString kDelete = QStringLiteral("Delete");
 // ImageList2: the icons by key, made once.
 QIcon iconFor(const QString &key)
 {
-    static const QIcon unread = QIcon::fromTheme(QStringLiteral("mail-unread"));
-    static const QIcon read = QIcon::fromTheme(QStringLiteral("mail-read"));
-    static const QIcon deleted = QIcon::fromTheme(QStringLiteral("edit-delete"));
+    static const QIcon unread = ImageLists::MailListImage(kUnread);
+    static const QIcon read = ImageLists::MailListImage(kRead);
+    static const QIcon deleted = ImageLists::MailListImage(kDelete);
     if (key == kRead)
         return read;
     if (key == kDelete)

@@ -63,18 +63,21 @@ const QList<Image> SendImages = {
     {QStringLiteral("imgCheckMail"), QStringLiteral("mail-send-receive")},
 };
 
+// The mailbox's message list (its ImageList2): the read state of a row.
+const QList<Image> MailListImages = {
+    {QStringLiteral("Unread"), QStringLiteral("mail-message-new")},
+    {QStringLiteral("Read"), QStringLiteral("internet-mail")},
+    {QStringLiteral("Delete"), QStringLiteral("edit-delete")},
+};
+
 // The Outlook folder picker's ImageList1, by position 1 to 8: mail,
 // calendar, contacts, tasks, journal, notes, posts, and stores and
 // distribution lists.
 const QStringList OutlookFolderImages = {
-    QStringLiteral("internet-mail"),
-    QStringLiteral("x-office-presentation"),
-    QStringLiteral("x-office-address-book"),
-    QStringLiteral("text-x-generic-template"),
-    QStringLiteral("x-office-document"),
-    QStringLiteral("text-x-generic"),
-    QStringLiteral("mail-message-new"),
-    QStringLiteral("folder"),
+    QStringLiteral("internet-mail"),         QStringLiteral("x-office-presentation"),
+    QStringLiteral("x-office-address-book"), QStringLiteral("text-x-generic-template"),
+    QStringLiteral("x-office-document"),     QStringLiteral("text-x-generic"),
+    QStringLiteral("mail-message-new"),      QStringLiteral("folder"),
 };
 
 void ensureResources()
@@ -136,6 +139,11 @@ QStringList ListbarKeys()
 QIcon SendImage(const QString &key)
 {
     return find(SendImages, key);
+}
+
+QIcon MailListImage(const QString &key)
+{
+    return find(MailListImages, key);
 }
 
 QList<QIcon> OutlookFolderImageList()

@@ -1,8 +1,10 @@
 // The message list's model without a window: rows from a folder's index,
 // newest first, the icon keys, rows added on top, sorting, ticks and the
 // lookups the mailbox commands use.
+#include "ImageLists.h"
 #include "MailListModel.h"
 
+#include <QIcon>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QtTest>
@@ -100,6 +102,9 @@ void TestMailListModel::iconKeys()
     model.SetEntries({entry("a", "Anna", QString(), header)});
     QCOMPARE(model.StatusAt(0), key);
     QCOMPARE(model.index(0, 0).data(Qt::AccessibleDescriptionRole).toString(), key);
+    const auto icon = qvariant_cast<QIcon>(model.index(0, 0).data(Qt::DecorationRole));
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.pixmap(16).toImage(), ImageLists::MailListImage(key).pixmap(16).toImage());
 }
 
 void TestMailListModel::addedRowsGoOnTopOnce()
