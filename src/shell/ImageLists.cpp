@@ -74,10 +74,14 @@ const QList<Image> MailListImages = {
 // calendar, contacts, tasks, journal, notes, posts, and stores and
 // distribution lists.
 const QStringList OutlookFolderImages = {
-    QStringLiteral("internet-mail"),         QStringLiteral("x-office-presentation"),
-    QStringLiteral("x-office-address-book"), QStringLiteral("text-x-generic-template"),
-    QStringLiteral("x-office-document"),     QStringLiteral("text-x-generic"),
-    QStringLiteral("mail-message-new"),      QStringLiteral("folder"),
+    QStringLiteral("internet-mail"),
+    QStringLiteral("x-office-presentation"),
+    QStringLiteral("x-office-address-book"),
+    QStringLiteral("text-x-generic-template"),
+    QStringLiteral("x-office-document"),
+    QStringLiteral("text-x-generic"),
+    QStringLiteral("mail-message-new"),
+    QStringLiteral("folder"),
 };
 
 void ensureResources()
