@@ -173,6 +173,22 @@ void TestMailboxList::loadsAFolderFromTheIndex()
     QCOMPARE(clicked.first().first().toString(), QStringLiteral("m5"));
     QCOMPARE(window->SelectedIds(), QStringList{"m5"});
 
+    // A tick by the user enables the commands on ticked rows.
+    QStringList keys = {"Delete", "Reply", "ReplyAll", "AddEmailAddress", "Refresh"};
+    QList<QAction *> buttons;
+    for (const QString &key : keys) {
+        buttons << window->tlbReceivedMail->addAction(key);
+        buttons.last()->setData(key);
+        buttons.last()->setEnabled(false);
+    }
+    list.setData(list.index(2, 0), Qt::Checked, Qt::CheckStateRole);
+    QList<bool> enabled;
+    for (const QAction *button : std::as_const(buttons))
+        enabled << button->isEnabled();
+    QCOMPARE(enabled, (QList<bool>{true, true, true, true, false}));
+    QCOMPARE(window->CheckedIds(), QStringList{"m3"});
+    window->mnuDeSelectAll->trigger();
+
     // The tick commands of the pop-up menu.
     window->mnuSelectUnReadMsg->trigger();
     QCOMPARE(window->CheckedIds(), (QStringList{"m5", "m4", "m1"}));
