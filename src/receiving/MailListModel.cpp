@@ -1,7 +1,10 @@
 #include "MailListModel.h"
 
+#include "ImageLists.h"
+
 #include <QIcon>
 #include <QMimeData>
+#include <QSet>
 
 #include <algorithm>
 
@@ -14,9 +17,9 @@ const QString kDelete = QStringLiteral("Delete");
 // ImageList2: the icons by key, made once.
 QIcon iconFor(const QString &key)
 {
-    static const QIcon unread = QIcon::fromTheme(QStringLiteral("mail-unread"));
-    static const QIcon read = QIcon::fromTheme(QStringLiteral("mail-read"));
-    static const QIcon deleted = QIcon::fromTheme(QStringLiteral("edit-delete"));
+    static const QIcon unread = ImageLists::MailListImage(kUnread);
+    static const QIcon read = ImageLists::MailListImage(kRead);
+    static const QIcon deleted = ImageLists::MailListImage(kDelete);
     if (key == kRead)
         return read;
     if (key == kDelete)
@@ -159,14 +162,31 @@ void MailListModel::SetOutcome(const QString &id, const QString &outcome)
 
 void MailListModel::RemoveIds(const QStringList &ids)
 {
+    // One pass to find the rows, then each run of neighbouring rows goes at
+    // once: deleting many of a large folder's rows stays quick.
+    QSet<qint32> sources;
     for (const QString &id : ids) {
-        const int row = RowOf(id);
-        if (row < 0)
-            continue;
-        beginRemoveRows({}, row, row);
-        m_ids.remove(id);
-        m_order.removeAt(row);
+        const auto found = this->ids().constFind(id);
+        if (found != this->ids().cend())
+            sources.insert(*found);
+    }
+    if (sources.isEmpty())
+        return;
+    QList<int> rows;
+    for (int row = 0; row < m_order.size(); ++row) {
+        if (sources.contains(m_order.at(row)))
+            rows << row;
+    }
+    for (qsizetype last = rows.size() - 1; last >= 0;) {
+        qsizetype first = last;
+        while (first > 0 && rows.at(first - 1) == rows.at(first) - 1)
+            --first;
+        beginRemoveRows({}, rows.at(first), rows.at(last));
+        for (qsizetype i = first; i <= last; ++i)
+            m_ids.remove(entryOf(m_order.at(rows.at(i))).id);
+        m_order.remove(rows.at(first), last - first + 1);
         endRemoveRows();
+        last = first - 1;
     }
 }
 
@@ -284,6 +304,15 @@ void MailListModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= ColumnCount)
         return;
+    const auto before = [&](qint32 left, qint32 right) {
+        const int compared =
+            textOf(left, column).compare(textOf(right, column), Qt::CaseInsensitive);
+        return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
+    };
+    // A folder's load sorts by the Status column, empty for stored rows: in
+    // order already, it costs one look at each row.
+    if (std::is_sorted(m_order.cbegin(), m_order.cend(), before))
+        return;
     const QModelIndexList persistent = persistentIndexList();
     QList<qint32> sources;
     sources.reserve(persistent.size());
@@ -291,11 +320,7 @@ void MailListModel::sort(int column, Qt::SortOrder order)
         sources << m_order.at(index.row());
 
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::stable_sort(m_order.begin(), m_order.end(), [&](qint32 left, qint32 right) {
-        const int compared =
-            textOf(left, column).compare(textOf(right, column), Qt::CaseInsensitive);
-        return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
-    });
+    std::stable_sort(m_order.begin(), m_order.end(), before);
     if (!persistent.isEmpty()) {
         QHash<qint32, int> rows;
         rows.reserve(sources.size());

@@ -38,6 +38,11 @@ namespace {
 
 const QString kTitle = QStringLiteral("Receive Mail");
 const QString kKeyPrefix = QStringLiteral("Key=");
+// The window's size and its panes as designed, in twips.
+constexpr int kDesignedWidth = 9975;
+constexpr int kDesignedHeight = 6840;
+constexpr int kDesignedTreeWidth = 1815;
+constexpr int kDesignedListWidth = 7260;
 constexpr qint64 kPopLogLimit = 60000;
 
 // Every receive window, for the shut-down.
@@ -164,8 +169,8 @@ void frmReceiveMail::buildWindow()
     statusBar()->addWidget(StatusBar1Panel1, 1);
     statusBar()->addWidget(StatusBar1Panel2, 1);
     setTabOrder(trwMailFolder, lvwMailList);
-    resize(pixels(9975), pixels(6840));
-    m_panes->setSizes({pixels(1815), pixels(9975 - 1815)});
+    resize(pixels(kDesignedWidth), pixels(kDesignedHeight));
+    m_panes->setSizes({pixels(kDesignedTreeWidth), pixels(kDesignedWidth - kDesignedTreeWidth)});
     wireFolderTree();
     wireCommands();
 }
@@ -280,7 +285,9 @@ bool frmReceiveMail::Form_Load()
     m_session->setRemovedFile(RemoveListFiles::RemovedFilePath(*Catalog()));
 
     step = QStringLiteral("debug point 6");
-    const int fifth = qMax(60, lvwMailList->viewport()->width() / 5);
+    // A window not shown yet has laid nothing out: the list as designed.
+    const int fifth =
+        (lvwMailList->isVisible() ? lvwMailList->width() : pixels(kDesignedListWidth)) / 5;
     for (int column = 0; column < MailListModel::ColumnCount; ++column)
         lvwMailList->setColumnWidth(column, column == MailListModel::Subject ? fifth * 2 : fifth);
     step = QStringLiteral("debug point 7");

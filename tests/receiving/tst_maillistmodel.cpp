@@ -1,8 +1,10 @@
 // The message list's model without a window: rows from a folder's index,
 // newest first, the icon keys, rows added on top, sorting, ticks and the
 // lookups the mailbox commands use.
+#include "ImageLists.h"
 #include "MailListModel.h"
 
+#include <QIcon>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QtTest>
@@ -100,6 +102,9 @@ void TestMailListModel::iconKeys()
     model.SetEntries({entry("a", "Anna", QString(), header)});
     QCOMPARE(model.StatusAt(0), key);
     QCOMPARE(model.index(0, 0).data(Qt::AccessibleDescriptionRole).toString(), key);
+    const auto icon = qvariant_cast<QIcon>(model.index(0, 0).data(Qt::DecorationRole));
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.pixmap(16).toImage(), ImageLists::MailListImage(key).pixmap(16).toImage());
 }
 
 void TestMailListModel::addedRowsGoOnTopOnce()
@@ -219,14 +224,25 @@ void TestMailListModel::statusRemovalAndLookups()
     QCOMPARE(changed.size(), 1);
 
     model.SetTicked(0, true); // d
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     model.RemoveIds({QStringLiteral("d"), QStringLiteral("b"), QStringLiteral("missing")});
     QCOMPARE(shownIds(model), (QStringList{"c", "a"}));
+    QCOMPARE(removed.size(), 2); // rows 2 and 0, apart
     QCOMPARE(model.RowOf(QStringLiteral("d")), -1);
     QVERIFY(model.TickedIds().isEmpty());
     // A removed id may come back, as a message moved back into the folder.
     QVERIFY(model.AddRow(entry("d"), QString()));
     QCOMPARE(model.RowOf(QStringLiteral("d")), 0);
     QCOMPARE(model.StatusAt(0), QStringLiteral("Unread"));
+
+    // Neighbouring rows go in one removal, whatever order the ids come in.
+    model.SetEntries({entry("1"), entry("2"), entry("3"), entry("4"), entry("5")});
+    removed.clear();
+    model.RemoveIds({QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("3")});
+    QCOMPARE(shownIds(model), (QStringList{"5", "1"}));
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed.first().at(1).toInt(), 1);
+    QCOMPARE(removed.first().at(2).toInt(), 3);
 }
 
 void TestMailListModel::aDragCarriesTheListType()
