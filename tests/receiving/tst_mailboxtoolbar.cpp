@@ -42,6 +42,7 @@ private Q_SLOTS:
     void buttonsFollowTheSession();
     void dropMovesRowsAndUnloadKeepsFolders();
     void deleteReachesTheServer();
+    void removeMarksReturnedMail();
 
 private:
     // A loaded window on a mailbox of two messages, received already.
@@ -185,6 +186,27 @@ void TestMailboxToolbar::deleteReachesTheServer()
     const QString ini = window->Store()->Path() + QStringLiteral("/mailbox.ini");
     delete window;
     QVERIFY(!QFileInfo::exists(ini));
+}
+
+void TestMailboxToolbar::removeMarksReturnedMail()
+{
+    frmReceiveMail *window = openReceived();
+    QVERIFY(window);
+    QCOMPARE(window->Store()->AddMessage(
+                 QStringLiteral("Inbox"),
+                 "From: postmaster@example.test\r\nTo: sales@example.test\r\nSubject: "
+                 "Undeliverable\r\n\r\n>>> RCPT To:<gone@example.com>\r\n",
+                 QStringLiteral("bounce")),
+             MailStore::Ok);
+    window->loadMails(QStringLiteral("Inbox"));
+    const int row = window->MailList()->RowOf(QStringLiteral("bounce"));
+    window->MailList()->SetTicked(row, true);
+    button(window, QStringLiteral("Remove"))->trigger();
+    const QModelIndex status =
+        window->MailList()->index(window->MailList()->RowOf("bounce"), MailListModel::Status);
+    QCOMPARE(status.data().toString(), QStringLiteral("Returned mail(gone@example.com)"));
+    QCOMPARE(TestDataFolder::readFile(window->Session().RemovedFile()),
+             QByteArray("gone@example.com\r\n"));
 }
 
 QTEST_MAIN(TestMailboxToolbar)
