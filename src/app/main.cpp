@@ -6,6 +6,7 @@
 #include "DatabaseConversion.h"
 #include "DraftWindows.h"
 #include "ListWriteGuard.h"
+#include "MailboxCommands.h"
 #include "LogReports.h"
 #include "NewAccountWizard.h"
 #include "ProgramInfo.h"
@@ -106,6 +107,7 @@ int main(int argc, char *argv[])
     factory.RetrieveMessage = &frmReceiveMail::RetrieveMessage;
     factory.ScheduleReceiveMail = &frmReceiveMail::ScheduleReceiveMail;
     factory.UnloadMailBox = &frmReceiveMail::UnloadMailBox;
+    MailboxCommands::replyOpener() = factory.ReplyMail;
     CampaignEditorParts::optionsMaker() = CampaignOptionsPart::Maker(
         {factory.CreateMailTrackingAccount, factory.EmailTrack, factory.CheckMailingList});
     factory.frmCampaignWizard = [&factory](QWidget *owner, const clsCatalogPtr &catalog,

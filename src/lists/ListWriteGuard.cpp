@@ -52,16 +52,25 @@ QString queuePath(const QString &key)
 const QString AppendHeading = QStringLiteral("SubscribeToList_Error: ");
 const QString RemoveHeading = QStringLiteral("frmReceivedMail_RemoveAddress error: ");
 
-void apply(const ListWrite &write)
+// Logs a failure under the edit's heading unless the caller takes it.
+bool apply(const ListWrite &write, QString *callerError = nullptr)
 {
     QString error;
+    bool done = true;
     if (write.kind == ListWrite::Kind::Append) {
-        if (QFileInfo::exists(write.path)
-            && !MailingListFile::AppendRecordLine(write.path, write.text, &error))
-            modUtility::WriteErrorLog(AppendHeading + error);
-    } else if (!ListFileEdits::RemoveLines(write.path, {write.text}, error)) {
-        modUtility::WriteErrorLog(RemoveHeading + error);
+        done = !QFileInfo::exists(write.path)
+               || MailingListFile::AppendRecordLine(write.path, write.text, &error);
+    } else {
+        done = ListFileEdits::RemoveLines(write.path, {write.text}, error);
     }
+    if (done)
+        return true;
+    if (callerError)
+        *callerError = error;
+    else
+        modUtility::WriteErrorLog(
+            (write.kind == ListWrite::Kind::Append ? AppendHeading : RemoveHeading) + error);
+    return false;
 }
 
 // A queue holds one JSON object a line: an edit ("kind", "path", "text"),
@@ -133,7 +142,7 @@ bool ListWriteGuard::IsHeld(const QString &listPath)
     return holders().contains(keyOf(listPath));
 }
 
-void ListWriteGuard::Submit(const ListWrite &write)
+bool ListWriteGuard::Submit(const ListWrite &write, QString *error)
 {
     const QString key = keyOf(write.path);
     const QString queue = queuePath(key);
@@ -142,21 +151,25 @@ void ListWriteGuard::Submit(const ListWrite &write)
         // What an earlier run left queued came first.
         if (QFileInfo::exists(queue))
             replay(queue);
-        apply(write);
-        return;
+        return apply(write, error);
     }
     const QJsonObject entry{{QStringLiteral("kind"), write.kind == ListWrite::Kind::Append
                                                          ? QStringLiteral("append")
                                                          : QStringLiteral("remove")},
                             {QStringLiteral("path"), write.path},
                             {QStringLiteral("text"), write.text}};
-    QString error;
-    if (!appendToQueue(queue, entry, error)) {
+    QString queueError;
+    if (appendToQueue(queue, entry, queueError))
+        return true;
+    queueError =
+        QStringLiteral("the list is being sent and the change could not be kept for later: ")
+        + queueError;
+    if (error)
+        *error = queueError;
+    else
         modUtility::WriteErrorLog(
-            (write.kind == ListWrite::Kind::Append ? AppendHeading : RemoveHeading)
-            + QStringLiteral("the list is being sent and the change could not be kept for later: ")
-            + error);
-    }
+            (write.kind == ListWrite::Kind::Append ? AppendHeading : RemoveHeading) + queueError);
+    return false;
 }
 
 void ListWriteGuard::ApplyPending()

@@ -33,8 +33,9 @@ public:
 
     // Makes the edit now, or queues it while the list is held. A failure is
     // written to the error log under the edit's own heading; nothing is
-    // shown.
-    static void Submit(const ListWrite &write);
+    // shown. A caller that reports failures itself passes error: it then
+    // gets the reason with false, and nothing is logged.
+    static bool Submit(const ListWrite &write, QString *error = nullptr);
 
     // Applies the edits that an earlier run queued and never applied.
     static void ApplyPending();

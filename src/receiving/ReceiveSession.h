@@ -56,12 +56,14 @@ public:
     // remove list.
     void setMailBoxPath(const QString &path) { m_sMailBoxPath = path; }
     void setRemovedFile(const QString &path) { m_sRemovedFile = path; }
+    QString RemovedFile() const { return m_sRemovedFile; }
     // The delay between a session's end and ReceiveMailDone; 5000 ms.
     void setDoneDelay(int ms) { tmrSchedule.setInterval(ms); }
 
     // Messages queued for deletion on the server: key "Key=" and the id,
     // item the row's From text.
     void QueueDelete(const QString &key, const QString &from);
+    void ClearDeleteList() { m_colDeleteList.clear(); }
 
     QString SessionLog() const { return m_rules.m_sSessionLog; }
     bool Busy() const { return m_bBusy; }

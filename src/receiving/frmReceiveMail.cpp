@@ -2,7 +2,12 @@
 
 #include "AppPaths.h"
 #include "LogFiles.h"
+#include "MailFolderTree.h"
+#include "MailListModel.h"
+#include "MailListView.h"
 #include "MailStore.h"
+#include "MailboxCommands.h"
+#include "MailboxLayout.h"
 #include "ReceiveClient.h"
 #include "ReceivedMailValues.h"
 #include "ReceivedTextFiles.h"
@@ -20,7 +25,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSplitter>
@@ -32,6 +37,12 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Receive Mail");
+const QString kKeyPrefix = QStringLiteral("Key=");
+// The window's size and its panes as designed, in twips.
+constexpr int kDesignedWidth = 9975;
+constexpr int kDesignedHeight = 6840;
+constexpr int kDesignedTreeWidth = 1815;
+constexpr int kDesignedListWidth = 7260;
 constexpr qint64 kPopLogLimit = 60000;
 
 // Every receive window, for the shut-down.
@@ -41,14 +52,20 @@ QList<QPointer<frmReceiveMail>> &windows()
     return list;
 }
 
-// ImageList2: the message list's icons.
-QIcon listIcon(const QString &key)
+// ImageList1: the tool bar's pictures by their keys.
+QIcon toolButtonIcon(const QString &key)
 {
-    if (key == QStringLiteral("Delete"))
-        return QIcon::fromTheme(QStringLiteral("edit-delete"));
-    if (key == QStringLiteral("Read"))
-        return QIcon::fromTheme(QStringLiteral("mail-read"));
-    return QIcon::fromTheme(QStringLiteral("mail-unread"));
+    static const QHash<QString, QString> themeNames{
+        {QStringLiteral("GetMessage"), QStringLiteral("mail-send-receive")},
+        {QStringLiteral("CheckHeader"), QStringLiteral("document-properties")},
+        {QStringLiteral("Delete"), QStringLiteral("edit-delete")},
+        {QStringLiteral("Reply"), QStringLiteral("mail-reply-sender")},
+        {QStringLiteral("ReplyAll"), QStringLiteral("mail-reply-all")},
+        {QStringLiteral("Filter"), QStringLiteral("list-remove")},
+        {QStringLiteral("AddAddress"), QStringLiteral("contact-new")},
+        {QStringLiteral("Close"), QStringLiteral("window-close")},
+    };
+    return QIcon::fromTheme(themeNames.value(key));
 }
 
 } // namespace
@@ -75,6 +92,7 @@ frmReceiveMail::frmReceiveMail(ReceiveClient *client, QWidget *parent)
 
 frmReceiveMail::~frmReceiveMail()
 {
+    m_folderTree->SaveMailFolder();
     if (m_frmMailBox)
         delete m_frmMailBox.data();
     windows().removeAll(nullptr);
@@ -102,34 +120,46 @@ void frmReceiveMail::buildWindow()
     trwMailFolder->setObjectName(QStringLiteral("trwMailFolder"));
     trwMailFolder->setHeaderHidden(true);
     trwMailFolder->setAccessibleName(QStringLiteral("Mail folders"));
-    lvwMailList = new QTreeWidget;
+
+    m_list = new MailListModel(this);
+    auto *list = new MailListView;
+    lvwMailList = list;
     lvwMailList->setObjectName(QStringLiteral("lvwMailList"));
     lvwMailList->setAccessibleName(QStringLiteral("Messages"));
-    lvwMailList->setRootIsDecorated(false);
-    lvwMailList->setAlternatingRowColors(true);
-    lswAttachments = new QListWidget;
-    lswAttachments->setObjectName(QStringLiteral("lswAttachments"));
-    lswAttachments->setAccessibleName(QStringLiteral("Attachments"));
-    lswAttachments->setViewMode(QListView::ListMode);
-    lswAttachments->setFlow(QListView::LeftToRight);
-    lswAttachments->setMaximumHeight(lswAttachments->fontMetrics().height() * 2 + 8);
+    lvwMailList->setModel(m_list);
+    lvwMailList->header()->setSectionsClickable(true);
+    lvwMailList->header()->setSortIndicatorShown(true);
+    connect(lvwMailList->header(), &QHeaderView::sectionClicked, this,
+            &frmReceiveMail::lvwMailList_ColumnClick);
+    connect(m_list, &MailListModel::RowTicked, this, &frmReceiveMail::lvwMailList_ItemCheck);
+    connect(list, &MailListView::ItemClick, this, &frmReceiveMail::showRow);
+    connect(list, &MailListView::MousePressed, this, &frmReceiveMail::lvwMailList_MouseDown);
+    buildPopupMenu();
+    connect(list, &MailListView::PopupRequested, mnuPopup,
+            [this](const QPoint &at) { mnuPopup->popup(at); });
+
     webHTMLMsg = new QWidget;
     webHTMLMsg->setObjectName(QStringLiteral("webHTMLMsg"));
     webHTMLMsg->setAccessibleName(QStringLiteral("Message"));
 
-    auto *viewer = new QWidget;
-    auto *viewerLayout = new QVBoxLayout(viewer);
-    viewerLayout->setContentsMargins(0, 0, 0, 0);
-    viewerLayout->addWidget(lswAttachments);
-    viewerLayout->addWidget(webHTMLMsg, 1);
-    auto *right = new QSplitter(Qt::Vertical);
-    right->addWidget(lvwMailList);
-    right->addWidget(viewer);
-    auto *main = new QSplitter(Qt::Horizontal);
-    main->addWidget(trwMailFolder);
-    main->addWidget(right);
-    main->setStretchFactor(1, 3);
-    setCentralWidget(main);
+    // The panes move when a bar is released, as the bars are dragged alone.
+    m_messagePanes = new QSplitter(Qt::Vertical);
+    m_messagePanes->setOpaqueResize(false);
+    m_messagePanes->setChildrenCollapsible(false);
+    m_messagePanes->addWidget(lvwMailList);
+    m_messagePanes->addWidget(webHTMLMsg);
+    m_messagePanes->handle(1)->setObjectName(QStringLiteral("picSpliter"));
+    m_panes = new QSplitter(Qt::Horizontal);
+    m_panes->setOpaqueResize(false);
+    m_panes->setChildrenCollapsible(false);
+    m_panes->addWidget(trwMailFolder);
+    m_panes->addWidget(m_messagePanes);
+    m_panes->setStretchFactor(1, 1);
+    m_panes->handle(1)->setObjectName(QStringLiteral("picVerticalBar"));
+    trwMailFolder->setMinimumWidth(pixels(MailboxLayout::MinimumTreeWidth));
+    connect(m_panes, &QSplitter::splitterMoved, this, &frmReceiveMail::ResizeWidth);
+    connect(m_messagePanes, &QSplitter::splitterMoved, this, [this] { ArrangeControls(barTop()); });
+    setCentralWidget(m_panes);
 
     StatusBar1Panel1 = new QLabel;
     StatusBar1Panel1->setObjectName(QStringLiteral("StatusBar1Panel1"));
@@ -139,8 +169,77 @@ void frmReceiveMail::buildWindow()
     statusBar()->addWidget(StatusBar1Panel1, 1);
     statusBar()->addWidget(StatusBar1Panel2, 1);
     setTabOrder(trwMailFolder, lvwMailList);
-    setTabOrder(lvwMailList, lswAttachments);
-    resize(760, 520);
+    resize(pixels(kDesignedWidth), pixels(kDesignedHeight));
+    m_panes->setSizes({pixels(kDesignedTreeWidth), pixels(kDesignedWidth - kDesignedTreeWidth)});
+    wireFolderTree();
+    wireCommands();
+}
+
+int frmReceiveMail::pixels(int twips) const
+{
+    return twips * logicalDpiY() / 1440;
+}
+
+int frmReceiveMail::twips(int pixels) const
+{
+    return pixels * 1440 / logicalDpiY();
+}
+
+void frmReceiveMail::ResizeWidth()
+{
+    const QList<int> widths = MailboxLayout::ColumnWidths(twips(lvwMailList->width()));
+    for (int column = 0; column < widths.size(); ++column)
+        lvwMailList->setColumnWidth(column, pixels(widths.at(column)));
+}
+
+int frmReceiveMail::barTop() const
+{
+    return twips(m_messagePanes->handle(1)->mapTo(this, QPoint()).y());
+}
+
+void frmReceiveMail::ArrangeControls(int top)
+{
+    const int wanted = pixels(MailboxLayout::BarTop(top, twips(frameGeometry().height())));
+    const int listTop = m_messagePanes->mapTo(this, QPoint()).y();
+    QList<int> sizes = m_messagePanes->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    // A bar above the list's top leaves the list as it is.
+    if (wanted <= listTop || total <= 0)
+        return;
+    sizes = {qMin(wanted - listTop, total), qMax(total - (wanted - listTop), 0)};
+    m_messagePanes->setSizes(sizes);
+}
+
+void frmReceiveMail::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    ResizeWidth();
+    // The bar goes back to the middle: where the user dragged it is not kept.
+    ArrangeControls(MailboxLayout::ResizedBarTop(twips(frameGeometry().height())));
+}
+
+void frmReceiveMail::buildPopupMenu()
+{
+    mnuPopup = new QMenu(this);
+    mnuPopup->setObjectName(QStringLiteral("mnuPopup"));
+    auto add = [this](const char *name, const QString &caption) {
+        QAction *action = mnuPopup->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    mnuSelectOpenMail = add("mnuSelectOpenMail", QStringLiteral("Select All Opened Messages"));
+    mnuSelectUnReadMsg = add("mnuSelectUnReadMsg", QStringLiteral("Select Un-Read Messages"));
+    mnuSelectAllMsg = add("mnuSelectAllMsg", QStringLiteral("Select All Messages"));
+    mnuPopup->addSeparator()->setObjectName(QStringLiteral("mnuSepBar"));
+    mnuDeSelectAll = add("mnuDeSelectAll", QStringLiteral("De-Select All"));
+    mnuPopup->addSeparator()->setObjectName(QStringLiteral("mnuSepBar3"));
+    mnuProperty = add("mnuProperty", QStringLiteral("Property"));
+    connect(mnuSelectOpenMail, &QAction::triggered, m_list,
+            [this] { m_list->TickStatus(QStringLiteral("Read")); });
+    connect(mnuSelectUnReadMsg, &QAction::triggered, m_list,
+            [this] { m_list->TickStatus(QStringLiteral("Unread")); });
+    connect(mnuSelectAllMsg, &QAction::triggered, m_list, [this] { m_list->TickAll(true); });
+    connect(mnuDeSelectAll, &QAction::triggered, m_list, [this] { m_list->TickAll(false); });
 }
 
 QString frmReceiveMail::GetMailingListFile(const QString &sListName) const
@@ -170,10 +269,7 @@ bool frmReceiveMail::Form_Load()
     if (!QDir().mkpath(AppPaths::inProgramFolder(QStringLiteral("Temp"))))
         return fail(QStringLiteral("The folder Temp cannot be created"));
 
-    auto *root = new QTreeWidgetItem(trwMailFolder, {QStringLiteral("Mailbox - ") + account->Name});
-    root->setData(0, Qt::UserRole, QStringLiteral("RootMailbox"));
-    root->setIcon(0, QIcon::fromTheme(QStringLiteral("mail-folder-inbox")));
-    root->setExpanded(true);
+    m_folderTree->AddRoot(account->Name);
 
     step = QStringLiteral("debug point 2");
     setWindowTitle(QStringLiteral("Receive Mail - ") + account->POPServer);
@@ -189,15 +285,15 @@ bool frmReceiveMail::Form_Load()
     m_session->setRemovedFile(RemoveListFiles::RemovedFilePath(*Catalog()));
 
     step = QStringLiteral("debug point 6");
-    lvwMailList->setHeaderLabels({QStringLiteral("From"), QStringLiteral("To"),
-                                  QStringLiteral("Subject"), QStringLiteral("Date"),
-                                  QStringLiteral("Status")});
-    const int fifth = qMax(60, lvwMailList->viewport()->width() / 5);
-    for (int column = 0; column < 5; ++column)
-        lvwMailList->setColumnWidth(column, column == 2 ? fifth * 2 : fifth);
+    // A window not shown yet has laid nothing out: the list as designed.
+    const int fifth =
+        (lvwMailList->isVisible() ? lvwMailList->width() : pixels(kDesignedListWidth)) / 5;
+    for (int column = 0; column < MailListModel::ColumnCount; ++column)
+        lvwMailList->setColumnWidth(column, column == MailListModel::Subject ? fifth * 2 : fifth);
     step = QStringLiteral("debug point 7");
-    lvwMailList->setSortingEnabled(true);
-    lvwMailList->sortByColumn(4, Qt::AscendingOrder);
+    m_sortColumn = MailListModel::Status;
+    m_sortOrder = Qt::AscendingOrder;
+    lvwMailList->header()->setSortIndicator(m_sortColumn, m_sortOrder);
 
     step = QStringLiteral("debug point 12");
     // A session of another window may be writing the protocol log now.
@@ -217,6 +313,11 @@ bool frmReceiveMail::Form_Load()
     m_session->setMailBoxPath(m_sMailBoxPath);
     m_oMailStore = MailStore::ForFolder(m_sMailBoxPath, &ReceivedMailValues::SummarizeMessage);
     m_session->setMailStore(m_oMailStore);
+    m_commands->setStore(m_oMailStore);
+    if (m_oMailStore->IsOpen()) {
+        m_folderTree->PopulateMailFolder(m_oMailStore, m_sMailBoxPath);
+        loadMails(QStringLiteral("Inbox"));
+    }
     step = QStringLiteral("debug point 16");
     EnableToolbar(false);
 
@@ -328,31 +429,108 @@ void frmReceiveMail::SetMainStatus(const QString &text, bool picture)
 
 bool frmReceiveMail::AddRow(const ReceivedRow &row)
 {
-    if (m_rowKeys.contains(row.key))
-        return false;
-    m_rowKeys.insert(row.key);
-    auto *item = new QTreeWidgetItem(
-        QStringList{row.from, row.recipients, row.subject, row.date, row.status});
-    item->setData(0, Qt::UserRole, row.key);
-    item->setIcon(0, listIcon(row.icon));
-    lvwMailList->insertTopLevelItem(0, item);
-    return true;
+    const MailStoreEntry entry{
+        row.key.mid(kKeyPrefix.size()), row.from, row.recipients, row.subject, row.date, row.icon};
+    return m_list->AddRow(entry, row.status);
 }
 
 int frmReceiveMail::RowCount() const
 {
-    return lvwMailList->topLevelItemCount();
+    return m_list->rowCount();
 }
 
 void frmReceiveMail::ShowFirstRow()
 {
-    if (QTreeWidgetItem *first = lvwMailList->topLevelItem(0))
-        lvwMailList->setCurrentItem(first);
+    if (m_list->rowCount() == 0)
+        return;
+    lvwMailList->selectionModel()->setCurrentIndex(
+        m_list->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    showRow(0);
+}
+
+void frmReceiveMail::showRow(int row)
+{
+    const QString id = m_list->IdAt(row);
+    if (!id.isEmpty())
+        Q_EMIT MailClicked(id);
+}
+
+void frmReceiveMail::loadMails(const QString &folder)
+{
+    QString step = QStringLiteral("debug point 1");
+    StatusBar1Panel1->setText(
+        QStringLiteral("Please wait while loading emails from local folder ...."));
+    if (!m_oMailStore || m_oMailStore->CheckFolder(folder) != MailStore::Ok) {
+        modUtility::WriteErrorLog(QStringLiteral("loadMails_Error: the folder ") + folder
+                                  + QStringLiteral(" cannot be read from the mail store. ") + step);
+        return;
+    }
+    step = QStringLiteral("debug point 2");
+    ScreenPointer::setHourglass();
+    // The folder's index, shared with the store: no message is read.
+    const QList<MailStoreEntry> entries = m_oMailStore->Entries(folder);
+    step = QStringLiteral("debug point 3");
+    setCurrentFolder(folder);
+    step = QStringLiteral("debug point 4");
+    m_list->SetEntries(entries);
+    m_list->sort(m_sortColumn, m_sortOrder);
+    step = QStringLiteral("debug point 5");
+    ShowFirstRow();
+    ScreenPointer::setDefault();
+    StatusBar1Panel1->setText(QStringLiteral("Total ") + QString::number(entries.size())
+                              + QStringLiteral(" email(s)."));
+}
+
+QStringList frmReceiveMail::SelectedIds() const
+{
+    QModelIndexList rows = lvwMailList->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    QStringList ids;
+    ids.reserve(rows.size());
+    for (const QModelIndex &row : std::as_const(rows))
+        ids << m_list->IdAt(row.row());
+    return ids;
+}
+
+QStringList frmReceiveMail::CheckedIds() const
+{
+    return m_list->TickedIds();
+}
+
+void frmReceiveMail::lvwMailList_ColumnClick(int column)
+{
+    // The order flips on every click, whichever column was sorted before.
+    m_sortColumn = column;
+    m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    lvwMailList->header()->setSortIndicator(m_sortColumn, m_sortOrder);
+    m_list->sort(m_sortColumn, m_sortOrder);
+}
+
+void frmReceiveMail::lvwMailList_ItemCheck()
+{
+    // The commands on ticked rows, keyed by the action's data or name.
+    static const QStringList keys = {QStringLiteral("Delete"), QStringLiteral("Reply"),
+                                     QStringLiteral("ReplyAll"), QStringLiteral("AddEmailAddress")};
+    const QList<QAction *> actions = tlbReceivedMail->actions();
+    for (QAction *action : actions) {
+        if (keys.contains(action->data().toString()) || keys.contains(action->objectName()))
+            action->setEnabled(true);
+    }
+}
+
+void frmReceiveMail::lvwMailList_MouseDown()
+{
+    // The tree's selected folder; the mailbox's root node is no folder.
+    const QTreeWidgetItem *node = trwMailFolder->currentItem();
+    if (node && node->data(0, Qt::UserRole).toString() != QStringLiteral("RootMailbox"))
+        setCurrentFolder(node->text(0));
 }
 
 void frmReceiveMail::EnableToolbar(bool busy)
 {
-    tlbReceivedMail->setEnabled(!busy);
+    for (QAction *button : std::as_const(m_toolButtons))
+        button->setEnabled(!busy);
     lvwMailList->setEnabled(!busy);
 }
 
@@ -410,4 +588,60 @@ void frmReceiveMail::UnloadMailBox()
         if (window)
             delete window.data();
     }
+}
+
+void frmReceiveMail::wireFolderTree()
+{
+    m_folderTree = new MailFolderTree(
+        trwMailFolder, QString::fromLatin1(MailListModel::DragMimeType),
+        MailFolderTree::MailList{[this] { return CurrentFolder(); },
+                                 [this](const QString &folder) { loadMails(folder); },
+                                 [this] { return SelectedIds(); },
+                                 [this](const QStringList &ids) { m_list->RemoveIds(ids); },
+                                 [this] { return m_list->rowCount(); },
+                                 // The message view's Clear, once the view is in place.
+                                 {}},
+        this);
+}
+
+void frmReceiveMail::wireCommands()
+{
+    m_commands = std::make_unique<MailboxCommands>(
+        this, *m_session,
+        MailboxCommands::MailList{
+            [this] { return mailboxRows(); },
+            [this] {
+                const QModelIndex current = lvwMailList->currentIndex();
+                return current.isValid() ? m_list->IdAt(current.row()) : QString();
+            },
+            [this](const QStringList &ids) { m_list->RemoveIds(ids); },
+            [this](const QString &id, const QString &status) { m_list->SetOutcome(id, status); },
+            // The message view's Clear and shown HTML, once the view is in place.
+            {},
+            {},
+            [this] {
+                close();
+            }});
+    tlbReceivedMail->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (const MailboxCommands::Button &button : MailboxCommands::Buttons()) {
+        QAction *action = tlbReceivedMail->addAction(toolButtonIcon(button.image), button.caption);
+        action->setObjectName(QStringLiteral("tlbReceivedMail_") + button.key);
+        action->setData(button.key);
+        action->setToolTip(button.tooltip);
+        connect(action, &QAction::triggered, this,
+                [this, key = button.key] { m_commands->tlbReceivedMail_ButtonClick(key); });
+        m_toolButtons << action;
+    }
+}
+
+QList<MailboxRow> frmReceiveMail::mailboxRows() const
+{
+    QList<MailboxRow> rows;
+    rows.reserve(m_list->rowCount());
+    for (int row = 0; row < m_list->rowCount(); ++row) {
+        rows.append({m_list->IdAt(row), m_list->index(row, MailListModel::From).data().toString(),
+                     m_list->index(row, MailListModel::Subject).data().toString(),
+                     m_list->StatusAt(row), m_list->IsTicked(row)});
+    }
+    return rows;
 }

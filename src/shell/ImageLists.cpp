@@ -63,6 +63,13 @@ const QList<Image> SendImages = {
     {QStringLiteral("imgCheckMail"), QStringLiteral("mail-send-receive")},
 };
 
+// The mailbox's message list (its ImageList2): the read state of a row.
+const QList<Image> MailListImages = {
+    {QStringLiteral("Unread"), QStringLiteral("mail-message-new")},
+    {QStringLiteral("Read"), QStringLiteral("internet-mail")},
+    {QStringLiteral("Delete"), QStringLiteral("edit-delete")},
+};
+
 // The Outlook folder picker's ImageList1, by position 1 to 8: mail,
 // calendar, contacts, tasks, journal, notes, posts, and stores and
 // distribution lists.
@@ -136,6 +143,11 @@ QStringList ListbarKeys()
 QIcon SendImage(const QString &key)
 {
     return find(SendImages, key);
+}
+
+QIcon MailListImage(const QString &key)
+{
+    return find(MailListImages, key);
 }
 
 QList<QIcon> OutlookFolderImageList()

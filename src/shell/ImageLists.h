@@ -24,6 +24,8 @@ QStringList ListbarKeys();
 // and the main window's send and check-mail pictures ("imgSendMail",
 // "imgCheckMail").
 QIcon SendImage(const QString &key);
+// The mailbox's message list: "Unread", "Read" and "Delete".
+QIcon MailListImage(const QString &key);
 // The Outlook folder tree's pictures, positions 1 to 8 at indexes 0 to 7.
 QList<QIcon> OutlookFolderImageList();
 // The program's own icon, also the window's.

@@ -3,8 +3,10 @@
 // deleting queued messages, headers before messages, a stop mid-walk and a
 // refused log-on.
 #include "DovecotServer.h"
+#include "MailboxCommands.h"
 #include "ReceiveClient.h"
 #include "ReceiveFixture.h"
+#include "ScriptedDialogs.h"
 #include "TestCertificates.h"
 
 #include <QSslConfiguration>
@@ -24,6 +26,7 @@ private Q_SLOTS:
     void headersThenMessages();
     void stopMidWalk();
     void wrongPasswordEndsOnce();
+    void deleteCommandEmptiesTheServer();
 
 private:
     // Starts Dovecot with `count` messages and points the fixture's account
@@ -217,6 +220,44 @@ void TestReceivePeers::wrongPasswordEndsOnce()
     QCOMPARE(f.view->errors.size(), 1);
     QVERIFY(f.storedIds().isEmpty());
     QCOMPARE(f.view->toolbar.last(), false);
+}
+
+void TestReceivePeers::deleteCommandEmptiesTheServer()
+{
+    ReceiveFixture f;
+    startServer(f, 3);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(runOnce(*m_session));
+    QCOMPARE(f.storedIds().size(), 3);
+
+    // The mailbox's Delete on messages 1 and 3, ticked in its list.
+    QList<MailboxRow> rows;
+    for (const ReceivedRow &row : std::as_const(f.view->rows))
+        rows.prepend({row.key.mid(4), row.from, row.subject, row.icon,
+                      row.subject != QLatin1String("message 2")});
+    MailboxCommands commands(nullptr, *m_session,
+                             {[&] { return rows; },
+                              [] { return QString(); },
+                              [&](const QStringList &ids) {
+                                  rows.removeIf(
+                                      [&](const MailboxRow &row) { return ids.contains(row.id); });
+                              },
+                              {},
+                              {},
+                              {},
+                              {}});
+    commands.setStore(f.store);
+    ScriptedDialogs dialogs;
+    dialogs.setNextAnswer(QMessageBox::Yes);
+    QSignalSpy done(m_session.get(), &ReceiveSession::ReceiveMailDone);
+    commands.DeleteMail();
+    QVERIFY(QTest::qWaitFor([&] { return done.size() > 0; }, 30000));
+    QCOMPARE(m_session->Action(), ReceiveSession::DeleteListed);
+    QCOMPARE(m_server->messageCount(), 1);
+    QCOMPARE(f.storedIds().size(), 1);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().subject, QStringLiteral("message 2"));
 }
 
 QTEST_GUILESS_MAIN(TestReceivePeers)

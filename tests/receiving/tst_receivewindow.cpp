@@ -2,15 +2,11 @@
 // mailbox: the load's choices, the session started from tmrstart, the end
 // of every request, the protocol log's size rule, and the progress window's
 // texts, errors and closing.
-#include "ApplicationDatabase.h"
 #include "FakeReceiveClient.h"
 #include "LogFiles.h"
 #include "MailStore.h"
+#include "ReceiveWindowFixture.h"
 #include "SavePreferences.h"
-#include "ScriptedDialogs.h"
-#include "StartUp.h"
-#include "TestDataFolder.h"
-#include "clsCatalog.h"
 #include "frmMailBox.h"
 #include "frmReceiveMail.h"
 
@@ -20,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolBar>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -54,8 +51,8 @@ private:
     frmReceiveMail *openWindow(bool schedule = false, qint16 action = 0);
     bool waitDone(frmReceiveMail *window, QSignalSpy &done);
 
-    std::unique_ptr<TestDataFolder> m_folder;
-    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<ReceiveWindowFixture> f;
+    ScriptedDialogs *m_dialogs = nullptr;
     QSharedPointer<clsCatalog> m_catalog;
     clsAccountPtr m_account;
     FakeReceiveClient *m_client = nullptr;
@@ -64,17 +61,11 @@ private:
 
 void TestReceiveWindow::init()
 {
-    m_folder = std::make_unique<TestDataFolder>();
-    m_dialogs = std::make_unique<ScriptedDialogs>();
-    QDir().mkpath(m_folder->path(QStringLiteral("Logs")));
-    QVERIFY(ApplicationDatabase::Create(ApplicationDatabase::Path()));
-    m_catalog = modStartUp::LoadCatalog(ApplicationDatabase::Path());
+    f = std::make_unique<ReceiveWindowFixture>();
+    m_dialogs = &f->dialogs;
+    m_catalog = f->catalog;
     QVERIFY(m_catalog);
-    m_account = clsAccountPtr::create();
-    m_account->Name = QStringLiteral("Sales");
-    m_account->POPServer = QStringLiteral("pop.example.test");
-    m_account->POPUserName = QStringLiteral("tester");
-    m_account->POPPassword = QStringLiteral("secret");
+    m_account = f->account;
     m_mainStatus.clear();
     frmReceiveMail::mainStatus() = [this](const QString &text, bool picture) {
         m_mainStatus << text + (picture ? QStringLiteral(" [picture]") : QString());
@@ -86,8 +77,7 @@ void TestReceiveWindow::cleanup()
     frmReceiveMail::UnloadMailBox();
     frmReceiveMail::mainStatus() = nullptr;
     m_catalog.reset();
-    m_dialogs.reset();
-    m_folder.reset();
+    f.reset();
 }
 
 frmReceiveMail *TestReceiveWindow::openWindow(bool schedule, qint16 action)
@@ -124,7 +114,7 @@ void TestReceiveWindow::receivesFromTheStartTimer()
     QVERIFY(m_client->commands.isEmpty()); // never inside the load
     QVERIFY(waitDone(window, done));
 
-    QCOMPARE(window->lvwMailList->topLevelItemCount(), 2);
+    QCOMPARE(window->lvwMailList->model()->rowCount(), 2);
     QCOMPARE(window->StatusBar1Panel1->text(), QStringLiteral("2 Message(s)"));
     QCOMPARE(window->Store()->MessageCount(QStringLiteral("Inbox")), 2);
     QVERIFY(window->tlbReceivedMail->isEnabled());
@@ -136,7 +126,7 @@ void TestReceiveWindow::receivesFromTheStartTimer()
     QCOMPARE(m_mainStatus.last(), QString());
     const QStringList columns = {"From", "To", "Subject", "Date", "Status"};
     for (int i = 0; i < columns.size(); ++i)
-        QCOMPARE(window->lvwMailList->headerItem()->text(i), columns.at(i));
+        QCOMPARE(window->lvwMailList->model()->headerData(i, Qt::Horizontal), columns.at(i));
 }
 
 void TestReceiveWindow::confirmNoShowsTheMailboxOnly()
@@ -193,7 +183,7 @@ void TestReceiveWindow::popLogSizeRule()
     QFETCH(int, size);
     QFETCH(bool, kept);
     const QString log = modUtility::LogFilePath(modUtility::LogFile::PopMail);
-    m_folder->writeFile(QStringLiteral("Logs/") + QFileInfo(log).fileName(), QByteArray(size, 'x'));
+    f->folder.writeFile(QStringLiteral("Logs/") + QFileInfo(log).fileName(), QByteArray(size, 'x'));
     savePreferences([](clsPreference &p) { p.setConfirmRetrieve(1); });
     frmReceiveMail *window = openWindow();
     m_dialogs->setNextAnswer(QMessageBox::No);

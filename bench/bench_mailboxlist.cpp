@@ -1,0 +1,181 @@
+// The mailbox window's list on a large folder: a store made here with
+// 10,000 and with 100,000 messages of about 4 KB in "Inbox", the receive
+// window offscreen with no session. Timed: the window's load (the folder's
+// index read from disk, the list filled and its first screen painted), and
+// loadMails("Inbox") again with the index in memory, to the first screen of
+// rows. Memory: the growth from showing the folder, less the index, per
+// message. Medians of three rounds.
+//
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVV_BUILD_BENCH=ON
+//   cmake --build build-bench --target bench_mailboxlist && build-bench/bench/bench_mailboxlist
+//
+// The stores are written under the folder given as the first argument
+// (/dev/shm when absent: 100,000 files would fill a small disk).
+//
+// Prints one line: "mailbox list: load 10k A ms, 100k B ms (ratio R); loadMails
+// 10k C ms, 100k D ms (ratio S); E bytes a message".
+#include "AppPaths.h"
+#include "ApplicationDatabase.h"
+#include "MailListModel.h"
+#include "MailStore.h"
+#include "ReceivedMailValues.h"
+#include "ReceivedTextFiles.h"
+#include "SavePreferences.h"
+#include "ScriptedDialogs.h"
+#include "StartUp.h"
+#include "clsCatalog.h"
+#include "frmReceiveMail.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kRounds = 3;
+
+QByteArray message(int n)
+{
+    QByteArray body;
+    while (body.size() < 3700)
+        body += "Dear reader, this is line " + QByteArray::number(body.size())
+                + " of a bench message with some ordinary text in it.\r\n";
+    return "From: Bench Sender <sender@example.test>\r\nTo: reader@example.test\r\n"
+           "Date: Sun, 13 Dec 2026 10:00:00 +0000\r\nSubject: bench message "
+           + QByteArray::number(n) + "\r\n\r\n" + body;
+}
+
+// The resident set, in bytes.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLongLong() * 4096;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+struct Figures
+{
+    double loadMs = 0;
+    double reloadMs = 0;
+    double bytesPerMessage = 0;
+};
+
+bool fillStore(const QString &path, int count)
+{
+    MailStore store;
+    if (store.Open(path) != MailStore::Ok || store.CreateFolder(QStringLiteral("Inbox")))
+        return false;
+    const QByteArray raw = message(0);
+    const MailStoreEntry entry = ReceivedMailValues::SummarizeMessage(raw);
+    for (int n = 1; n <= count; ++n) {
+        MailStoreEntry numbered = entry;
+        numbered.id = QStringLiteral("bench-%1").arg(n);
+        numbered.subject = QStringLiteral("bench message %1").arg(n);
+        if (store.AddMessage(QStringLiteral("Inbox"), message(n), numbered) != MailStore::Ok)
+            return false;
+    }
+    return true;
+}
+
+Figures measure(const QSharedPointer<clsCatalog> &catalog, const QString &mailbox, int count)
+{
+    Figures figures;
+    auto account = clsAccountPtr::create();
+    account->Name = QStringLiteral("bench");
+    account->POPServer = QStringLiteral("127.0.0.1");
+    ScriptedDialogs dialogs;
+    dialogs.setNextAnswer(QMessageBox::No); // receive now? no: no session
+
+    const qint64 before = residentBytes();
+    QElapsedTimer timer;
+    timer.start();
+    auto *window = new frmReceiveMail;
+    window->setAccount(account);
+    window->setCatalog(catalog);
+    window->setAction(0);
+    window->Form_Load();
+    window->lvwMailList->viewport()->repaint();
+    figures.loadMs = timer.nsecsElapsed() / 1e6;
+    const qint64 shown = residentBytes();
+    if (window->MailList()->rowCount() != count)
+        std::fprintf(stderr, "the list shows %d of %d rows\n", window->MailList()->rowCount(),
+                     count);
+
+    timer.restart();
+    window->loadMails(QStringLiteral("Inbox"));
+    window->lvwMailList->viewport()->repaint();
+    figures.reloadMs = timer.nsecsElapsed() / 1e6;
+
+    // What the index alone takes: the same folder read by a store of its own.
+    const qint64 beforeIndex = residentBytes();
+    {
+        MailStore store;
+        store.Open(mailbox, &ReceivedMailValues::SummarizeMessage);
+        const QList<MailStoreEntry> entries = store.Entries(QStringLiteral("Inbox"));
+        const qint64 index = residentBytes() - beforeIndex;
+        figures.bytesPerMessage = double(shown - before - index) / count;
+    }
+    delete window;
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString base = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/dev/shm");
+    QTemporaryDir data(base + QStringLiteral("/bench_mailboxlist-XXXXXX"));
+    if (!data.isValid()) {
+        std::fprintf(stderr, "cannot make a folder under %s\n", qPrintable(base));
+        return 1;
+    }
+    AppPaths::setBaseFolder(data.path());
+    QDir().mkpath(AppPaths::inProgramFolder(QStringLiteral("Logs")));
+    if (!ApplicationDatabase::Create(ApplicationDatabase::Path()))
+        return 1;
+    const QSharedPointer<clsCatalog> catalog = modStartUp::LoadCatalog(ApplicationDatabase::Path());
+    savePreferences([](clsPreference &p) { p.setConfirmRetrieve(1); });
+    const QString mailbox = ReceivedTextFiles::MailBoxPath(QStringLiteral("bench"));
+
+    QList<Figures> results;
+    for (const int count : {10000, 100000}) {
+        QDir(mailbox).removeRecursively();
+        if (!fillStore(mailbox, count)) {
+            std::fprintf(stderr, "cannot write the store\n");
+            return 1;
+        }
+        QList<double> load, reload, bytes;
+        for (int round = 0; round < kRounds; ++round) {
+            const Figures figures = measure(catalog, mailbox, count);
+            load << figures.loadMs;
+            reload << figures.reloadMs;
+            bytes << figures.bytesPerMessage;
+        }
+        results << Figures{median(load), median(reload), median(bytes)};
+    }
+    QDir(mailbox).removeRecursively();
+    std::printf("mailbox list: load 10k %.1f ms, 100k %.1f ms (ratio %.2f); loadMails 10k %.2f "
+                "ms, 100k %.2f ms (ratio %.2f); %.0f bytes a message\n",
+                results.at(0).loadMs, results.at(1).loadMs,
+                results.at(1).loadMs / results.at(0).loadMs, results.at(0).reloadMs,
+                results.at(1).reloadMs, results.at(1).reloadMs / results.at(0).reloadMs,
+                results.at(1).bytesPerMessage);
+    return 0;
+}
