@@ -6,6 +6,7 @@
 #include "NewAccountWizard.h"
 #include "TextHelpers.h"
 #include "UserDialogs.h"
+#include "WizardFrame.h"
 #include "clsCatalog.h"
 
 #include <QCloseEvent>
@@ -21,31 +22,6 @@ namespace {
 
 const QString KeyPrefix = QStringLiteral("Account_ID=");
 constexpr qint32 MailAccounts = 1;
-
-// The band across the top: a picture and the title in bold blue.
-QWidget *titleBand(QDialog *dialog)
-{
-    auto *band = new QFrame(dialog);
-    band->setObjectName(QStringLiteral("picTitle"));
-    band->setAutoFillBackground(true);
-    band->setBackgroundRole(QPalette::Window);
-    auto *picture = new QLabel(band);
-    picture->setObjectName(QStringLiteral("imgTitle"));
-    picture->setPixmap(QIcon::fromTheme(QStringLiteral("mail-receive"),
-                                        dialog->style()->standardIcon(QStyle::SP_ArrowDown))
-                           .pixmap(32, 32));
-    auto *title = new QLabel(QStringLiteral("Retrieve Mail"), band);
-    title->setObjectName(QStringLiteral("lblTitle"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    title->setFont(bold);
-    title->setStyleSheet(QStringLiteral("color: blue"));
-    auto *layout = new QHBoxLayout(band);
-    layout->addWidget(picture);
-    layout->addWidget(title, 1);
-    return band;
-}
 
 } // namespace
 
@@ -99,7 +75,11 @@ frmRetrieveMailWizard::frmRetrieveMailWizard(QWidget *parent)
     body->addLayout(DialogParts::buttonRow({cmdCancel}), 3, 0, 1, 2);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(titleBand(this));
+    const TitleBand band(this, QIcon::fromTheme(QStringLiteral("mail-receive"),
+                                                style()->standardIcon(QStyle::SP_ArrowDown))
+                                   .pixmap(32, 32));
+    band.lblTitle->setText(QStringLiteral("Retrieve Mail"));
+    layout->addWidget(band.picTitle);
     auto *inner = new QWidget(this);
     inner->setLayout(body);
     layout->addWidget(inner);
