@@ -449,9 +449,11 @@ bool ReceiveSession::AddEmail(const QString &id, const ReceivedRow &row, bool de
     if (m_oMailStore->CheckFolder(kInbox) != MailStore::Ok)
         m_oMailStore->CreateFolder(kInbox);
     if (m_oMailStore->FindMessage(kInbox, id) != MailStore::Ok) {
-        const MailStoreEntry entry{
-            id,          row.from, row.recipients,
-            row.subject, row.date, m_oMessage.HeaderValue(kMailStatusHeader)};
+        // The index keeps the sender's name alone: the row's "(address)"
+        // tells what this session did, not what the message is.
+        const QString fromName = DecodeIfEncoded(m_oMessage.FromName());
+        const QString status = m_oMessage.HeaderValue(kMailStatusHeader);
+        const MailStoreEntry entry{id, fromName, row.recipients, row.subject, row.date, status};
         if (m_oMailStore->AddMessage(kInbox, m_oMessage.RawText(), entry, deleteOnServer)
             != MailStore::Ok) {
             modUtility::WriteErrorLog(QStringLiteral("AddEmail_Error: the message ") + id
@@ -460,8 +462,9 @@ bool ReceiveSession::AddEmail(const QString &id, const ReceivedRow &row, bool de
         }
     }
     if (!m_view.AddRow(row))
-        modUtility::WriteErrorLog(QStringLiteral("AddEmail_Error: the row ") + row.key
-                                  + QStringLiteral(" is listed already"));
+        modUtility::WriteErrorLog(
+            QStringLiteral("OnGetMsgHeader_AddEmail_Error: the key is listed already. MsgID=")
+            + id);
     return true;
 }
 

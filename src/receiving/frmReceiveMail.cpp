@@ -2,7 +2,10 @@
 
 #include "AppPaths.h"
 #include "LogFiles.h"
+#include "MailListModel.h"
+#include "MailListView.h"
 #include "MailStore.h"
+#include "MailboxLayout.h"
 #include "ReceiveClient.h"
 #include "ReceivedMailValues.h"
 #include "ReceivedTextFiles.h"
@@ -20,7 +23,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSplitter>
@@ -32,6 +35,7 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Receive Mail");
+const QString kKeyPrefix = QStringLiteral("Key=");
 constexpr qint64 kPopLogLimit = 60000;
 
 // Every receive window, for the shut-down.
@@ -39,16 +43,6 @@ QList<QPointer<frmReceiveMail>> &windows()
 {
     static QList<QPointer<frmReceiveMail>> list;
     return list;
-}
-
-// ImageList2: the message list's icons.
-QIcon listIcon(const QString &key)
-{
-    if (key == QStringLiteral("Delete"))
-        return QIcon::fromTheme(QStringLiteral("edit-delete"));
-    if (key == QStringLiteral("Read"))
-        return QIcon::fromTheme(QStringLiteral("mail-read"));
-    return QIcon::fromTheme(QStringLiteral("mail-unread"));
 }
 
 } // namespace
@@ -102,34 +96,46 @@ void frmReceiveMail::buildWindow()
     trwMailFolder->setObjectName(QStringLiteral("trwMailFolder"));
     trwMailFolder->setHeaderHidden(true);
     trwMailFolder->setAccessibleName(QStringLiteral("Mail folders"));
-    lvwMailList = new QTreeWidget;
+
+    m_list = new MailListModel(this);
+    auto *list = new MailListView;
+    lvwMailList = list;
     lvwMailList->setObjectName(QStringLiteral("lvwMailList"));
     lvwMailList->setAccessibleName(QStringLiteral("Messages"));
-    lvwMailList->setRootIsDecorated(false);
-    lvwMailList->setAlternatingRowColors(true);
-    lswAttachments = new QListWidget;
-    lswAttachments->setObjectName(QStringLiteral("lswAttachments"));
-    lswAttachments->setAccessibleName(QStringLiteral("Attachments"));
-    lswAttachments->setViewMode(QListView::ListMode);
-    lswAttachments->setFlow(QListView::LeftToRight);
-    lswAttachments->setMaximumHeight(lswAttachments->fontMetrics().height() * 2 + 8);
+    lvwMailList->setModel(m_list);
+    lvwMailList->header()->setSectionsClickable(true);
+    lvwMailList->header()->setSortIndicatorShown(true);
+    connect(lvwMailList->header(), &QHeaderView::sectionClicked, this,
+            &frmReceiveMail::lvwMailList_ColumnClick);
+    connect(m_list, &MailListModel::RowTicked, this, &frmReceiveMail::lvwMailList_ItemCheck);
+    connect(list, &MailListView::ItemClick, this, &frmReceiveMail::showRow);
+    connect(list, &MailListView::MousePressed, this, &frmReceiveMail::lvwMailList_MouseDown);
+    buildPopupMenu();
+    connect(list, &MailListView::PopupRequested, mnuPopup,
+            [this](const QPoint &at) { mnuPopup->popup(at); });
+
     webHTMLMsg = new QWidget;
     webHTMLMsg->setObjectName(QStringLiteral("webHTMLMsg"));
     webHTMLMsg->setAccessibleName(QStringLiteral("Message"));
 
-    auto *viewer = new QWidget;
-    auto *viewerLayout = new QVBoxLayout(viewer);
-    viewerLayout->setContentsMargins(0, 0, 0, 0);
-    viewerLayout->addWidget(lswAttachments);
-    viewerLayout->addWidget(webHTMLMsg, 1);
-    auto *right = new QSplitter(Qt::Vertical);
-    right->addWidget(lvwMailList);
-    right->addWidget(viewer);
-    auto *main = new QSplitter(Qt::Horizontal);
-    main->addWidget(trwMailFolder);
-    main->addWidget(right);
-    main->setStretchFactor(1, 3);
-    setCentralWidget(main);
+    // The panes move when a bar is released, as the bars are dragged alone.
+    m_messagePanes = new QSplitter(Qt::Vertical);
+    m_messagePanes->setOpaqueResize(false);
+    m_messagePanes->setChildrenCollapsible(false);
+    m_messagePanes->addWidget(lvwMailList);
+    m_messagePanes->addWidget(webHTMLMsg);
+    m_messagePanes->handle(1)->setObjectName(QStringLiteral("picSpliter"));
+    m_panes = new QSplitter(Qt::Horizontal);
+    m_panes->setOpaqueResize(false);
+    m_panes->setChildrenCollapsible(false);
+    m_panes->addWidget(trwMailFolder);
+    m_panes->addWidget(m_messagePanes);
+    m_panes->setStretchFactor(1, 1);
+    m_panes->handle(1)->setObjectName(QStringLiteral("picVerticalBar"));
+    trwMailFolder->setMinimumWidth(pixels(MailboxLayout::MinimumTreeWidth));
+    connect(m_panes, &QSplitter::splitterMoved, this, &frmReceiveMail::ResizeWidth);
+    connect(m_messagePanes, &QSplitter::splitterMoved, this, [this] { ArrangeControls(barTop()); });
+    setCentralWidget(m_panes);
 
     StatusBar1Panel1 = new QLabel;
     StatusBar1Panel1->setObjectName(QStringLiteral("StatusBar1Panel1"));
@@ -139,8 +145,75 @@ void frmReceiveMail::buildWindow()
     statusBar()->addWidget(StatusBar1Panel1, 1);
     statusBar()->addWidget(StatusBar1Panel2, 1);
     setTabOrder(trwMailFolder, lvwMailList);
-    setTabOrder(lvwMailList, lswAttachments);
-    resize(760, 520);
+    resize(pixels(9975), pixels(6840));
+    m_panes->setSizes({pixels(1815), pixels(9975 - 1815)});
+}
+
+int frmReceiveMail::pixels(int twips) const
+{
+    return twips * logicalDpiY() / 1440;
+}
+
+int frmReceiveMail::twips(int pixels) const
+{
+    return pixels * 1440 / logicalDpiY();
+}
+
+void frmReceiveMail::ResizeWidth()
+{
+    const QList<int> widths = MailboxLayout::ColumnWidths(twips(lvwMailList->width()));
+    for (int column = 0; column < widths.size(); ++column)
+        lvwMailList->setColumnWidth(column, pixels(widths.at(column)));
+}
+
+int frmReceiveMail::barTop() const
+{
+    return twips(m_messagePanes->handle(1)->mapTo(this, QPoint()).y());
+}
+
+void frmReceiveMail::ArrangeControls(int top)
+{
+    const int wanted = pixels(MailboxLayout::BarTop(top, twips(frameGeometry().height())));
+    const int listTop = m_messagePanes->mapTo(this, QPoint()).y();
+    QList<int> sizes = m_messagePanes->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    // A bar above the list's top leaves the list as it is.
+    if (wanted <= listTop || total <= 0)
+        return;
+    sizes = {qMin(wanted - listTop, total), qMax(total - (wanted - listTop), 0)};
+    m_messagePanes->setSizes(sizes);
+}
+
+void frmReceiveMail::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    ResizeWidth();
+    // The bar goes back to the middle: where the user dragged it is not kept.
+    ArrangeControls(MailboxLayout::ResizedBarTop(twips(frameGeometry().height())));
+}
+
+void frmReceiveMail::buildPopupMenu()
+{
+    mnuPopup = new QMenu(this);
+    mnuPopup->setObjectName(QStringLiteral("mnuPopup"));
+    auto add = [this](const char *name, const QString &caption) {
+        QAction *action = mnuPopup->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    mnuSelectOpenMail = add("mnuSelectOpenMail", QStringLiteral("Select All Opened Messages"));
+    mnuSelectUnReadMsg = add("mnuSelectUnReadMsg", QStringLiteral("Select Un-Read Messages"));
+    mnuSelectAllMsg = add("mnuSelectAllMsg", QStringLiteral("Select All Messages"));
+    mnuPopup->addSeparator()->setObjectName(QStringLiteral("mnuSepBar"));
+    mnuDeSelectAll = add("mnuDeSelectAll", QStringLiteral("De-Select All"));
+    mnuPopup->addSeparator()->setObjectName(QStringLiteral("mnuSepBar3"));
+    mnuProperty = add("mnuProperty", QStringLiteral("Property"));
+    connect(mnuSelectOpenMail, &QAction::triggered, m_list,
+            [this] { m_list->TickStatus(QStringLiteral("Read")); });
+    connect(mnuSelectUnReadMsg, &QAction::triggered, m_list,
+            [this] { m_list->TickStatus(QStringLiteral("Unread")); });
+    connect(mnuSelectAllMsg, &QAction::triggered, m_list, [this] { m_list->TickAll(true); });
+    connect(mnuDeSelectAll, &QAction::triggered, m_list, [this] { m_list->TickAll(false); });
 }
 
 QString frmReceiveMail::GetMailingListFile(const QString &sListName) const
@@ -189,15 +262,13 @@ bool frmReceiveMail::Form_Load()
     m_session->setRemovedFile(RemoveListFiles::RemovedFilePath(*Catalog()));
 
     step = QStringLiteral("debug point 6");
-    lvwMailList->setHeaderLabels({QStringLiteral("From"), QStringLiteral("To"),
-                                  QStringLiteral("Subject"), QStringLiteral("Date"),
-                                  QStringLiteral("Status")});
     const int fifth = qMax(60, lvwMailList->viewport()->width() / 5);
-    for (int column = 0; column < 5; ++column)
-        lvwMailList->setColumnWidth(column, column == 2 ? fifth * 2 : fifth);
+    for (int column = 0; column < MailListModel::ColumnCount; ++column)
+        lvwMailList->setColumnWidth(column, column == MailListModel::Subject ? fifth * 2 : fifth);
     step = QStringLiteral("debug point 7");
-    lvwMailList->setSortingEnabled(true);
-    lvwMailList->sortByColumn(4, Qt::AscendingOrder);
+    m_sortColumn = MailListModel::Status;
+    m_sortOrder = Qt::AscendingOrder;
+    lvwMailList->header()->setSortIndicator(m_sortColumn, m_sortOrder);
 
     step = QStringLiteral("debug point 12");
     // A session of another window may be writing the protocol log now.
@@ -217,6 +288,8 @@ bool frmReceiveMail::Form_Load()
     m_session->setMailBoxPath(m_sMailBoxPath);
     m_oMailStore = MailStore::ForFolder(m_sMailBoxPath, &ReceivedMailValues::SummarizeMessage);
     m_session->setMailStore(m_oMailStore);
+    if (m_oMailStore->IsOpen())
+        loadMails(QStringLiteral("Inbox"));
     step = QStringLiteral("debug point 16");
     EnableToolbar(false);
 
@@ -328,26 +401,102 @@ void frmReceiveMail::SetMainStatus(const QString &text, bool picture)
 
 bool frmReceiveMail::AddRow(const ReceivedRow &row)
 {
-    if (m_rowKeys.contains(row.key))
-        return false;
-    m_rowKeys.insert(row.key);
-    auto *item = new QTreeWidgetItem(
-        QStringList{row.from, row.recipients, row.subject, row.date, row.status});
-    item->setData(0, Qt::UserRole, row.key);
-    item->setIcon(0, listIcon(row.icon));
-    lvwMailList->insertTopLevelItem(0, item);
-    return true;
+    const MailStoreEntry entry{
+        row.key.mid(kKeyPrefix.size()), row.from, row.recipients, row.subject, row.date, row.icon};
+    return m_list->AddRow(entry, row.status);
 }
 
 int frmReceiveMail::RowCount() const
 {
-    return lvwMailList->topLevelItemCount();
+    return m_list->rowCount();
 }
 
 void frmReceiveMail::ShowFirstRow()
 {
-    if (QTreeWidgetItem *first = lvwMailList->topLevelItem(0))
-        lvwMailList->setCurrentItem(first);
+    if (m_list->rowCount() == 0)
+        return;
+    lvwMailList->selectionModel()->setCurrentIndex(
+        m_list->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    showRow(0);
+}
+
+void frmReceiveMail::showRow(int row)
+{
+    const QString id = m_list->IdAt(row);
+    if (!id.isEmpty())
+        Q_EMIT MailClicked(id);
+}
+
+void frmReceiveMail::loadMails(const QString &folder)
+{
+    QString step = QStringLiteral("debug point 1");
+    StatusBar1Panel1->setText(
+        QStringLiteral("Please wait while loading emails from local folder ...."));
+    if (!m_oMailStore || m_oMailStore->CheckFolder(folder) != MailStore::Ok) {
+        modUtility::WriteErrorLog(QStringLiteral("loadMails_Error: the folder ") + folder
+                                  + QStringLiteral(" cannot be read from the mail store. ") + step);
+        return;
+    }
+    step = QStringLiteral("debug point 2");
+    ScreenPointer::setHourglass();
+    // The folder's index, shared with the store: no message is read.
+    const QList<MailStoreEntry> entries = m_oMailStore->Entries(folder);
+    step = QStringLiteral("debug point 3");
+    setCurrentFolder(folder);
+    step = QStringLiteral("debug point 4");
+    m_list->SetEntries(entries);
+    m_list->sort(m_sortColumn, m_sortOrder);
+    step = QStringLiteral("debug point 5");
+    ShowFirstRow();
+    ScreenPointer::setDefault();
+    StatusBar1Panel1->setText(QStringLiteral("Total ") + QString::number(entries.size())
+                              + QStringLiteral(" email(s)."));
+}
+
+QStringList frmReceiveMail::SelectedIds() const
+{
+    QModelIndexList rows = lvwMailList->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    QStringList ids;
+    ids.reserve(rows.size());
+    for (const QModelIndex &row : std::as_const(rows))
+        ids << m_list->IdAt(row.row());
+    return ids;
+}
+
+QStringList frmReceiveMail::CheckedIds() const
+{
+    return m_list->TickedIds();
+}
+
+void frmReceiveMail::lvwMailList_ColumnClick(int column)
+{
+    // The order flips on every click, whichever column was sorted before.
+    m_sortColumn = column;
+    m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    lvwMailList->header()->setSortIndicator(m_sortColumn, m_sortOrder);
+    m_list->sort(m_sortColumn, m_sortOrder);
+}
+
+void frmReceiveMail::lvwMailList_ItemCheck()
+{
+    // The commands on ticked rows, keyed by the action's data or name.
+    static const QStringList keys = {QStringLiteral("Delete"), QStringLiteral("Reply"),
+                                     QStringLiteral("ReplyAll"), QStringLiteral("AddEmailAddress")};
+    const QList<QAction *> actions = tlbReceivedMail->actions();
+    for (QAction *action : actions) {
+        if (keys.contains(action->data().toString()) || keys.contains(action->objectName()))
+            action->setEnabled(true);
+    }
+}
+
+void frmReceiveMail::lvwMailList_MouseDown()
+{
+    // The tree's selected folder; the mailbox's root node is no folder.
+    const QTreeWidgetItem *node = trwMailFolder->currentItem();
+    if (node && node->data(0, Qt::UserRole).toString() != QStringLiteral("RootMailbox"))
+        setCurrentFolder(node->text(0));
 }
 
 void frmReceiveMail::EnableToolbar(bool busy)

@@ -7,16 +7,19 @@
 
 #include <QMainWindow>
 #include <QPointer>
-#include <QSet>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
 
+class QAction;
 class QLabel;
-class QListWidget;
+class QMenu;
+class QSplitter;
 class QToolBar;
+class QTreeView;
 class QTreeWidget;
+class MailListModel;
 class MailStore;
 class ReceiveClient;
 class clsCatalog;
@@ -63,20 +66,44 @@ public:
     // Panel 2 of the main window: its text and the check-mail picture.
     static std::function<void(const QString &text, bool picture)> &mainStatus();
 
+    // The message list: the model of its rows, and the folder it shows.
+    MailListModel *MailList() const { return m_list; }
+    QString CurrentFolder() const { return m_sCurrentFolder; }
+    void setCurrentFolder(const QString &folder) { m_sCurrentFolder = folder; }
+    // Fills the list with a folder's messages from the store's index and
+    // shows the first of them.
+    void loadMails(const QString &folder);
+    // The ids of the selected and of the ticked rows, in the shown order.
+    QStringList SelectedIds() const;
+    QStringList CheckedIds() const;
+    // A receive session runs.
+    bool Busy() const { return m_session->Busy(); }
+    // The list's column widths from its width.
+    void ResizeWidth();
+
     QTimer *tmrstart = nullptr;
     QToolBar *tlbReceivedMail = nullptr;
     QTreeWidget *trwMailFolder = nullptr;
-    QTreeWidget *lvwMailList = nullptr;
-    QListWidget *lswAttachments = nullptr;
+    QTreeView *lvwMailList = nullptr;
     QWidget *webHTMLMsg = nullptr;
     QLabel *StatusBar1Panel1 = nullptr;
     QLabel *StatusBar1Panel2 = nullptr;
+    QMenu *mnuPopup = nullptr;
+    QAction *mnuSelectOpenMail = nullptr;
+    QAction *mnuSelectUnReadMsg = nullptr;
+    QAction *mnuSelectAllMsg = nullptr;
+    QAction *mnuDeSelectAll = nullptr;
+    QAction *mnuProperty = nullptr; // the header viewer of the selected row
 
 Q_SIGNALS:
     void ReceiveMailDone();
+    // A row's message is to be shown: the user clicked it (not while
+    // Shift is held), or a load or a session showed the first row.
+    void MailClicked(const QString &id);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // ReceiveView
@@ -99,7 +126,18 @@ private:
     void ShowRefusal(const QString &text) override;
 
     void buildWindow();
+    void buildPopupMenu();
     void tmrstart_Timer();
+    void lvwMailList_ColumnClick(int column);
+    void lvwMailList_ItemCheck();
+    void lvwMailList_MouseDown();
+    void showRow(int row);
+    // The bar between list and view, in twips from the window's top: held
+    // between its limits.
+    int barTop() const;
+    void ArrangeControls(int top);
+    int pixels(int twips) const;
+    int twips(int pixels) const;
 
     std::unique_ptr<ReceiveClient> m_oPop3;
     ReceiveRuleHost m_host;
@@ -107,5 +145,10 @@ private:
     QSharedPointer<MailStore> m_oMailStore;
     QPointer<frmMailBox> m_frmMailBox;
     QString m_sMailBoxPath;
-    QSet<QString> m_rowKeys; // the keys of lvwMailList's rows
+    MailListModel *m_list = nullptr;
+    QSplitter *m_panes = nullptr;        // tree | list and view
+    QSplitter *m_messagePanes = nullptr; // list / view
+    QString m_sCurrentFolder;
+    int m_sortColumn = 4;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

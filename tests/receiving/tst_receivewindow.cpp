@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolBar>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -124,7 +125,7 @@ void TestReceiveWindow::receivesFromTheStartTimer()
     QVERIFY(m_client->commands.isEmpty()); // never inside the load
     QVERIFY(waitDone(window, done));
 
-    QCOMPARE(window->lvwMailList->topLevelItemCount(), 2);
+    QCOMPARE(window->lvwMailList->model()->rowCount(), 2);
     QCOMPARE(window->StatusBar1Panel1->text(), QStringLiteral("2 Message(s)"));
     QCOMPARE(window->Store()->MessageCount(QStringLiteral("Inbox")), 2);
     QVERIFY(window->tlbReceivedMail->isEnabled());
@@ -136,7 +137,7 @@ void TestReceiveWindow::receivesFromTheStartTimer()
     QCOMPARE(m_mainStatus.last(), QString());
     const QStringList columns = {"From", "To", "Subject", "Date", "Status"};
     for (int i = 0; i < columns.size(); ++i)
-        QCOMPARE(window->lvwMailList->headerItem()->text(i), columns.at(i));
+        QCOMPARE(window->lvwMailList->model()->headerData(i, Qt::Horizontal), columns.at(i));
 }
 
 void TestReceiveWindow::confirmNoShowsTheMailboxOnly()

@@ -54,6 +54,7 @@ public:
     // Opens the store in the folder, creating it when missing.
     qint32 Open(const QString &path, const Summarizer &summarize = {});
     QString Path() const { return m_path; }
+    bool IsOpen() const { return m_open; }
 
     qint32 CheckFolder(const QString &folder) const;
     qint32 CreateFolder(const QString &folder);

@@ -1,0 +1,321 @@
+#include "MailListModel.h"
+
+#include <QIcon>
+#include <QMimeData>
+
+#include <algorithm>
+
+namespace {
+
+const QString kUnread = QStringLiteral("Unread");
+const QString kRead = QStringLiteral("Read");
+const QString kDelete = QStringLiteral("Delete");
+
+// ImageList2: the icons by key, made once.
+QIcon iconFor(const QString &key)
+{
+    static const QIcon unread = QIcon::fromTheme(QStringLiteral("mail-unread"));
+    static const QIcon read = QIcon::fromTheme(QStringLiteral("mail-read"));
+    static const QIcon deleted = QIcon::fromTheme(QStringLiteral("edit-delete"));
+    if (key == kRead)
+        return read;
+    if (key == kDelete)
+        return deleted;
+    return unread;
+}
+
+} // namespace
+
+MailListModel::MailListModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{}
+
+QString MailListModel::IconKey(const QString &mailStatus)
+{
+    const QString value = mailStatus.trimmed();
+    if (value.compare(kRead, Qt::CaseInsensitive) == 0)
+        return kRead;
+    if (value.compare(kDelete, Qt::CaseInsensitive) == 0)
+        return kDelete;
+    return kUnread;
+}
+
+void MailListModel::SetEntries(const QList<MailStoreEntry> &entries)
+{
+    beginResetModel();
+    m_entries = entries;
+    m_added.clear();
+    m_status.clear();
+    m_ids.clear();
+    m_idsBuilt = false;
+    m_order.resize(entries.size());
+    // Newest first: the store keeps them in the order added.
+    for (qsizetype row = 0; row < m_order.size(); ++row)
+        m_order[row] = qint32(entries.size() - 1 - row);
+    m_ticks = QBitArray(entries.size());
+    endResetModel();
+}
+
+void MailListModel::Clear()
+{
+    SetEntries({});
+}
+
+bool MailListModel::AddRow(const MailStoreEntry &entry, const QString &outcome)
+{
+    if (entry.id.isEmpty() || ids().contains(entry.id))
+        return false;
+    const auto source = qint32(m_entries.size() + m_added.size());
+    beginInsertRows({}, 0, 0);
+    m_added.append({entry, outcome});
+    m_order.prepend(source);
+    m_ticks.resize(source + 1);
+    m_ids.insert(entry.id, source);
+    endInsertRows();
+    return true;
+}
+
+const MailStoreEntry &MailListModel::entryOf(qint32 source) const
+{
+    return source < m_entries.size() ? m_entries.at(source)
+                                     : m_added.at(source - m_entries.size()).entry;
+}
+
+QString MailListModel::statusOf(qint32 source) const
+{
+    const auto changed = m_status.constFind(source);
+    return IconKey(changed != m_status.cend() ? *changed : entryOf(source).status);
+}
+
+QString MailListModel::textOf(qint32 source, int column) const
+{
+    const MailStoreEntry &entry = entryOf(source);
+    switch (column) {
+    case From:
+        return entry.from;
+    case To:
+        return entry.recipients;
+    case Subject:
+        return entry.subject;
+    case Date:
+        return entry.date;
+    case Status:
+        return source < m_entries.size() ? QString()
+                                         : m_added.at(source - m_entries.size()).outcome;
+    default:
+        return QString();
+    }
+}
+
+const QHash<QString, qint32> &MailListModel::ids() const
+{
+    if (!m_idsBuilt) {
+        m_ids.reserve(m_order.size());
+        for (const qint32 source : m_order)
+            m_ids.insert(entryOf(source).id, source);
+        m_idsBuilt = true;
+    }
+    return m_ids;
+}
+
+int MailListModel::RowOf(const QString &id) const
+{
+    const auto found = ids().constFind(id);
+    return found == ids().cend() ? -1 : int(m_order.indexOf(*found));
+}
+
+QString MailListModel::IdAt(int row) const
+{
+    return row >= 0 && row < m_order.size() ? entryOf(m_order.at(row)).id : QString();
+}
+
+QString MailListModel::StatusAt(int row) const
+{
+    return row >= 0 && row < m_order.size() ? statusOf(m_order.at(row)) : QString();
+}
+
+void MailListModel::SetStatus(const QString &id, const QString &status)
+{
+    const int row = RowOf(id);
+    if (row < 0)
+        return;
+    m_status.insert(m_order.at(row), IconKey(status));
+    const QModelIndex changed = index(row, From);
+    Q_EMIT dataChanged(changed, changed, {Qt::DecorationRole, Qt::AccessibleDescriptionRole});
+}
+
+void MailListModel::RemoveIds(const QStringList &ids)
+{
+    for (const QString &id : ids) {
+        const int row = RowOf(id);
+        if (row < 0)
+            continue;
+        beginRemoveRows({}, row, row);
+        m_ids.remove(id);
+        m_order.removeAt(row);
+        endRemoveRows();
+    }
+}
+
+bool MailListModel::IsTicked(int row) const
+{
+    return row >= 0 && row < m_order.size() && m_ticks.testBit(m_order.at(row));
+}
+
+void MailListModel::SetTicked(int row, bool ticked)
+{
+    if (row < 0 || row >= m_order.size())
+        return;
+    m_ticks.setBit(m_order.at(row), ticked);
+    const QModelIndex changed = index(row, From);
+    Q_EMIT dataChanged(changed, changed, {Qt::CheckStateRole});
+}
+
+void MailListModel::emitTicksChanged()
+{
+    if (!m_order.isEmpty())
+        Q_EMIT dataChanged(index(0, From), index(int(m_order.size()) - 1, From),
+                           {Qt::CheckStateRole});
+}
+
+void MailListModel::TickAll(bool ticked)
+{
+    for (const qint32 source : std::as_const(m_order))
+        m_ticks.setBit(source, ticked);
+    emitTicksChanged();
+}
+
+void MailListModel::TickStatus(const QString &status)
+{
+    for (const qint32 source : std::as_const(m_order)) {
+        if (statusOf(source).compare(status, Qt::CaseInsensitive) == 0)
+            m_ticks.setBit(source);
+    }
+    emitTicksChanged();
+}
+
+QStringList MailListModel::TickedIds() const
+{
+    QStringList ticked;
+    for (const qint32 source : m_order) {
+        if (m_ticks.testBit(source))
+            ticked << entryOf(source).id;
+    }
+    return ticked;
+}
+
+int MailListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_order.size());
+}
+
+int MailListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant MailListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_order.size())
+        return {};
+    const qint32 source = m_order.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return textOf(source, index.column());
+    case Qt::DecorationRole:
+        return index.column() == From ? QVariant(iconFor(statusOf(source))) : QVariant();
+    case Qt::AccessibleDescriptionRole:
+        return index.column() == From ? QVariant(statusOf(source)) : QVariant();
+    case Qt::CheckStateRole:
+        return index.column() == From
+                   ? QVariant(m_ticks.testBit(source) ? Qt::Checked : Qt::Unchecked)
+                   : QVariant();
+    default:
+        return {};
+    }
+}
+
+bool MailListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != From)
+        return false;
+    const bool ticked = value.toInt() == Qt::Checked;
+    SetTicked(index.row(), ticked);
+    if (ticked)
+        Q_EMIT RowTicked(index.row());
+    return true;
+}
+
+Qt::ItemFlags MailListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    if (index.column() == From)
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+QVariant MailListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const QStringList headers = {QStringLiteral("From"), QStringLiteral("To"),
+                                        QStringLiteral("Subject"), QStringLiteral("Date"),
+                                        QStringLiteral("Status")};
+    return headers.value(section);
+}
+
+void MailListModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= ColumnCount)
+        return;
+    const QModelIndexList persistent = persistentIndexList();
+    QList<qint32> sources;
+    sources.reserve(persistent.size());
+    for (const QModelIndex &index : persistent)
+        sources << m_order.at(index.row());
+
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::stable_sort(m_order.begin(), m_order.end(), [&](qint32 left, qint32 right) {
+        const int compared =
+            textOf(left, column).compare(textOf(right, column), Qt::CaseInsensitive);
+        return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
+    });
+    if (!persistent.isEmpty()) {
+        QHash<qint32, int> rows;
+        rows.reserve(sources.size());
+        for (const qint32 source : std::as_const(sources))
+            rows.insert(source, -1);
+        for (int row = 0; row < m_order.size(); ++row) {
+            const auto found = rows.find(m_order.at(row));
+            if (found != rows.end())
+                *found = row;
+        }
+        QModelIndexList moved;
+        moved.reserve(persistent.size());
+        for (qsizetype i = 0; i < persistent.size(); ++i)
+            moved << index(rows.value(sources.at(i)), persistent.at(i).column());
+        changePersistentIndexList(persistent, moved);
+    }
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+QStringList MailListModel::mimeTypes() const
+{
+    return {QString::fromLatin1(DragMimeType)};
+}
+
+QMimeData *MailListModel::mimeData(const QModelIndexList &indexes) const
+{
+    Q_UNUSED(indexes)
+    auto *data = new QMimeData;
+    data->setData(QString::fromLatin1(DragMimeType), QByteArray());
+    return data;
+}
+
+Qt::DropActions MailListModel::supportedDragActions() const
+{
+    return Qt::MoveAction;
+}
