@@ -6,6 +6,8 @@
 #include "MailListView.h"
 #include "MailStore.h"
 #include "MailboxLayout.h"
+#include "MessageViewPane.h"
+#include "WebBrowser.h"
 #include "ReceiveClient.h"
 #include "ReceivedMailValues.h"
 #include "ReceivedTextFiles.h"
@@ -147,6 +149,7 @@ void frmReceiveMail::buildWindow()
     setTabOrder(trwMailFolder, lvwMailList);
     resize(pixels(9975), pixels(6840));
     m_panes->setSizes({pixels(1815), pixels(9975 - 1815)});
+    wireMessageView();
 }
 
 int frmReceiveMail::pixels(int twips) const
@@ -444,6 +447,7 @@ void frmReceiveMail::loadMails(const QString &folder)
     step = QStringLiteral("debug point 3");
     setCurrentFolder(folder);
     step = QStringLiteral("debug point 4");
+    m_messageView->Clear();
     m_list->SetEntries(entries);
     m_list->sort(m_sortColumn, m_sortOrder);
     step = QStringLiteral("debug point 5");
@@ -559,4 +563,51 @@ void frmReceiveMail::UnloadMailBox()
         if (window)
             delete window.data();
     }
+}
+
+void frmReceiveMail::wireMessageView()
+{
+    // The pane takes the place the layout keeps for the view; its browser
+    // control is the window's webHTMLMsg.
+    m_messageView = new MessageViewPane;
+    m_messageView->setTempFolder(AppPaths::inProgramFolder(QStringLiteral("Temp")));
+    delete m_messagePanes->replaceWidget(m_messagePanes->indexOf(webHTMLMsg), m_messageView);
+    webHTMLMsg = m_messageView->webHTMLMsg;
+    setTabOrder(lvwMailList, m_messageView->lswAttachments);
+    connect(this, &frmReceiveMail::MailClicked, this, &frmReceiveMail::lvwMailList_ItemClick);
+    connect(m_messageView, &MessageViewPane::MarkedRead, m_list,
+            [this](const QString &id) { m_list->SetStatus(id, QStringLiteral("Read")); });
+    connect(mnuProperty, &QAction::triggered, this, &frmReceiveMail::mnuProperty_Click);
+    // A row reached with Shift held shows its captions only.
+    connect(lvwMailList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid() && static_cast<MailListView *>(lvwMailList)->ShiftKey())
+                    showCaptions(current.row());
+            });
+}
+
+void frmReceiveMail::showCaptions(int row)
+{
+    m_messageView->ShowCaptions(m_list->index(row, 0).data().toString(),
+                                m_list->index(row, 2).data().toString());
+}
+
+void frmReceiveMail::lvwMailList_ItemClick(const QString &id)
+{
+    const int row = m_list->RowOf(id);
+    if (row < 0)
+        return;
+    showCaptions(row);
+    m_messageView->setStore(m_oMailStore);
+    m_messageView->ShowMessage(m_sCurrentFolder, id, m_list->StatusAt(row));
+}
+
+void frmReceiveMail::mnuProperty_Click()
+{
+    // The row the list calls selected: the current one, when it is.
+    const QModelIndex current = lvwMailList->currentIndex();
+    const bool selected =
+        current.isValid() && lvwMailList->selectionModel()->isRowSelected(current.row());
+    m_messageView->setStore(m_oMailStore);
+    m_messageView->mnuProperty_Click(selected ? m_list->IdAt(current.row()) : QString());
 }

@@ -21,6 +21,7 @@ class QTreeView;
 class QTreeWidget;
 class MailListModel;
 class MailStore;
+class MessageViewPane;
 class ReceiveClient;
 class clsCatalog;
 class frmMailBox;
@@ -68,6 +69,8 @@ public:
 
     // The message list: the model of its rows, and the folder it shows.
     MailListModel *MailList() const { return m_list; }
+    // The view of the shown message below the list.
+    MessageViewPane *MessageView() const { return m_messageView; }
     QString CurrentFolder() const { return m_sCurrentFolder; }
     void setCurrentFolder(const QString &folder) { m_sCurrentFolder = folder; }
     // Fills the list with a folder's messages from the store's index and
@@ -151,4 +154,11 @@ private:
     QString m_sCurrentFolder;
     int m_sortColumn = 4;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+
+    // The message view.
+    void wireMessageView();
+    void lvwMailList_ItemClick(const QString &id);
+    void showCaptions(int row);
+    void mnuProperty_Click();
+    MessageViewPane *m_messageView = nullptr;
 };

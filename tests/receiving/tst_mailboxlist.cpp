@@ -14,6 +14,7 @@
 #include "ScriptedDialogs.h"
 #include "StartUp.h"
 #include "TestDataFolder.h"
+#include "WebEngineTest.h"
 #include "clsCatalog.h"
 #include "frmReceiveMail.h"
 
@@ -159,7 +160,8 @@ void TestMailboxList::loadsAFolderFromTheIndex()
     QStringList statuses;
     for (int row = 0; row < list.rowCount(); ++row)
         statuses << list.StatusAt(row);
-    QCOMPARE(statuses, (QStringList{"Unread", "Unread", "Delete", "Read", "Unread"}));
+    // The first row is shown at load, which marks it read.
+    QCOMPARE(statuses, (QStringList{"Read", "Unread", "Delete", "Read", "Unread"}));
     // Stored rows show the sender's decoded name alone and no outcome.
     QCOMPARE(list.index(4, MailListModel::From).data().toString(), QStringLiteral("Jürgen"));
     QCOMPARE(list.index(4, MailListModel::Subject).data().toString(), QStringLiteral("Grüße"));
@@ -175,7 +177,7 @@ void TestMailboxList::loadsAFolderFromTheIndex()
 
     // The tick commands of the pop-up menu.
     window->mnuSelectUnReadMsg->trigger();
-    QCOMPARE(window->CheckedIds(), (QStringList{"m5", "m4", "m1"}));
+    QCOMPARE(window->CheckedIds(), (QStringList{"m4", "m1"}));
     window->mnuSelectOpenMail->trigger();
     QCOMPARE(window->CheckedIds(), (QStringList{"m5", "m4", "m2", "m1"}));
     window->mnuDeSelectAll->trigger();
@@ -269,10 +271,12 @@ void TestMailboxList::sessionRowsAndTheirReload()
              qint32(MailStore::Ok));
     QCOMPARE(store()->MessageCount(QStringLiteral("Archive")), 0);
 
+    // The row was shown while another folder was loaded: still unread.
+    QCOMPARE(list.StatusAt(0), QStringLiteral("Unread"));
     window->loadMails(QStringLiteral("Inbox"));
     QCOMPARE(list.index(0, MailListModel::From).data().toString(), QStringLiteral("Anna"));
     QCOMPARE(list.index(0, MailListModel::Status).data().toString(), QString());
-    QCOMPARE(list.StatusAt(0), QStringLiteral("Unread"));
+    QCOMPARE(list.StatusAt(0), QStringLiteral("Read"));
 }
 
 void TestMailboxList::aHeaderRowIsNotAddedTwice()
@@ -411,5 +415,5 @@ void TestMailboxList::panesFollowTheWindow()
     QVERIFY(view->height() > 0);
 }
 
-QTEST_MAIN(TestMailboxList)
+VV_WEBENGINE_TEST_MAIN(TestMailboxList)
 #include "tst_mailboxlist.moc"

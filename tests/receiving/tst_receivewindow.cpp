@@ -10,6 +10,7 @@
 #include "ScriptedDialogs.h"
 #include "StartUp.h"
 #include "TestDataFolder.h"
+#include "WebEngineTest.h"
 #include "clsCatalog.h"
 #include "frmMailBox.h"
 #include "frmReceiveMail.h"
@@ -273,5 +274,5 @@ void TestReceiveWindow::progressWindowCounts()
     QCOMPARE(progress.cmdShowDetail->text(), QStringLiteral("Detail >>"));
 }
 
-QTEST_MAIN(TestReceiveWindow)
+VV_WEBENGINE_TEST_MAIN(TestReceiveWindow)
 #include "tst_receivewindow.moc"
