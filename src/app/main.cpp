@@ -26,6 +26,7 @@
 #include "frmMain.h"
 #include "frmMessageBodyEditor.h"
 #include "frmReceiveMail.h"
+#include "frmRetrieveMailWizard.h"
 #include "frmSelectAddress.h"
 #include "frmSendMailX.h"
 #include "frmSendRule.h"
@@ -105,6 +106,9 @@ int main(int argc, char *argv[])
         frmMail::Open(catalog, mail, true);
     };
     factory.RetrieveMessage = &frmReceiveMail::RetrieveMessage;
+    factory.RetrieveMailWizard = [&factory](QWidget *owner, const clsCatalogPtr &catalog) {
+        frmRetrieveMailWizard::Run(owner, catalog, factory.RetrieveMessage);
+    };
     factory.ScheduleReceiveMail = &frmReceiveMail::ScheduleReceiveMail;
     factory.UnloadMailBox = &frmReceiveMail::UnloadMailBox;
     MailboxCommands::replyOpener() = factory.ReplyMail;

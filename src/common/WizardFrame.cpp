@@ -15,27 +15,33 @@ namespace {
 const char *const TagProperty = "Tag";
 }
 
-WizardFrame::WizardFrame(QDialog *wizard, const QPixmap &banner, const QList<QWidget *> &steps,
-                         const QSize &pageSize)
+TitleBand::TitleBand(QWidget *parent, const QPixmap &banner)
 {
-    auto *band = new QFrame(wizard);
-    band->setObjectName(QStringLiteral("picTitle"));
-    band->setAutoFillBackground(true);
-    band->setBackgroundRole(QPalette::Base);
-    auto *picture = new QLabel(band);
+    picTitle = new QFrame(parent);
+    picTitle->setObjectName(QStringLiteral("picTitle"));
+    picTitle->setAutoFillBackground(true);
+    picTitle->setBackgroundRole(QPalette::Base);
+    auto *picture = new QLabel(picTitle);
     picture->setObjectName(QStringLiteral("imgTitle"));
     picture->setPixmap(banner);
-    lblTitle = new QLabel(band);
+    lblTitle = new QLabel(picTitle);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     QFont bold = lblTitle->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     lblTitle->setFont(bold);
     lblTitle->setStyleSheet(QStringLiteral("color: blue"));
-    auto *bandLayout = new QHBoxLayout(band);
+    auto *bandLayout = new QHBoxLayout(picTitle);
     bandLayout->addWidget(picture);
     bandLayout->addWidget(lblTitle, 1);
-    picTitle = band;
+}
+
+WizardFrame::WizardFrame(QDialog *wizard, const QPixmap &banner, const QList<QWidget *> &steps,
+                         const QSize &pageSize)
+{
+    const TitleBand band(wizard, banner);
+    picTitle = band.picTitle;
+    lblTitle = band.lblTitle;
 
     pages = new QStackedWidget(wizard);
     for (int i = 0; i < steps.size(); ++i) {
@@ -61,7 +67,7 @@ WizardFrame::WizardFrame(QDialog *wizard, const QPixmap &banner, const QList<QWi
     buttons->addWidget(cmdNext);
 
     auto *layout = new QVBoxLayout(wizard);
-    layout->addWidget(band);
+    layout->addWidget(picTitle);
     layout->addWidget(pages);
     layout->addWidget(line);
     layout->addLayout(buttons);

@@ -3,12 +3,23 @@
 #include <QDialog>
 #include <QList>
 
+class QFrame;
 class QLabel;
 class QPixmap;
 class QPushButton;
 class QSize;
 class QStackedWidget;
 class QWidget;
+
+// The band across the top of a wizard (picTitle): a banner picture and the
+// title (lblTitle) in bold blue.
+struct TitleBand
+{
+    TitleBand(QWidget *parent, const QPixmap &banner);
+
+    QFrame *picTitle = nullptr;
+    QLabel *lblTitle = nullptr;
+};
 
 // The frame the program's wizards share: a title band (picTitle: a banner
 // picture and the step title in bold blue), the steps stacked at one place

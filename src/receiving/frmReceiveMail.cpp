@@ -8,12 +8,14 @@
 #include "MailStore.h"
 #include "MailboxCommands.h"
 #include "MailboxLayout.h"
+#include "MessageViewPane.h"
 #include "ReceiveClient.h"
 #include "ReceivedMailValues.h"
 #include "ReceivedTextFiles.h"
 #include "RemoveListFiles.h"
 #include "ScreenPointer.h"
 #include "UserDialogs.h"
+#include "WebBrowser.h"
 #include "clsCatalog.h"
 #include "frmMailBox.h"
 #include "frmPassword.h"
@@ -171,6 +173,7 @@ void frmReceiveMail::buildWindow()
     setTabOrder(trwMailFolder, lvwMailList);
     resize(pixels(kDesignedWidth), pixels(kDesignedHeight));
     m_panes->setSizes({pixels(kDesignedTreeWidth), pixels(kDesignedWidth - kDesignedTreeWidth)});
+    wireMessageView();
     wireFolderTree();
     wireCommands();
 }
@@ -472,6 +475,7 @@ void frmReceiveMail::loadMails(const QString &folder)
     step = QStringLiteral("debug point 3");
     setCurrentFolder(folder);
     step = QStringLiteral("debug point 4");
+    m_messageView->Clear();
     m_list->SetEntries(entries);
     m_list->sort(m_sortColumn, m_sortOrder);
     step = QStringLiteral("debug point 5");
@@ -599,8 +603,7 @@ void frmReceiveMail::wireFolderTree()
                                  [this] { return SelectedIds(); },
                                  [this](const QStringList &ids) { m_list->RemoveIds(ids); },
                                  [this] { return m_list->rowCount(); },
-                                 // The message view's Clear, once the view is in place.
-                                 {}},
+                                 [this] { m_messageView->Clear(); }},
         this);
 }
 
@@ -616,9 +619,8 @@ void frmReceiveMail::wireCommands()
             },
             [this](const QStringList &ids) { m_list->RemoveIds(ids); },
             [this](const QString &id, const QString &status) { m_list->SetOutcome(id, status); },
-            // The message view's Clear and shown HTML, once the view is in place.
-            {},
-            {},
+            [this] { m_messageView->Clear(); },
+            [this] { return m_messageView->Html(); },
             [this] {
                 close();
             }});
@@ -644,4 +646,51 @@ QList<MailboxRow> frmReceiveMail::mailboxRows() const
                      m_list->StatusAt(row), m_list->IsTicked(row)});
     }
     return rows;
+}
+
+void frmReceiveMail::wireMessageView()
+{
+    // The pane takes the place the layout keeps for the view; its browser
+    // control is the window's webHTMLMsg.
+    m_messageView = new MessageViewPane;
+    m_messageView->setTempFolder(AppPaths::inProgramFolder(QStringLiteral("Temp")));
+    delete m_messagePanes->replaceWidget(m_messagePanes->indexOf(webHTMLMsg), m_messageView);
+    webHTMLMsg = m_messageView->webHTMLMsg;
+    setTabOrder(lvwMailList, m_messageView->lswAttachments);
+    connect(this, &frmReceiveMail::MailClicked, this, &frmReceiveMail::lvwMailList_ItemClick);
+    connect(m_messageView, &MessageViewPane::MarkedRead, m_list,
+            [this](const QString &id) { m_list->SetStatus(id, QStringLiteral("Read")); });
+    connect(mnuProperty, &QAction::triggered, this, &frmReceiveMail::mnuProperty_Click);
+    // A row reached with Shift held shows its captions only.
+    connect(lvwMailList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid() && static_cast<MailListView *>(lvwMailList)->ShiftKey())
+                    showCaptions(current.row());
+            });
+}
+
+void frmReceiveMail::showCaptions(int row)
+{
+    m_messageView->ShowCaptions(m_list->index(row, 0).data().toString(),
+                                m_list->index(row, 2).data().toString());
+}
+
+void frmReceiveMail::lvwMailList_ItemClick(const QString &id)
+{
+    const int row = m_list->RowOf(id);
+    if (row < 0)
+        return;
+    showCaptions(row);
+    m_messageView->setStore(m_oMailStore);
+    m_messageView->ShowMessage(m_sCurrentFolder, id, m_list->StatusAt(row));
+}
+
+void frmReceiveMail::mnuProperty_Click()
+{
+    // The row the list calls selected: the current one, when it is.
+    const QModelIndex current = lvwMailList->currentIndex();
+    const bool selected =
+        current.isValid() && lvwMailList->selectionModel()->isRowSelected(current.row());
+    m_messageView->setStore(m_oMailStore);
+    m_messageView->mnuProperty_Click(selected ? m_list->IdAt(current.row()) : QString());
 }

@@ -24,6 +24,7 @@ class MailListModel;
 class MailStore;
 class MailboxCommands;
 struct MailboxRow;
+class MessageViewPane;
 class ReceiveClient;
 class clsCatalog;
 class frmMailBox;
@@ -71,6 +72,8 @@ public:
 
     // The message list: the model of its rows, and the folder it shows.
     MailListModel *MailList() const { return m_list; }
+    // The view of the shown message below the list.
+    MessageViewPane *MessageView() const { return m_messageView; }
     QString CurrentFolder() const { return m_sCurrentFolder; }
     void setCurrentFolder(const QString &folder) { m_sCurrentFolder = folder; }
     // Fills the list with a folder's messages from the store's index and
@@ -162,4 +165,10 @@ private:
     MailFolderTree *m_folderTree = nullptr;
     std::unique_ptr<MailboxCommands> m_commands;
     QList<QAction *> m_toolButtons; // tlbReceivedMail's buttons in order
+    // The message view.
+    void wireMessageView();
+    void lvwMailList_ItemClick(const QString &id);
+    void showCaptions(int row);
+    void mnuProperty_Click();
+    MessageViewPane *m_messageView = nullptr;
 };

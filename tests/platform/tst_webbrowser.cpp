@@ -29,6 +29,7 @@ private Q_SLOTS:
     void settingsTurnScriptsOn();
     void clearShowsAnEmptyPage();
     void historyAndRefusedPages();
+    void requestFilterSeesAndRefusesEveryLoad();
 
 private:
     // Navigates and waits for that page's DocumentComplete.
@@ -126,6 +127,34 @@ void TestWebBrowser::historyAndRefusedPages()
     QVERIFY(std::none_of(opening.cbegin(), opening.cend(), [&](const QList<QVariant> &args) {
         return args.first().toUrl() == QUrl::fromLocalFile(refused);
     }));
+}
+
+void TestWebBrowser::requestFilterSeesAndRefusesEveryLoad()
+{
+    TestDataFolder folder;
+    WebBrowser browser;
+    const QString page = folder.writeFile(QStringLiteral("Temp/page.html"), pageTitled("Page"));
+    QList<QUrl> asked;
+    bool refuseAll = false;
+    browser.setRequestFilter([&](const QUrl &url) {
+        asked.append(url);
+        return !refuseAll;
+    });
+    show(browser, page);
+    // The page and what it loads beside itself.
+    QVERIFY(asked.contains(QUrl::fromLocalFile(page)));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        asked.contains(QUrl::fromLocalFile(folder.path(QStringLiteral("Temp/missing.png")))),
+        PageTimeout);
+
+    // A refused page is never read.
+    refuseAll = true;
+    const QString other = folder.writeFile(QStringLiteral("Temp/other.html"), pageTitled("Other"));
+    QSignalSpy complete(&browser, &WebBrowser::DocumentComplete);
+    browser.NavigateFile(other);
+    QTRY_VERIFY_WITH_TIMEOUT(!complete.isEmpty(), PageTimeout);
+    QVERIFY(!complete.last().at(1).toBool());
+    QVERIFY(browser.LocationName() != QStringLiteral("Other"));
 }
 
 VV_WEBENGINE_TEST_MAIN(TestWebBrowser)

@@ -8,18 +8,23 @@
 #include "MailListModel.h"
 #include "MailStore.h"
 #include "MailboxLayout.h"
+#include "MessageViewPane.h"
 #include "ReceivedMailValues.h"
 #include "ReceivedTextFiles.h"
 #include "SavePreferences.h"
 #include "ScriptedDialogs.h"
 #include "StartUp.h"
 #include "TestDataFolder.h"
+#include "WebBrowser.h"
+#include "WebEngineTest.h"
 #include "clsCatalog.h"
+#include "frmMeaageProperty.h"
 #include "frmReceiveMail.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QSpontaneKeyEvent>
@@ -65,6 +70,8 @@ private Q_SLOTS:
     void theCloseBoxWaitsForTheSession();
     void panesFollowTheWindow_data();
     void panesFollowTheWindow();
+    void messageViewShowsTheClickedRow();
+    void messageViewProperty();
 
 private:
     // The account's store, filled before the window opens.
@@ -72,6 +79,8 @@ private:
     // A loaded window showing the mailbox; no session unless receive.
     frmReceiveMail *openWindow(bool receive = false, qint16 action = 0);
     void clickHeader(frmReceiveMail *window, int column);
+    // Two messages in Inbox and a window showing them: m2 above m1.
+    frmReceiveMail *openTwoMessages();
 
     std::unique_ptr<TestDataFolder> m_folder;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
@@ -159,7 +168,8 @@ void TestMailboxList::loadsAFolderFromTheIndex()
     QStringList statuses;
     for (int row = 0; row < list.rowCount(); ++row)
         statuses << list.StatusAt(row);
-    QCOMPARE(statuses, (QStringList{"Unread", "Unread", "Delete", "Read", "Unread"}));
+    // The first row is shown at load, which marks it read.
+    QCOMPARE(statuses, (QStringList{"Read", "Unread", "Delete", "Read", "Unread"}));
     // Stored rows show the sender's decoded name alone and no outcome.
     QCOMPARE(list.index(4, MailListModel::From).data().toString(), QStringLiteral("Jürgen"));
     QCOMPARE(list.index(4, MailListModel::Subject).data().toString(), QStringLiteral("Grüße"));
@@ -191,7 +201,7 @@ void TestMailboxList::loadsAFolderFromTheIndex()
 
     // The tick commands of the pop-up menu.
     window->mnuSelectUnReadMsg->trigger();
-    QCOMPARE(window->CheckedIds(), (QStringList{"m5", "m4", "m1"}));
+    QCOMPARE(window->CheckedIds(), (QStringList{"m4", "m1"}));
     window->mnuSelectOpenMail->trigger();
     QCOMPARE(window->CheckedIds(), (QStringList{"m5", "m4", "m2", "m1"}));
     window->mnuDeSelectAll->trigger();
@@ -285,10 +295,12 @@ void TestMailboxList::sessionRowsAndTheirReload()
              qint32(MailStore::Ok));
     QCOMPARE(store()->MessageCount(QStringLiteral("Archive")), 0);
 
+    // The row was shown while another folder was loaded: still unread.
+    QCOMPARE(list.StatusAt(0), QStringLiteral("Unread"));
     window->loadMails(QStringLiteral("Inbox"));
     QCOMPARE(list.index(0, MailListModel::From).data().toString(), QStringLiteral("Anna"));
     QCOMPARE(list.index(0, MailListModel::Status).data().toString(), QString());
-    QCOMPARE(list.StatusAt(0), QStringLiteral("Unread"));
+    QCOMPARE(list.StatusAt(0), QStringLiteral("Read"));
 }
 
 void TestMailboxList::aHeaderRowIsNotAddedTwice()
@@ -427,5 +439,83 @@ void TestMailboxList::panesFollowTheWindow()
     QVERIFY(view->height() > 0);
 }
 
-QTEST_MAIN(TestMailboxList)
+frmReceiveMail *TestMailboxList::openTwoMessages()
+{
+    const QString inbox = QStringLiteral("Inbox");
+    if (store()->CreateFolder(inbox) != MailStore::Ok
+        || store()->AddMessage(inbox, message("Ann <a@example.test>", "First", "", ""),
+                               QStringLiteral("m1"))
+               != MailStore::Ok
+        || store()->AddMessage(inbox, message("Ben <b@example.test>", "Second & more", "", ""),
+                               QStringLiteral("m2"))
+               != MailStore::Ok)
+        return nullptr;
+    frmReceiveMail *window = openWindow();
+    return window->Form_Load() ? window : nullptr;
+}
+
+void TestMailboxList::messageViewShowsTheClickedRow()
+{
+    frmReceiveMail *window = openTwoMessages();
+    QVERIFY(window);
+    MailListModel &list = *window->MailList();
+    MessageViewPane *view = window->MessageView();
+    QCOMPARE(window->webHTMLMsg, view->webHTMLMsg);
+    QCOMPARE(window->webHTMLMsg->objectName(), QStringLiteral("webHTMLMsg"));
+
+    // The first row is shown at load and marked read, in the store too.
+    QCOMPARE(shownIds(list), (QStringList{"m2", "m1"}));
+    QCOMPARE(view->lblFrom->text(), QStringLiteral("Ben"));
+    QCOMPARE(view->lblSubject->text(), QStringLiteral("Second & more"));
+    QCOMPARE(view->Html(), QStringLiteral("Hello<br>"));
+    QCOMPARE(list.StatusAt(0), QStringLiteral("Read"));
+    QCOMPARE(list.StatusAt(1), QStringLiteral("Unread"));
+    window->loadMails(QStringLiteral("Inbox"));
+    QCOMPARE(list.StatusAt(list.RowOf(QStringLiteral("m2"))), QStringLiteral("Read"));
+
+    // With Shift held, a move to a row changes only the captions.
+    window->lvwMailList->setFocus();
+    QTest::keyPress(window->lvwMailList, Qt::Key_Shift, Qt::ShiftModifier);
+    QTest::keyPress(window->lvwMailList, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(view->lblFrom->text(), QStringLiteral("Ann"));
+    QCOMPARE(view->lblSubject->text(), QStringLiteral("First"));
+    QCOMPARE(list.StatusAt(1), QStringLiteral("Unread"));
+    QVERIFY(view->Html().isEmpty());
+    QTest::keyRelease(window->lvwMailList, Qt::Key_Down, Qt::ShiftModifier);
+
+    // A click shows it.
+    window->lvwMailList->clearSelection();
+    const QRect row = window->lvwMailList->visualRect(list.index(1, MailListModel::Subject));
+    QTest::mouseClick(window->lvwMailList->viewport(), Qt::LeftButton, {}, row.center());
+    QCOMPARE(list.StatusAt(1), QStringLiteral("Read"));
+    QCOMPARE(view->Html(), QStringLiteral("Hello<br>"));
+    QTRY_VERIFY_WITH_TIMEOUT(view->webHTMLMsg->LocationURL() == view->PageUrl()
+                                 && !view->webHTMLMsg->Busy(),
+                             PageTimeout);
+}
+
+void TestMailboxList::messageViewProperty()
+{
+    frmReceiveMail *window = openTwoMessages();
+    QVERIFY(window);
+    QString headers;
+    QTimer::singleShot(0, [&] {
+        auto *viewer = qobject_cast<frmMeaageProperty *>(QApplication::activeModalWidget());
+        QVERIFY(viewer);
+        headers = viewer->txtProperty->toPlainText();
+        viewer->cmdOK->click();
+    });
+    window->mnuProperty->trigger();
+    // The selected row's headers, the read mark of its showing among them.
+    QVERIFY2(headers.startsWith(QStringLiteral("From: Ben <b@example.test>\n")),
+             qPrintable(headers));
+    QVERIFY(headers.endsWith(QStringLiteral("X-Mail-Status: Read")));
+
+    window->lvwMailList->clearSelection();
+    window->mnuProperty->trigger();
+    QCOMPARE(m_dialogs->lastMessageText(),
+             QStringLiteral("Please select a message from the list and try again."));
+}
+
+VV_WEBENGINE_TEST_MAIN(TestMailboxList)
 #include "tst_mailboxlist.moc"

@@ -6,6 +6,7 @@
 #include "MailListModel.h"
 #include "MailStore.h"
 #include "ReceiveWindowFixture.h"
+#include "WebEngineTest.h"
 #include "frmReceiveMail.h"
 
 #include <QAction>
@@ -209,5 +210,5 @@ void TestMailboxToolbar::removeMarksReturnedMail()
              QByteArray("gone@example.com\r\n"));
 }
 
-QTEST_MAIN(TestMailboxToolbar)
+VV_WEBENGINE_TEST_MAIN(TestMailboxToolbar)
 #include "tst_mailboxtoolbar.moc"

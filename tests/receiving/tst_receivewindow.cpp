@@ -7,6 +7,7 @@
 #include "MailStore.h"
 #include "ReceiveWindowFixture.h"
 #include "SavePreferences.h"
+#include "WebEngineTest.h"
 #include "frmMailBox.h"
 #include "frmReceiveMail.h"
 
@@ -262,5 +263,5 @@ void TestReceiveWindow::progressWindowCounts()
     QCOMPARE(progress.cmdShowDetail->text(), QStringLiteral("Detail >>"));
 }
 
-QTEST_MAIN(TestReceiveWindow)
+VV_WEBENGINE_TEST_MAIN(TestReceiveWindow)
 #include "tst_receivewindow.moc"

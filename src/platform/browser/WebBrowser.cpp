@@ -8,6 +8,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 // The control's page: asks the control before a page opens and keeps the
@@ -44,6 +45,25 @@ protected:
 
 private:
     WebBrowser *m_browser;
+};
+
+// Asks the control's request filter before the page fetches anything.
+class BrowserRequestFilter final : public QWebEngineUrlRequestInterceptor
+{
+public:
+    BrowserRequestFilter(std::function<bool(const QUrl &)> filter, QObject *parent)
+        : QWebEngineUrlRequestInterceptor(parent)
+        , m_filter(std::move(filter))
+    {}
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (!m_filter(info.requestUrl()))
+            info.block(true);
+    }
+
+private:
+    std::function<bool(const QUrl &)> m_filter;
 };
 
 WebBrowser::WebBrowser(QWidget *parent, const BrowserSettings &settings)
@@ -118,6 +138,14 @@ bool WebBrowser::navigationRequested(const QUrl &url)
     }
     Q_EMIT BeforeNavigate2(url);
     return true;
+}
+
+void WebBrowser::setRequestFilter(std::function<bool(const QUrl &)> filter)
+{
+    BrowserRequestFilter *old = m_requestFilter;
+    m_requestFilter = filter ? new BrowserRequestFilter(std::move(filter), this) : nullptr;
+    m_page->setUrlRequestInterceptor(m_requestFilter);
+    delete old;
 }
 
 void WebBrowser::reportHistory()

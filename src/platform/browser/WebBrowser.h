@@ -8,6 +8,7 @@
 class QWebEngineProfile;
 class QWebEngineView;
 class BrowserPage;
+class BrowserRequestFilter;
 
 // What a web browser control allows the pages it shows. The defaults are the
 // safe ones: a page's own scripts and plug-ins do not run. A window that
@@ -49,6 +50,10 @@ public:
     {
         m_filter = std::move(filter);
     }
+    // Decides for every address the page asks for (the page itself, its
+    // pictures, style sheets, frames) whether it is loaded; one refused is
+    // not fetched at all. Without a filter every address loads.
+    void setRequestFilter(std::function<bool(const QUrl &)> filter);
 
     // Shows the page at the address; a local file is read anew each time,
     // also when it is the page on show.
@@ -92,6 +97,7 @@ private:
     BrowserPage *m_page = nullptr;
     BrowserSettings m_settings;
     std::function<bool(const QUrl &)> m_filter;
+    BrowserRequestFilter *m_requestFilter = nullptr;
     QUrl m_requested;
     bool m_busy = false;
     bool m_canGoBack = false;
