@@ -2,17 +2,16 @@
 // folder, the rows a session adds, sorting by column, the tick commands,
 // the list's mouse and keys, the refused close while a session runs, and
 // the panes at a few window sizes.
-#include "ApplicationDatabase.h"
 #include "FakeReceiveClient.h"
 #include "LogLines.h"
 #include "MailListModel.h"
 #include "MailStore.h"
 #include "MailboxLayout.h"
+#include "ReceiveWindowSetup.h"
 #include "ReceivedMailValues.h"
 #include "ReceivedTextFiles.h"
 #include "SavePreferences.h"
 #include "ScriptedDialogs.h"
-#include "StartUp.h"
 #include "TestDataFolder.h"
 #include "clsCatalog.h"
 #include "frmReceiveMail.h"
@@ -85,15 +84,9 @@ void TestMailboxList::init()
 {
     m_folder = std::make_unique<TestDataFolder>();
     m_dialogs = std::make_unique<ScriptedDialogs>();
-    QDir().mkpath(m_folder->path(QStringLiteral("Logs")));
-    QVERIFY(ApplicationDatabase::Create(ApplicationDatabase::Path()));
-    m_catalog = modStartUp::LoadCatalog(ApplicationDatabase::Path());
+    m_catalog = newProgramCatalog(*m_folder);
     QVERIFY(m_catalog);
-    m_account = clsAccountPtr::create();
-    m_account->Name = QStringLiteral("Sales");
-    m_account->POPServer = QStringLiteral("pop.example.test");
-    m_account->POPUserName = QStringLiteral("tester");
-    m_account->POPPassword = QStringLiteral("secret");
+    m_account = salesAccount();
     savePreferences([](clsPreference &p) { p.setConfirmRetrieve(1); });
 }
 

@@ -2,13 +2,12 @@
 // mailbox: the load's choices, the session started from tmrstart, the end
 // of every request, the protocol log's size rule, and the progress window's
 // texts, errors and closing.
-#include "ApplicationDatabase.h"
 #include "FakeReceiveClient.h"
 #include "LogFiles.h"
 #include "MailStore.h"
+#include "ReceiveWindowSetup.h"
 #include "SavePreferences.h"
 #include "ScriptedDialogs.h"
-#include "StartUp.h"
 #include "TestDataFolder.h"
 #include "clsCatalog.h"
 #include "frmMailBox.h"
@@ -67,15 +66,9 @@ void TestReceiveWindow::init()
 {
     m_folder = std::make_unique<TestDataFolder>();
     m_dialogs = std::make_unique<ScriptedDialogs>();
-    QDir().mkpath(m_folder->path(QStringLiteral("Logs")));
-    QVERIFY(ApplicationDatabase::Create(ApplicationDatabase::Path()));
-    m_catalog = modStartUp::LoadCatalog(ApplicationDatabase::Path());
+    m_catalog = newProgramCatalog(*m_folder);
     QVERIFY(m_catalog);
-    m_account = clsAccountPtr::create();
-    m_account->Name = QStringLiteral("Sales");
-    m_account->POPServer = QStringLiteral("pop.example.test");
-    m_account->POPUserName = QStringLiteral("tester");
-    m_account->POPPassword = QStringLiteral("secret");
+    m_account = salesAccount();
     m_mainStatus.clear();
     frmReceiveMail::mainStatus() = [this](const QString &text, bool picture) {
         m_mainStatus << text + (picture ? QStringLiteral(" [picture]") : QString());
