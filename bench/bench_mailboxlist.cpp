@@ -1,10 +1,10 @@
 // The mailbox window's list on a large folder: a store made here with
 // 10,000 and with 100,000 messages of about 4 KB in "Inbox", the receive
-// window offscreen with no session. Timed: the window's load (the folder's
-// index read from disk, the list filled and its first screen painted), and
-// loadMails("Inbox") again with the index in memory, to the first screen of
-// rows. Memory: the growth from showing the folder, less the index, per
-// message. Medians of three rounds.
+// window offscreen with no session. Timed: the store's first read of the
+// folder's index; the window's load with the index in memory (the list
+// filled and its first screen painted); loadMails("Inbox") again, to the
+// first screen of rows. Memory: the growth from showing the folder, less
+// the index, per message. Medians of three rounds.
 //
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVV_BUILD_BENCH=ON
 //   cmake --build build-bench --target bench_mailboxlist && build-bench/bench/bench_mailboxlist
@@ -12,8 +12,8 @@
 // The stores are written under the folder given as the first argument
 // (/dev/shm when absent: 100,000 files would fill a small disk).
 //
-// Prints one line: "mailbox list: load 10k A ms, 100k B ms (ratio R); loadMails
-// 10k C ms, 100k D ms (ratio S); E bytes a message".
+// Prints one line: "mailbox list: index read ...; window load 10k A ms, 100k B ms
+// (ratio R); loadMails 10k C ms, 100k D ms (ratio S); E bytes a message".
 #include "AppPaths.h"
 #include "ApplicationDatabase.h"
 #include "MailListModel.h"
@@ -69,6 +69,7 @@ double median(QList<double> values)
 
 struct Figures
 {
+    double indexMs = 0;
     double loadMs = 0;
     double reloadMs = 0;
     double bytesPerMessage = 0;
@@ -100,9 +101,18 @@ Figures measure(const QSharedPointer<clsCatalog> &catalog, const QString &mailbo
     ScriptedDialogs dialogs;
     dialogs.setNextAnswer(QMessageBox::No); // receive now? no: no session
 
-    const qint64 before = residentBytes();
+    // The index first, in the store the window will share: what follows
+    // is the list's own time and memory.
     QElapsedTimer timer;
     timer.start();
+    const QSharedPointer<MailStore> store =
+        MailStore::ForFolder(mailbox, &ReceivedMailValues::SummarizeMessage);
+    if (store->Entries(QStringLiteral("Inbox")).size() != count)
+        std::fprintf(stderr, "the index holds another count\n");
+    figures.indexMs = timer.nsecsElapsed() / 1e6;
+
+    const qint64 before = residentBytes();
+    timer.restart();
     auto *window = new frmReceiveMail;
     window->setAccount(account);
     window->setCatalog(catalog);
@@ -110,7 +120,7 @@ Figures measure(const QSharedPointer<clsCatalog> &catalog, const QString &mailbo
     window->Form_Load();
     window->lvwMailList->viewport()->repaint();
     figures.loadMs = timer.nsecsElapsed() / 1e6;
-    const qint64 shown = residentBytes();
+    figures.bytesPerMessage = double(residentBytes() - before) / count;
     if (window->MailList()->rowCount() != count)
         std::fprintf(stderr, "the list shows %d of %d rows\n", window->MailList()->rowCount(),
                      count);
@@ -119,16 +129,6 @@ Figures measure(const QSharedPointer<clsCatalog> &catalog, const QString &mailbo
     window->loadMails(QStringLiteral("Inbox"));
     window->lvwMailList->viewport()->repaint();
     figures.reloadMs = timer.nsecsElapsed() / 1e6;
-
-    // What the index alone takes: the same folder read by a store of its own.
-    const qint64 beforeIndex = residentBytes();
-    {
-        MailStore store;
-        store.Open(mailbox, &ReceivedMailValues::SummarizeMessage);
-        const QList<MailStoreEntry> entries = store.Entries(QStringLiteral("Inbox"));
-        const qint64 index = residentBytes() - beforeIndex;
-        figures.bytesPerMessage = double(shown - before - index) / count;
-    }
     delete window;
     return figures;
 }
@@ -161,21 +161,25 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "cannot write the store\n");
             return 1;
         }
-        QList<double> load, reload, bytes;
+        QList<double> index, load, reload, bytes;
         for (int round = 0; round < kRounds; ++round) {
             const Figures figures = measure(catalog, mailbox, count);
+            index << figures.indexMs;
             load << figures.loadMs;
             reload << figures.reloadMs;
             bytes << figures.bytesPerMessage;
         }
-        results << Figures{median(load), median(reload), median(bytes)};
+        results << Figures{median(index), median(load), median(reload), median(bytes)};
     }
     QDir(mailbox).removeRecursively();
-    std::printf("mailbox list: load 10k %.1f ms, 100k %.1f ms (ratio %.2f); loadMails 10k %.2f "
-                "ms, 100k %.2f ms (ratio %.2f); %.0f bytes a message\n",
-                results.at(0).loadMs, results.at(1).loadMs,
-                results.at(1).loadMs / results.at(0).loadMs, results.at(0).reloadMs,
-                results.at(1).reloadMs, results.at(1).reloadMs / results.at(0).reloadMs,
-                results.at(1).bytesPerMessage);
+    const auto ratio = [&](double Figures::*figure) {
+        return results.at(1).*figure / results.at(0).*figure;
+    };
+    std::printf("mailbox list: index read 10k %.1f ms, 100k %.1f ms; window load 10k %.1f ms, "
+                "100k %.1f ms (ratio %.2f); loadMails 10k %.2f ms, 100k %.2f ms (ratio %.2f); "
+                "%.0f bytes a message\n",
+                results.at(0).indexMs, results.at(1).indexMs, results.at(0).loadMs,
+                results.at(1).loadMs, ratio(&Figures::loadMs), results.at(0).reloadMs,
+                results.at(1).reloadMs, ratio(&Figures::reloadMs), results.at(1).bytesPerMessage);
     return 0;
 }

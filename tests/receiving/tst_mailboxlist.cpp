@@ -2,18 +2,17 @@
 // folder, the rows a session adds, sorting by column, the tick commands,
 // the list's mouse and keys, the refused close while a session runs, and
 // the panes at a few window sizes.
-#include "ApplicationDatabase.h"
 #include "FakeReceiveClient.h"
 #include "LogLines.h"
 #include "MailListModel.h"
 #include "MailStore.h"
 #include "MailboxLayout.h"
 #include "MessageViewPane.h"
+#include "ReceiveWindowFixture.h"
 #include "ReceivedMailValues.h"
 #include "ReceivedTextFiles.h"
 #include "SavePreferences.h"
 #include "ScriptedDialogs.h"
-#include "StartUp.h"
 #include "TestDataFolder.h"
 #include "WebBrowser.h"
 #include "WebEngineTest.h"
@@ -82,8 +81,8 @@ private:
     // Two messages in Inbox and a window showing them: m2 above m1.
     frmReceiveMail *openTwoMessages();
 
-    std::unique_ptr<TestDataFolder> m_folder;
-    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<ReceiveWindowFixture> f;
+    ScriptedDialogs *m_dialogs = nullptr;
     QSharedPointer<clsCatalog> m_catalog;
     clsAccountPtr m_account;
     FakeReceiveClient *m_client = nullptr;
@@ -92,17 +91,11 @@ private:
 
 void TestMailboxList::init()
 {
-    m_folder = std::make_unique<TestDataFolder>();
-    m_dialogs = std::make_unique<ScriptedDialogs>();
-    QDir().mkpath(m_folder->path(QStringLiteral("Logs")));
-    QVERIFY(ApplicationDatabase::Create(ApplicationDatabase::Path()));
-    m_catalog = modStartUp::LoadCatalog(ApplicationDatabase::Path());
+    f = std::make_unique<ReceiveWindowFixture>();
+    m_dialogs = &f->dialogs;
+    m_catalog = f->catalog;
     QVERIFY(m_catalog);
-    m_account = clsAccountPtr::create();
-    m_account->Name = QStringLiteral("Sales");
-    m_account->POPServer = QStringLiteral("pop.example.test");
-    m_account->POPUserName = QStringLiteral("tester");
-    m_account->POPPassword = QStringLiteral("secret");
+    m_account = f->account;
     savePreferences([](clsPreference &p) { p.setConfirmRetrieve(1); });
 }
 
@@ -111,8 +104,7 @@ void TestMailboxList::cleanup()
     frmReceiveMail::UnloadMailBox();
     m_store.reset();
     m_catalog.reset();
-    m_dialogs.reset();
-    m_folder.reset();
+    f.reset();
 }
 
 QSharedPointer<MailStore> TestMailboxList::store()
