@@ -157,13 +157,13 @@ double loadAverage()
     return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').first().toDouble() : 0;
 }
 
-bool saveWorkers(int workers)
+void saveWorkers(int workers)
 {
     clsPreference preference;
     preference.GetSettings();
     preference.setMaxThread(workers);
     preference.setWriteSMTPLog(0);
-    return preference.SaveSettings();
+    preference.SaveSettings();
 }
 
 } // namespace
@@ -212,8 +212,7 @@ int main(int argc, char **argv)
         if (!sinks.start(sink, options->sinks, pipelining))
             return 2;
         for (const int sessions : options->sessions) {
-            if (!saveWorkers(sessions))
-                return 2;
+            saveWorkers(sessions);
             QList<double> ours, theirs, ourCpu, theirCpu, load;
             for (int round = 1; round <= options->rounds; ++round) {
                 load << loadAverage();
@@ -247,8 +246,7 @@ int main(int argc, char **argv)
             std::fflush(stdout);
         }
         if (memory && pipelining == options->pipelining.first()) {
-            if (!saveWorkers(options->sessions.first()))
-                return 2;
+            saveWorkers(options->sessions.first());
             const std::optional<EngineRun> longRun =
                 runEngine(base, longList, sinks.port(), options->bodyBytes);
             if (!longRun)

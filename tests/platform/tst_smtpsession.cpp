@@ -334,12 +334,8 @@ void TestSmtpSession::writesALargeMessageBeforeComposingTheNext()
         // The next message is composed while the server takes this one in.
         QTRY_VERIFY(nextAsked.load());
         server.say("250 queued\r\n");
-        QCOMPARE(server.hearLine(), QByteArray("MAIL FROM:<alice@example.test>\r\n"));
-        server.say("250 Ok\r\n");
-        QCOMPARE(server.hearLine(), QByteArray("RCPT TO:<carol@example.test>\r\n"));
-        server.say("250 Ok\r\n");
-        QCOMPARE(server.hearLine(), QByteArray("DATA\r\n"));
-        server.say("354 go\r\n");
+        QVERIFY(server.takeEnvelope("MAIL FROM:<alice@example.test>\r\n",
+                                    "RCPT TO:<carol@example.test>\r\n"));
     }
     QCOMPARE(server.hear(kContent.size() + 3), kContent + ".\r\n");
     server.say("250 queued\r\n");
