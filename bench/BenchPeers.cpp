@@ -1,5 +1,6 @@
 #include "BenchPeers.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace BenchPeers {
@@ -42,28 +44,55 @@ QString program(const QString &name)
         name, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
 }
 
-quint16 startSink(QProcess &sink, const QString &sinkProgram)
+Sinks::~Sinks()
 {
-    const quint16 port = freePort();
-    const QString banner = QStringLiteral("bench-%1").arg(port);
+    stop();
+}
+
+bool Sinks::start(const QString &sinkProgram, int count, bool pipelining)
+{
+    stop();
+    m_port = freePort();
+    const QString banner = QStringLiteral("bench-%1").arg(m_port);
     QStringList arguments;
     if (geteuid() == 0)
         arguments << QStringLiteral("-u") << QStringLiteral("nobody");
-    arguments << QStringLiteral("-a") << QStringLiteral("-h") << banner
-              << QStringLiteral("127.0.0.1:%1").arg(port) << QStringLiteral("256");
-    sink.start(sinkProgram, arguments);
-    if (!sink.waitForStarted() || !greets(port, "220 " + banner.toLatin1())) {
-        std::fprintf(stderr, "smtp-sink did not come up on port %u\n", port);
-        return 0;
+    arguments << QStringLiteral("-a");
+    if (!pipelining)
+        arguments << QStringLiteral("-p");
+    arguments << QStringLiteral("-h") << banner << QStringLiteral("127.0.0.1:%1").arg(m_port)
+              << QStringLiteral("256");
+    for (int i = 0; i < count; ++i) {
+        auto &sink = m_processes.emplace_back(std::make_unique<QProcess>());
+        sink->start(sinkProgram, arguments);
+        if (!sink->waitForStarted())
+            break;
     }
-    return port;
+    const bool allRunning = std::all_of(m_processes.cbegin(), m_processes.cend(),
+                                        [](auto &p) { return p->state() == QProcess::Running; });
+    if (!allRunning || !greets(m_port, "220 " + banner.toLatin1())) {
+        std::fprintf(stderr, "smtp-sink did not come up on port %u\n", m_port);
+        stop();
+        return false;
+    }
+    return true;
 }
 
-double runSource(const QString &sourceProgram, quint16 port, int sessions, int messages,
-                 int messageBytes, const QStringList &extra)
+void Sinks::stop()
+{
+    for (const auto &sink : m_processes) {
+        sink->kill();
+        sink->waitForFinished();
+    }
+    m_processes.clear();
+}
+
+std::optional<SendFigures> runSource(const QString &sourceProgram, quint16 port, int sessions,
+                                     int messages, int messageBytes, const QStringList &extra)
 {
     QProcess process;
     QElapsedTimer timer;
+    const double cpuBefore = childrenCpuMicros();
     timer.start();
     process.start(sourceProgram,
                   QStringList{QStringLiteral("-d"), QStringLiteral("-s"), QString::number(sessions),
@@ -73,9 +102,103 @@ double runSource(const QString &sourceProgram, quint16 port, int sessions, int m
     if (!process.waitForFinished(-1) || process.exitCode() != 0) {
         std::fprintf(stderr, "smtp-source failed: %s\n",
                      process.readAllStandardError().constData());
-        return 0;
+        return std::nullopt;
     }
-    return messages / (double(timer.nsecsElapsed()) / 1e9);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    return SendFigures{messages / seconds, (childrenCpuMicros() - cpuBefore) / messages};
+}
+
+namespace {
+
+double cpuMicros(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto micros = [](const timeval &t) {
+        return t.tv_sec * 1e6 + t.tv_usec;
+    };
+    return micros(usage.ru_utime) + micros(usage.ru_stime);
+}
+
+} // namespace
+
+double selfCpuMicros()
+{
+    return cpuMicros(RUSAGE_SELF);
+}
+
+double childrenCpuMicros()
+{
+    return cpuMicros(RUSAGE_CHILDREN);
+}
+
+std::optional<SendOptions> parseSendOptions(const QStringList &arguments,
+                                            const SendOptions &defaults)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption messages(QStringLiteral("messages"),
+                                      QStringLiteral("Messages each run sends."),
+                                      QStringLiteral("count"));
+    const QCommandLineOption body(QStringLiteral("body"),
+                                  QStringLiteral("Body size of each message as sent."),
+                                  QStringLiteral("bytes"));
+    const QCommandLineOption sessions(QStringLiteral("sessions"),
+                                      QStringLiteral("Session counts, comma-separated."),
+                                      QStringLiteral("list"));
+    const QCommandLineOption pipelining(QStringLiteral("pipelining"),
+                                        QStringLiteral("Whether the sink offers PIPELINING: "
+                                                       "on, off or both."),
+                                        QStringLiteral("on|off|both"));
+    const QCommandLineOption sinks(QStringLiteral("sinks"),
+                                   QStringLiteral("smtp-sink processes sharing the port."),
+                                   QStringLiteral("count"));
+    const QCommandLineOption rounds(QStringLiteral("rounds"),
+                                    QStringLiteral("Interleaved rounds (at least 3)."),
+                                    QStringLiteral("count"));
+    parser.addOptions({messages, body, sessions, pipelining, sinks, rounds});
+    parser.addPositionalArgument(QStringLiteral("rounds"), QStringLiteral("As --rounds."));
+    SendOptions options = defaults;
+    bool ok = parser.parse(arguments);
+    const auto number = [&](const QString &text, int *value) {
+        bool valid = false;
+        const int read = text.toInt(&valid);
+        if (valid && read > 0)
+            *value = read;
+        ok = ok && valid && read > 0;
+    };
+    if (ok && parser.isSet(messages))
+        number(parser.value(messages), &options.messages);
+    if (ok && parser.isSet(body))
+        number(parser.value(body), &options.bodyBytes);
+    if (ok && parser.isSet(sinks))
+        number(parser.value(sinks), &options.sinks);
+    if (ok && parser.isSet(rounds))
+        number(parser.value(rounds), &options.rounds);
+    if (ok && parser.positionalArguments().size() == 1)
+        number(parser.positionalArguments().first(), &options.rounds);
+    if (ok && parser.isSet(sessions)) {
+        options.sessions.clear();
+        for (const QString &count : parser.value(sessions).split(QLatin1Char(',')))
+            number(count, &options.sessions.emplace_back());
+    }
+    if (ok && parser.isSet(pipelining)) {
+        const QString value = parser.value(pipelining);
+        if (value == QLatin1String("on"))
+            options.pipelining = {true};
+        else if (value == QLatin1String("off"))
+            options.pipelining = {false};
+        else if (value == QLatin1String("both"))
+            options.pipelining = {true, false};
+        else
+            ok = false;
+    }
+    if (!ok || parser.positionalArguments().size() > 1) {
+        std::fprintf(stderr, "%s\n%s", qPrintable(parser.errorText()),
+                     qPrintable(parser.helpText()));
+        return std::nullopt;
+    }
+    options.rounds = qMax(3, options.rounds);
+    return options;
 }
 
 double median(QList<double> values)

@@ -1,19 +1,24 @@
 // The whole sending engine sending a campaign to a list file, against
-// Postfix's smtp-source, both sending to one smtp-sink on 127.0.0.1 (AUTH
-// off); and the peak memory of the sending process for two list lengths.
+// Postfix's smtp-source, both sending to smtp-sink on 127.0.0.1 (AUTH off);
+// and the peak memory of the sending process for two list lengths.
 //
-//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVV_BUILD_BENCH=ON
-//   cmake --build build-bench --target bench_sendlist && build-bench/bench/bench_sendlist [rounds]
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVV_BUILD_BENCH=ON
+//   cmake --build build-bench --target bench_sendlist
+//   build-bench/bench/bench_sendlist [--messages N] [--body BYTES] [--sessions 10]
+//                                    [--pipelining on|off|both] [--sinks N] [--rounds R]
+//                                    [--no-memory]
 //
-// Each round runs smtp-source ("-d -s 10 -m 100000 -l 4096") and then the
-// engine on a list of 100,000 recipients in three columns: a personalised
-// subject and a plain-text body of about 4 KB, 10 workers, batches of 100,
-// no idle time, no SMTP log. The engine runs in a child process of its own
-// (this program with --send), which times SendMail from the start of the
-// counting pass to Completed and reports its peak resident memory (VmHWM).
-// The rounds interleave the two; the medians are compared. Last, one run on
-// a list of 1,000,000 recipients gives the peak memory for ten times the
-// list.
+// For each configuration each round runs smtp-source ("-d -s S -m N -l B")
+// and then the engine on a list of N recipients in three columns: a
+// personalised subject and a plain-text body of about B bytes, S workers,
+// batches of 100, no idle time, no SMTP log. The engine runs in a child
+// process of its own (this program with --send), which times SendMail from
+// the start of the counting pass to Completed and reports its peak resident
+// memory (VmHWM). The rounds interleave the two; the medians are compared,
+// with each side's CPU time (user and system, from rusage) per message.
+// Several sinks share the port with --sinks, so one sink's core does not set
+// the result. Last (unless --no-memory), one run on a list ten times as long
+// gives the peak memory for ten times the list.
 #include "AppPaths.h"
 #include "BenchPeers.h"
 #include "clsPreference.h"
@@ -24,25 +29,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <unistd.h>
 
 using namespace BenchPeers;
 
 namespace {
 
-constexpr int kRecipients = 100000;
-constexpr int kLongList = 1000000;
-constexpr int kMessageBytes = 4096;
-constexpr int kWorkers = 10;
 constexpr double kRateTarget = 0.6;
 constexpr double kMemoryTarget = 1.5;
 
@@ -70,9 +66,9 @@ bool writeList(const QString &path, int count)
 }
 
 // Paragraphs with the reader's fields in them, in lines of at most 72
-// characters as plain-text mail is written, about kMessageBytes once the
-// fields are filled in.
-QString bodyTemplate()
+// characters as plain-text mail is written, about `bytes` once the fields are
+// filled in.
+QString bodyTemplate(int bytes)
 {
     const QString paragraph =
         QStringLiteral("Dear [Field:Name],\r\n"
@@ -80,15 +76,12 @@ QString bodyTemplate()
                        "every order from [City] ships free, and readers like you get twenty\r\n"
                        "percent off everything in the shop. Just reply to this message with\r\n"
                        "any question you have, [Field:Name(1)].\r\n\r\n");
-    QString text;
-    while (text.size() + paragraph.size() <= kMessageBytes - 200)
-        text += paragraph;
-    return text;
+    return paragraph.repeated(qMax(1, int((bytes - 200) / paragraph.size())));
 }
 
 // The child: sends the campaign to the list through the sink and prints
 // what it measured.
-int sendList(const QString &base, const QString &list, const QString &port)
+int sendList(const QString &base, const QString &list, const QString &port, int bodyBytes)
 {
     AppPaths::setBaseFolder(base);
     clsSendMailX engine;
@@ -99,7 +92,7 @@ int sendList(const QString &base, const QString &list, const QString &port)
     engine.setToRecipient(list);
     engine.setSubject(QStringLiteral("Frühlingsangebot für [Field:Name] in [City]"));
     engine.setMsgFormat(QStringLiteral("text"));
-    engine.setBodyText(bodyTemplate());
+    engine.setBodyText(bodyTemplate(bodyBytes));
     engine.setSendGroup(100);
     engine.setIdleTime(0);
     qint32 code = -1;
@@ -132,14 +125,18 @@ struct EngineRun
     int sent = 0;
     double seconds = 0;
     double peakMb = 0;
+    double cpuMicros = 0;
 };
 
-std::optional<EngineRun> runEngine(const QString &base, const QString &list, quint16 port)
+std::optional<EngineRun> runEngine(const QString &base, const QString &list, quint16 port,
+                                   int bodyBytes)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--send"), base, list, QString::number(port)});
+    const double cpuBefore = childrenCpuMicros();
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--send"), base, list, QString::number(port), QString::number(bodyBytes)});
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit) {
         std::fprintf(stderr, "the sending process failed\n");
         return std::nullopt;
@@ -150,7 +147,23 @@ std::optional<EngineRun> runEngine(const QString &base, const QString &list, qui
         std::fprintf(stderr, "the sending process reported: %s\n", report.constData());
         return std::nullopt;
     }
-    return EngineRun{words[1].toInt(), words[7].toDouble(), words[9].toDouble() / 1024};
+    return EngineRun{words[1].toInt(), words[7].toDouble(), words[9].toDouble() / 1024,
+                     childrenCpuMicros() - cpuBefore};
+}
+
+double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').first().toDouble() : 0;
+}
+
+void saveWorkers(int workers)
+{
+    clsPreference preference;
+    preference.GetSettings();
+    preference.setMaxThread(workers);
+    preference.setWriteSMTPLog(0);
+    preference.SaveSettings();
 }
 
 } // namespace
@@ -158,11 +171,17 @@ std::optional<EngineRun> runEngine(const QString &base, const QString &list, qui
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
-    if (arguments.size() == 5 && arguments[1] == QLatin1String("--send"))
-        return sendList(arguments[2], arguments[3], arguments[4]);
+    QStringList arguments = app.arguments();
+    if (arguments.size() == 6 && arguments[1] == QLatin1String("--send"))
+        return sendList(arguments[2], arguments[3], arguments[4], arguments[5].toInt());
 
-    const int rounds = qMax(3, arguments.size() > 1 ? arguments[1].toInt() : 3);
+    const bool memory = arguments.removeAll(QStringLiteral("--no-memory")) == 0;
+    SendOptions defaults;
+    defaults.messages = 100000;
+    defaults.sessions = {10};
+    const std::optional<SendOptions> options = parseSendOptions(arguments, defaults);
+    if (!options)
+        return 2;
     const QString sink = program(QStringLiteral("smtp-sink"));
     const QString source = program(QStringLiteral("smtp-source"));
     if (sink.isEmpty() || source.isEmpty()) {
@@ -175,55 +194,70 @@ int main(int argc, char **argv)
     AppPaths::setBaseFolder(base);
     QDir().mkpath(AppPaths::programFolder());
     QDir().mkpath(AppPaths::configFolder());
-    clsPreference preference;
-    preference.GetSettings();
-    preference.setMaxThread(kWorkers);
-    preference.setWriteSMTPLog(0);
-    preference.SaveSettings();
     const QString list = dir.filePath(QStringLiteral("readers.txt"));
     const QString longList = dir.filePath(QStringLiteral("readers-long.txt"));
-    if (!writeList(list, kRecipients) || !writeList(longList, kLongList)) {
+    if (!writeList(list, options->messages)
+        || (memory && !writeList(longList, options->messages * 10))) {
         std::fprintf(stderr, "cannot write the lists in %s\n", qPrintable(dir.path()));
         return 2;
     }
 
-    QProcess sinkProcess;
-    const quint16 port = BenchPeers::startSink(sinkProcess, sink);
-    if (port == 0)
-        return 2;
-
-    const int cores = QThread::idealThreadCount();
-    std::printf("bench_sendlist: %d recipients, bodies of about %d bytes, %d workers, batches of "
-                "100, %d rounds, %d cores\n",
-                kRecipients, kMessageBytes, kWorkers, rounds, cores);
-    QList<double> ours, theirs, peaks;
-    for (int round = 1; round <= rounds; ++round) {
-        theirs << runSource(source, port, kWorkers, kRecipients, kMessageBytes);
-        const std::optional<EngineRun> run = runEngine(base, list, port);
-        if (!run)
-            return 1;
-        ours << run->sent / run->seconds;
-        peaks << run->peakMb;
-        std::printf("  round %d: smtp-source %6.0f msg/s, engine %6.0f msg/s (%d sent), peak "
-                    "%.1f MB\n",
-                    round, theirs.last(), ours.last(), run->sent, run->peakMb);
-        std::fflush(stdout);
+    std::printf("bench_sendlist: %d recipients, bodies of about %d bytes, batches of 100, %d "
+                "sinks, %d rounds, %d cores\n",
+                options->messages, options->bodyBytes, options->sinks, options->rounds,
+                QThread::idealThreadCount());
+    QList<double> peaks; // of the first session count, beside the long list's
+    for (const bool pipelining : options->pipelining) {
+        Sinks sinks;
+        if (!sinks.start(sink, options->sinks, pipelining))
+            return 2;
+        for (const int sessions : options->sessions) {
+            saveWorkers(sessions);
+            QList<double> ours, theirs, ourCpu, theirCpu, load;
+            for (int round = 1; round <= options->rounds; ++round) {
+                load << loadAverage();
+                const std::optional<SendFigures> reference = runSource(
+                    source, sinks.port(), sessions, options->messages, options->bodyBytes);
+                const std::optional<EngineRun> run =
+                    runEngine(base, list, sinks.port(), options->bodyBytes);
+                if (!reference || !run)
+                    return 1;
+                theirs << reference->messagesPerSecond;
+                theirCpu << reference->cpuMicrosPerMessage;
+                ours << run->sent / run->seconds;
+                ourCpu << run->cpuMicros / qMax(1, run->sent);
+                if (sessions == options->sessions.first())
+                    peaks << run->peakMb;
+                std::fprintf(stderr,
+                             "  %2d sessions, round %d: smtp-source %6.0f msg/s %5.0f us/msg, "
+                             "engine %6.0f msg/s %5.0f us/msg (%d sent), peak %.1f MB\n",
+                             sessions, round, theirs.last(), theirCpu.last(), ours.last(),
+                             ourCpu.last(), run->sent, run->peakMb);
+            }
+            const double rate = median(ours) / median(theirs);
+            std::printf("bench_sendlist sessions=%d body=%d pipelining=%s sinks=%d messages=%d: "
+                        "engine %.0f msg/s %.0f us/msg, smtp-source %.0f msg/s %.0f us/msg, rate "
+                        "%.2f (target %.1f %s), cpu %.2f (medians of %d, load %.1f)\n",
+                        sessions, options->bodyBytes, pipelining ? "on" : "off", options->sinks,
+                        options->messages, median(ours), median(ourCpu), median(theirs),
+                        median(theirCpu), rate, kRateTarget,
+                        rate >= kRateTarget ? "reached" : "NOT reached",
+                        median(ourCpu) / median(theirCpu), options->rounds, median(load));
+            std::fflush(stdout);
+        }
+        if (memory && pipelining == options->pipelining.first()) {
+            saveWorkers(options->sessions.first());
+            const std::optional<EngineRun> longRun =
+                runEngine(base, longList, sinks.port(), options->bodyBytes);
+            if (!longRun)
+                return 1;
+            const double ratio = longRun->peakMb / median(peaks);
+            std::printf("bench_sendlist memory sessions=%d: engine %.0f msg/s (%d sent), peak "
+                        "%.1f MB for %d, %.1f MB for %d (%.2f, target %.1f %s)\n",
+                        options->sessions.first(), longRun->sent / longRun->seconds, longRun->sent,
+                        median(peaks), options->messages, longRun->peakMb, options->messages * 10,
+                        ratio, kMemoryTarget, ratio <= kMemoryTarget ? "reached" : "NOT reached");
+        }
     }
-    const std::optional<EngineRun> longRun = runEngine(base, longList, port);
-    if (!longRun)
-        return 1;
-    std::printf("  %d recipients: engine %6.0f msg/s (%d sent), peak %.1f MB\n", kLongList,
-                longRun->sent / longRun->seconds, longRun->sent, longRun->peakMb);
-    sinkProcess.kill();
-    sinkProcess.waitForFinished();
-
-    const double rate = median(ours) / median(theirs);
-    const double memory = longRun->peakMb / median(peaks);
-    std::printf("bench_sendlist: cores=%d engine %.0f vs smtp-source %.0f msg/s (%.2f, target "
-                "%.1f %s); peak memory %.1f MB for %d, %.1f MB for %d (%.2f, target %.1f %s)\n",
-                cores, median(ours), median(theirs), rate, kRateTarget,
-                rate >= kRateTarget ? "reached" : "NOT reached", median(peaks), kRecipients,
-                longRun->peakMb, kLongList, memory, kMemoryTarget,
-                memory <= kMemoryTarget ? "reached" : "NOT reached");
     return 0;
 }

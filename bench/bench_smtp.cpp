@@ -1,15 +1,21 @@
-// Sending throughput of the mail object and the mass sender against
-// Postfix's smtp-source, both sending to one smtp-sink on 127.0.0.1.
+// Sending throughput and client CPU time of the mail object and the mass
+// sender against Postfix's smtp-source, both sending to smtp-sink on
+// 127.0.0.1.
 //
-//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVV_BUILD_BENCH=ON
-//   cmake --build build-bench --target bench_smtp && build-bench/bench/bench_smtp [rounds]
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVV_BUILD_BENCH=ON
+//   cmake --build build-bench --target bench_smtp
+//   build-bench/bench/bench_smtp [--messages N] [--body BYTES] [--sessions 1,4,16]
+//                                [--pipelining on|off|both] [--sinks N] [--rounds R]
 //
-// For 1, 4 and 16 sessions, each round runs smtp-source
-// ("-d -s N -m 20000 -l 4096") and then our client: 20,000 personalised
-// messages whose bodies take at most 4 KB as sent (quoted-printable), each
-// filled into a MailObject and submitted to a MassSender with N workers (building included in the
-// time, no batch barrier: the message loop gets a turn after every message, as the engine gives
-// it). The rounds interleave the two; the medians are compared.
+// For each configuration each round runs smtp-source ("-d -s N -m M -l B")
+// and then our client: M personalised messages whose bodies take at most B
+// bytes as sent (quoted-printable), each filled into a MailObject and
+// submitted to a MassSender with N workers (building included in the time,
+// no batch barrier: the message loop gets a turn after every message, as the
+// engine gives it). The rounds interleave the two; the medians are compared,
+// with each side's CPU time (user and system, from rusage) per message.
+// Several sinks share the port with --sinks, so one sink's core does not set
+// the result.
 #include "BenchPeers.h"
 #include "MailObject.h"
 #include "MassSender.h"
@@ -18,25 +24,45 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QFile>
 #include <QThread>
 
-#include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 
 using namespace BenchPeers;
 
 namespace {
 
-constexpr int kMessages = 20000;
-constexpr int kMessageBytes = 4096;
 // Messages filled in but not yet taken by a worker; beyond this the loop
 // waits, so memory stays bounded however fast the filling is.
 constexpr int kMaxQueued = 2000;
+
+// The body with the reader's fields filled in, in one pass (QString::replace
+// grows a large body once for every field, which would weigh on the figures).
+QString personalised(QStringView body, const QString &name, const QString &email)
+{
+    static const QString nameField = QStringLiteral("[Field:Name]");
+    static const QString emailField = QStringLiteral("[Field:Email]");
+    QString out;
+    out.reserve(body.size() + body.size() / 4);
+    qsizetype at = 0;
+    for (qsizetype field = body.indexOf(u'['); field >= 0; field = body.indexOf(u'[', at)) {
+        out += body.sliced(at, field - at);
+        const QStringView rest = body.sliced(field);
+        if (rest.startsWith(nameField)) {
+            out += name;
+            at = field + nameField.size();
+        } else if (rest.startsWith(emailField)) {
+            out += email;
+            at = field + emailField.size();
+        } else {
+            out += u'[';
+            at = field + 1;
+        }
+    }
+    out += body.sliced(at);
+    return out;
+}
 
 // One reader's message, personalised as the engine personalises a campaign.
 void fill(MailObject &mail, int reader, const QString &body, quint16 port)
@@ -52,9 +78,7 @@ void fill(MailObject &mail, int reader, const QString &body, quint16 port)
     mail.setCharset(QStringLiteral("iso-8859-1"));
     mail.setTransferEncoding(MailObject::EncodingQuotedPrintable);
     mail.setBodyFormat(MailObject::FormatText);
-    mail.setBody(QString(body)
-                     .replace(QLatin1String("[Field:Name]"), name)
-                     .replace(QLatin1String("[Field:Email]"), email));
+    mail.setBody(personalised(body, name, email));
     mail.setMessageId(QStringLiteral("<bench.%1@127.0.0.1>").arg(reader));
     mail.setXMailer(QStringLiteral("QRX V2.0.1"));
     mail.setServer(QStringLiteral("127.0.0.1"));
@@ -71,55 +95,70 @@ qsizetype bodySize(const MailObject &mail)
 }
 
 // Paragraphs of German text with the reader's name in them, as many as keep
-// the body as sent within kMessageBytes.
-QString bodyTemplate(qsizetype *size)
+// the body as sent within `bytes`.
+QString bodyTemplate(int bytes, qsizetype *size)
 {
     const QString paragraph = QStringLiteral(
         "Sehr geehrte(r) [Field:Name], unsere Grüße zum Frühling: diese Woche gibt es "
         "für Sie, [Field:Name], zwanzig Prozent auf alles im Laden. Antworten Sie "
         "einfach auf diese Nachricht an [Field:Email], wenn Sie Fragen haben.\r\n");
     MailObject mail;
-    QString text;
-    for (;;) {
-        fill(mail, kMessages / 2, text + paragraph, 25);
-        if (bodySize(mail) > kMessageBytes)
-            break;
-        text += paragraph;
-    }
-    fill(mail, kMessages / 2, text, 25);
-    *size = bodySize(mail);
-    return text;
+    const auto sizeOf = [&](qsizetype paragraphs) {
+        fill(mail, 10000, paragraph.repeated(paragraphs), 25);
+        return bodySize(mail);
+    };
+    // A first guess from a few paragraphs, then paragraph by paragraph.
+    constexpr qsizetype kSample = 8;
+    qsizetype count = qMax<qsizetype>(0, bytes * kSample / sizeOf(kSample));
+    while (count > 0 && sizeOf(count) > bytes)
+        --count;
+    while (sizeOf(count + 1) <= bytes)
+        ++count;
+    *size = sizeOf(count);
+    return paragraph.repeated(count);
 }
 
-double runOurs(const QString &body, quint16 port, int sessions, int *failures)
+std::optional<SendFigures> runOurs(const QString &body, quint16 port, int sessions, int messages)
 {
     MassSender sender;
     sender.setThreadCount(sessions);
     int reported = 0;
-    *failures = 0;
+    int failures = 0;
     QObject::connect(&sender, &MassSender::OnSent, [&](qint32 code) {
         ++reported;
         if (code != 0)
-            ++*failures;
+            ++failures;
     });
     QEventLoop loop;
     QObject::connect(&sender, &MassSender::OnFinished, &loop, &QEventLoop::quit);
 
     MailObject mail;
     QElapsedTimer timer;
+    const double cpuBefore = selfCpuMicros();
     timer.start();
-    for (int i = 1; i <= kMessages; ++i) {
+    for (int i = 1; i <= messages; ++i) {
         fill(mail, i, body, port);
         sender.Submit(mail, i, QStringLiteral("127.0.0.1"));
         QCoreApplication::processEvents();
         while (sender.QueuedCount() > kMaxQueued)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    if (reported < kMessages)
+    if (reported < messages)
         loop.exec();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     sender.Release();
-    return kMessages / seconds;
+    const double cpu = selfCpuMicros() - cpuBefore;
+    if (failures) {
+        std::fprintf(stderr, "our client: %d of %d messages failed\n", failures, messages);
+        return std::nullopt;
+    }
+    return SendFigures{messages / seconds, cpu / messages};
+}
+
+double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').first().toDouble() : 0;
 }
 
 } // namespace
@@ -127,7 +166,12 @@ double runOurs(const QString &body, quint16 port, int sessions, int *failures)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int rounds = qMax(3, argc > 1 ? QByteArray(argv[1]).toInt() : 3);
+    SendOptions defaults;
+    defaults.messages = 20000;
+    defaults.sessions = {1, 4, 16};
+    const std::optional<SendOptions> options = parseSendOptions(app.arguments(), defaults);
+    if (!options)
+        return 2;
     const QString sink = program(QStringLiteral("smtp-sink"));
     const QString source = program(QStringLiteral("smtp-source"));
     if (sink.isEmpty() || source.isEmpty()) {
@@ -135,46 +179,48 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    QProcess sinkProcess;
-    const quint16 port = BenchPeers::startSink(sinkProcess, sink);
-    if (port == 0)
-        return 2;
-
-    const int cores = QThread::idealThreadCount();
     qsizetype ourSize = 0;
-    const QString body = bodyTemplate(&ourSize);
-    std::printf("bench_smtp: %d messages with bodies of %d bytes (ours %lld as sent), %d rounds, "
-                "%d cores\n",
-                kMessages, kMessageBytes, qlonglong(ourSize), rounds, cores);
-    QStringList figures;
-    bool reached = true;
-    for (const int sessions : {1, 4, 16}) {
-        QList<double> ours, theirs;
-        for (int round = 1; round <= rounds; ++round) {
-            theirs << runSource(source, port, sessions, kMessages, kMessageBytes,
-                                {QStringLiteral("-f"), QStringLiteral("laden@example.test"),
-                                 QStringLiteral("-t"), QStringLiteral("leser@example.test"),
-                                 QStringLiteral("-S"), QStringLiteral("Angebot")});
-            int failures = 0;
-            ours << runOurs(body, port, sessions, &failures);
-            std::printf("  %2d sessions, round %d: smtp-source %7.0f msg/s, ours %7.0f msg/s%s\n",
-                        sessions, round, theirs.last(), ours.last(),
-                        failures ? qPrintable(QStringLiteral(" (%1 failed)").arg(failures)) : "");
+    const QString body = bodyTemplate(options->bodyBytes, &ourSize);
+    std::printf("bench_smtp: %d messages with bodies of %d bytes (ours %lld as sent), %d sinks, "
+                "%d rounds, %d cores\n",
+                options->messages, options->bodyBytes, qlonglong(ourSize), options->sinks,
+                options->rounds, QThread::idealThreadCount());
+    for (const bool pipelining : options->pipelining) {
+        Sinks sinks;
+        if (!sinks.start(sink, options->sinks, pipelining))
+            return 2;
+        for (const int sessions : options->sessions) {
+            QList<double> ours, theirs, ourCpu, theirCpu, load;
+            for (int round = 1; round <= options->rounds; ++round) {
+                load << loadAverage();
+                const std::optional<SendFigures> reference =
+                    runSource(source, sinks.port(), sessions, options->messages, options->bodyBytes,
+                              {QStringLiteral("-f"), QStringLiteral("laden@example.test"),
+                               QStringLiteral("-t"), QStringLiteral("leser@example.test"),
+                               QStringLiteral("-S"), QStringLiteral("Angebot")});
+                const std::optional<SendFigures> client =
+                    runOurs(body, sinks.port(), sessions, options->messages);
+                if (!reference || !client)
+                    return 1;
+                theirs << reference->messagesPerSecond;
+                theirCpu << reference->cpuMicrosPerMessage;
+                ours << client->messagesPerSecond;
+                ourCpu << client->cpuMicrosPerMessage;
+                std::fprintf(stderr,
+                             "  %2d sessions, round %d: smtp-source %7.0f msg/s %5.0f us/msg, "
+                             "ours %7.0f msg/s %5.0f us/msg\n",
+                             sessions, round, theirs.last(), theirCpu.last(), ours.last(),
+                             ourCpu.last());
+            }
+            std::printf("bench_smtp sessions=%d body=%d pipelining=%s sinks=%d messages=%d: ours "
+                        "%.0f msg/s %.0f us/msg, smtp-source %.0f msg/s %.0f us/msg, rate %.2f, "
+                        "cpu %.2f (medians of %d, load %.1f)\n",
+                        sessions, options->bodyBytes, pipelining ? "on" : "off", options->sinks,
+                        options->messages, median(ours), median(ourCpu), median(theirs),
+                        median(theirCpu), median(ours) / median(theirs),
+                        median(ourCpu) / median(theirCpu), options->rounds, median(load));
             std::fflush(stdout);
         }
-        const double ratio = median(ours) / median(theirs);
-        if (sessions > 1 && ratio < 0.8)
-            reached = false;
-        figures << QStringLiteral("%1 sessions %2 vs %3 msg/s (%4)")
-                       .arg(sessions)
-                       .arg(median(ours), 0, 'f', 0)
-                       .arg(median(theirs), 0, 'f', 0)
-                       .arg(ratio, 0, 'f', 2);
     }
-    sinkProcess.kill();
-    sinkProcess.waitForFinished();
-    std::printf("bench_smtp: cores=%d medians ours vs smtp-source: %s; target 0.8 at 4 and 16 %s\n",
-                cores, qPrintable(figures.join(QLatin1String("; "))),
-                reached ? "reached" : "NOT reached");
     return 0;
 }

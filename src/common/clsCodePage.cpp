@@ -230,19 +230,23 @@ std::optional<QByteArray> encode(QStringView text, const QString &charset)
     if (text.isEmpty())
         return QByteArray();
 
+    // A stateful charset writes its way back to its initial state only before
+    // a next character: an "A" is encoded behind the text and cut off again.
+    // (Encoded apart, as the encoder keeps its state: no copy of a long text.)
     const bool flush = isAsciiCompatible(name);
-    QString source = text.toString();
-    if (flush)
-        source += QLatin1Char('A');
-    QStringEncoder encoder(name.constData());
-    QByteArray bytes = encoder.encode(source);
-    if (encoder.hasError()) {
-        QStringEncoder again(name.constData());
-        bytes = again.encode(withUnmappableReplaced(source, name));
-    }
-    if (flush)
-        bytes.chop(1);
-    return bytes;
+    const auto encodeWhole = [&](QStringView source, bool *failed) {
+        QStringEncoder encoder(name.constData());
+        QByteArray bytes = encoder.encode(source);
+        if (flush) {
+            bytes += encoder.encode(u"A");
+            bytes.chop(1);
+        }
+        *failed = encoder.hasError();
+        return bytes;
+    };
+    bool failed = false;
+    const QByteArray bytes = encodeWhole(text, &failed);
+    return failed ? encodeWhole(withUnmappableReplaced(text, name), &failed) : bytes;
 }
 
 std::optional<QString> decode(QByteArrayView bytes, const QString &charset, bool *clean)

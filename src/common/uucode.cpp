@@ -275,17 +275,19 @@ QByteArray QuotedPrintableEncodeBytes(QByteArrayView bytes)
     // break included.
     constexpr qsizetype kMaxText = 75;
     const qsizetype size = bytes.size();
+    const char *in = bytes.data();
     const auto lineEndAt = [&](qsizetype i) {
-        return i == size || bytes[i] == '\n'
-               || (bytes[i] == '\r' && i + 1 < size && bytes[i + 1] == '\n');
+        return i == size || in[i] == '\n' || (in[i] == '\r' && i + 1 < size && in[i + 1] == '\n');
     };
-    QByteArray result;
-    result.reserve(size + size / 8 + 16);
+    // Written in place (a mass mailing encodes every message's body): room
+    // for every byte as a triplet and a soft break after every 25 of them.
+    QByteArray result(size * 3 + (size / 25 + 1) * 3, Qt::Uninitialized);
+    char *out = result.data();
     qsizetype lineLength = 0;
     for (qsizetype i = 0; i < size; ++i) {
-        const uchar byte = uchar(bytes[i]);
+        const uchar byte = uchar(in[i]);
         if (byte == '\n' || (byte == '\r' && lineEndAt(i))) {
-            result += char(byte);
+            *out++ = char(byte);
             if (byte == '\n')
                 lineLength = 0;
             continue;
@@ -295,15 +297,21 @@ QByteArray QuotedPrintableEncodeBytes(QByteArrayView bytes)
         const bool literal = isKeptInQuotedPrintable(byte) && !blankAtLineEnd;
         const qsizetype width = literal ? 1 : 3;
         if (lineLength + width > kMaxText) {
-            result += "=\r\n";
+            *out++ = '=';
+            *out++ = '\r';
+            *out++ = '\n';
             lineLength = 0;
         }
-        if (literal)
-            result += char(byte);
-        else
-            appendHexTriplet(result, byte);
+        if (literal) {
+            *out++ = char(byte);
+        } else {
+            *out++ = '=';
+            *out++ = kHexDigits[byte >> 4];
+            *out++ = kHexDigits[byte & 0x0F];
+        }
         lineLength += width;
     }
+    result.truncate(out - result.constData());
     return result;
 }
 

@@ -108,14 +108,15 @@ public:
         return {};
     }
 
-    // Accepts the MAIL FROM (when given, exactly that line), one RCPT TO and
-    // the DATA of a transaction sent without pipelining.
-    bool takeEnvelope(const QByteArray &mailFrom = "MAIL FROM:")
+    // Accepts the MAIL FROM, one RCPT TO and the DATA of a transaction sent
+    // without pipelining (the first two starting as given).
+    bool takeEnvelope(const QByteArray &mailFrom = "MAIL FROM:",
+                      const QByteArray &rcptTo = "RCPT TO:")
     {
         if (!hearLine().startsWith(mailFrom))
             return false;
         say("250 2.1.0 Ok\r\n");
-        if (!hearLine().startsWith("RCPT TO:"))
+        if (!hearLine().startsWith(rcptTo))
             return false;
         say("250 2.1.5 Ok\r\n");
         if (hearLine() != "DATA\r\n")

@@ -4,6 +4,7 @@
 #include "SmtpSession.h"
 #include "TestDataFolder.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMessageAuthenticationCode>
 #include <QThread>
@@ -69,6 +70,8 @@ private Q_SLOTS:
     void resetsAfterARefusedRecipientAndKeepsTheConnection();
     void writesTheNextEnvelopeBehindTheContent_data();
     void writesTheNextEnvelopeBehindTheContent();
+    void writesALargeMessageBeforeComposingTheNext_data();
+    void writesALargeMessageBeforeComposingTheNext();
     void endsAnAcceptedDataWithoutRecipientsEmpty();
     void logsOnWithEachMechanism_data();
     void logsOnWithEachMechanism();
@@ -271,6 +274,76 @@ void TestSmtpSession::writesTheNextEnvelopeBehindTheContent()
     server.say("221 Bye\r\n");
     QVERIFY(client.finished());
     QCOMPARE(first.code, firstVerdict.startsWith("250") ? 0 : 554);
+    QVERIFY2(second.ok(), qPrintable(second.text));
+}
+
+void TestSmtpSession::writesALargeMessageBeforeComposingTheNext_data()
+{
+    QTest::addColumn<bool>("pipelining");
+    QTest::newRow("pipelining") << true;
+    QTest::newRow("no pipelining") << false;
+}
+
+void TestSmtpSession::writesALargeMessageBeforeComposingTheNext()
+{
+    QFETCH(bool, pipelining);
+    // Over 64 KB of lines, the last one starting with a dot and without its line end.
+    QByteArray content = "Subject: large\r\n\r\n";
+    while (content.size() < 64 * 1024)
+        content += QByteArray(70, 'x') + "\r\n";
+    const QByteArray stuffed = content + "..last\r\n";
+    content += ".last";
+
+    ScriptedSmtpServer server;
+    std::atomic_bool contentHeard{false};
+    std::atomic_bool nextAsked{false};
+    bool heardBeforeAsked = false;
+    SmtpResult first, second;
+    const SmtpEnvelope next = envelope(QStringLiteral("carol@example.test"));
+    ClientThread client([&](SmtpSession &session) {
+        const SmtpServer at = serverAt(server.port());
+        first = session.send(at, envelope(), content, {}, SmtpSession::After::KeepOpen, [&] {
+            // Composing the next message must not hold this one back.
+            const QDeadlineTimer patience(3000);
+            while (!contentHeard && !patience.hasExpired())
+                QThread::msleep(5);
+            heardBeforeAsked = contentHeard;
+            nextAsked = true;
+            return &next;
+        });
+        second = session.send(at, next, kContent, {}, SmtpSession::After::Quit);
+    });
+    QVERIFY(server.accept());
+    QVERIFY(server.greet(pipelining ? QByteArrayList{"PIPELINING"} : QByteArrayList{}));
+    if (pipelining) {
+        const QByteArray group =
+            "MAIL FROM:<alice@example.test>\r\nRCPT TO:<bob@example.test>\r\nDATA\r\n";
+        QCOMPARE(server.hear(group.size()), group);
+        server.say("250 Ok\r\n250 Ok\r\n354 go\r\n");
+        QCOMPARE(server.hear(stuffed.size()), stuffed);
+        contentHeard = true;
+        // The end of data and the next envelope follow together.
+        const QByteArray ahead = ".\r\nMAIL FROM:<alice@example.test>\r\n"
+                                 "RCPT TO:<carol@example.test>\r\nDATA\r\n";
+        QCOMPARE(server.hear(ahead.size()), ahead);
+        server.say("250 queued\r\n250 Ok\r\n250 Ok\r\n354 go\r\n");
+    } else {
+        QVERIFY(server.takeEnvelope());
+        QCOMPARE(server.hear(stuffed.size() + 3), stuffed + ".\r\n");
+        contentHeard = true;
+        // The next message is composed while the server takes this one in.
+        QTRY_VERIFY(nextAsked.load());
+        server.say("250 queued\r\n");
+        QVERIFY(server.takeEnvelope("MAIL FROM:<alice@example.test>\r\n",
+                                    "RCPT TO:<carol@example.test>\r\n"));
+    }
+    QCOMPARE(server.hear(kContent.size() + 3), kContent + ".\r\n");
+    server.say("250 queued\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("QUIT\r\n"));
+    server.say("221 Bye\r\n");
+    QVERIFY(client.finished());
+    QVERIFY(heardBeforeAsked);
+    QVERIFY2(first.ok(), qPrintable(first.text));
     QVERIFY2(second.ok(), qPrintable(second.text));
 }
 

@@ -22,8 +22,14 @@ constexpr qint64 kQuitAnswerMs = 2000;
 constexpr qsizetype kMaxReplyBytes = 64 * 1024;
 constexpr char kMasked[] = "****";
 
-// The message in the form DATA needs: CR LF line ends, a "." doubled at the
-// start of a line, and the end-of-data line.
+// A message at least this long is written before the next one is composed,
+// so the server reads it meanwhile; a shorter one waits for that and goes out
+// in one write with the next envelope.
+constexpr qsizetype kWriteBeforeComposingBytes = 64 * 1024;
+constexpr char kEndOfData[] = ".\r\n";
+
+// The message in the form DATA needs: CR LF line ends and a "." doubled at
+// the start of a line (the end-of-data line is not added).
 QByteArray dataBlock(const QByteArray &content)
 {
     QByteArray out;
@@ -43,7 +49,6 @@ QByteArray dataBlock(const QByteArray &content)
             ++end;
         start = end + 1;
     }
-    out += ".\r\n";
     return out;
 }
 
@@ -221,6 +226,10 @@ bool SmtpSession::openOnce(const SmtpServer &server, bool tryStartTls, bool &ret
                  connecting == Wait::TimedOut);
         return false;
     }
+    // Each write is a whole command group or a message's content, which the
+    // server needs in full to answer: none may wait for an acknowledgement
+    // (Nagle).
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (server.tls == TlsMode::Implicit && handshake() != Wait::Ready)
         return false;
     if (m_socket->isEncrypted())
@@ -536,9 +545,8 @@ SmtpResult SmtpSession::transact(const SmtpEnvelope &envelope, const QByteArray 
     }
     if (dataReply.code == 354 && !refusal) {
         m_log.client(QStringLiteral("<message of %1 bytes>").arg(body.size()));
-        if (!writeAll(dataBlock(body)))
+        if (!writeContent(dataBlock(body), next))
             return m_failure;
-        announce(next);
         Reply finalReply;
         if (!read(finalReply, qMax(replySeconds(), m_server.dataReplySeconds)))
             return m_failure;
@@ -560,17 +568,41 @@ SmtpResult SmtpSession::transact(const SmtpEnvelope &envelope, const QByteArray 
     return result;
 }
 
-void SmtpSession::announce(const NextMessage &next)
+bool SmtpSession::writeContent(QByteArray data, const NextMessage &next)
 {
-    if (!next || !m_caps.pipelining || m_log.isOpen())
-        return;
+    // The end of data and the next envelope go out in one write, so the
+    // server reads them together and answers both in one write. Apart, its
+    // second answer would wait for this side's delayed acknowledgement of the
+    // first (the server's small writes are held back until then).
+    const bool mayAnnounce = next && m_caps.pipelining && !m_log.isOpen();
+    if (mayAnnounce && data.size() >= kWriteBeforeComposingBytes) {
+        if (!writeAll(data))
+            return false;
+        data.clear();
+    }
+    const std::optional<SmtpEnvelope> ahead = mayAnnounce ? nextEnvelope(next) : std::nullopt;
+    data += kEndOfData;
+    if (ahead)
+        data += commandBytes(envelopeCommands(*ahead) + QList<QByteArray>{"DATA"});
+    if (!writeAll(data))
+        return false;
+    m_announced = ahead;
+    // Without PIPELINING the next message is still composed while the server
+    // takes this one in.
+    if (next && !mayAnnounce)
+        next();
+    return true;
+}
+
+std::optional<SmtpEnvelope> SmtpSession::nextEnvelope(const NextMessage &next) const
+{
     // RFC 2920 lets the commands of the next transaction follow the content,
     // so the server answers both in one turn. (Not while a dialogue is being
     // logged: each message's log keeps its own commands.)
     const SmtpEnvelope *envelope = next();
-    if (envelope && envelope->problem().isEmpty() && (!envelope->eightBit || m_caps.eightBitMime)
-        && commands(envelopeCommands(*envelope) + QList<QByteArray>{"DATA"}))
-        m_announced = *envelope;
+    if (envelope && envelope->problem().isEmpty() && (!envelope->eightBit || m_caps.eightBitMime))
+        return *envelope;
+    return std::nullopt;
 }
 
 bool SmtpSession::resetTransaction()
@@ -595,6 +627,11 @@ bool SmtpSession::command(const QByteArray &line, const QString &shown)
 
 bool SmtpSession::commands(const QList<QByteArray> &lines)
 {
+    return writeAll(commandBytes(lines));
+}
+
+QByteArray SmtpSession::commandBytes(const QList<QByteArray> &lines)
+{
     QByteArray group;
     for (const QByteArray &line : lines) {
         const QString visible = QString::fromLatin1(line);
@@ -603,7 +640,7 @@ bool SmtpSession::commands(const QList<QByteArray> &lines)
             m_observer->commandSent(visible);
         group += line + "\r\n";
     }
-    return writeAll(group);
+    return group;
 }
 
 bool SmtpSession::writeAll(const QByteArray &bytes)

@@ -51,10 +51,12 @@ public:
     SmtpSession(const SmtpSession &) = delete;
     SmtpSession &operator=(const SmtpSession &) = delete;
 
-    // Asked once, after a message's content was written and while the server
-    // takes it in: the envelope of the message the caller will send next
-    // through this session, or nullptr. With PIPELINING its commands go out
-    // at once, and the next send() must then be for that envelope.
+    // Asked once per message, as its content goes out and before the server
+    // answers it (a large content is written first, a small one goes out
+    // with the next envelope): the envelope of the message the caller will
+    // send next through this session, or nullptr. With PIPELINING its
+    // commands follow the end of the content at once, and the next send()
+    // must then be for that envelope.
     using NextMessage = std::function<const SmtpEnvelope *()>;
     // The message again with its 8-bit text in a 7-bit transfer encoding,
     // asked for when the envelope says 8-bit and the server does not offer
@@ -115,13 +117,18 @@ private:
     SmtpResult transact(const SmtpEnvelope &envelope, const QByteArray &content,
                         const SevenBitForm &sevenBit, bool announced, const NextMessage &next,
                         bool &lostBeforeAnswer);
-    void announce(const NextMessage &next);
+    // Writes a message's content (dot-stuffed, without its end-of-data
+    // line) and the end of data, and asks for the next message.
+    bool writeContent(QByteArray data, const NextMessage &next);
+    std::optional<SmtpEnvelope> nextEnvelope(const NextMessage &next) const;
     bool resetTransaction();
     bool staleConnection();
     void drop();
 
     bool command(const QByteArray &line, const QString &shown = QString());
     bool commands(const QList<QByteArray> &lines);
+    // The lines as one group of bytes to write, logged and told as sent.
+    QByteArray commandBytes(const QList<QByteArray> &lines);
     bool writeAll(const QByteArray &bytes);
     qint64 unwrittenBytes() const;
     // Waits for the server's reply the account's time-out, or `seconds`.
