@@ -603,7 +603,9 @@ void frmReceiveMail::wireFolderTree()
                                  [this] { return SelectedIds(); },
                                  [this](const QStringList &ids) { m_list->RemoveIds(ids); },
                                  [this] { return m_list->rowCount(); },
-                                 [this] { m_messageView->Clear(); }},
+                                 [this] {
+                                     m_messageView->Clear();
+                                 }},
         this);
 }
 
@@ -619,8 +621,7 @@ void frmReceiveMail::wireCommands()
             },
             [this](const QStringList &ids) { m_list->RemoveIds(ids); },
             [this](const QString &id, const QString &status) { m_list->SetOutcome(id, status); },
-            [this] { m_messageView->Clear(); },
-            [this] { return m_messageView->Html(); },
+            [this] { m_messageView->Clear(); }, [this] { return m_messageView->Html(); },
             [this] {
                 close();
             }});
