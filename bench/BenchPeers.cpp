@@ -208,6 +208,18 @@ double median(QList<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+QByteArray receivedMessage(int n)
+{
+    QByteArray body;
+    while (body.size() < 3800)
+        body += "Dear reader, this is line " + QByteArray::number(body.size())
+                + " of a bench message with some ordinary text in it.\r\n";
+    return "From: Bench Sender <sender@example.test>\r\nTo: reader@example.test\r\n"
+           "Date: Sun, 13 Dec 2026 10:00:00 +0000\r\nSubject: bench message "
+           + QByteArray::number(n) + "\r\nMessage-ID: <" + QByteArray::number(n)
+           + "@bench.test>\r\n\r\n" + body;
+}
+
 qint64 statusKb(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));

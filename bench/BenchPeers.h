@@ -78,6 +78,9 @@ std::optional<SendOptions> parseSendOptions(const QStringList &arguments,
 
 double median(QList<double> values);
 
+// A received message of about 4 KB, numbered in its subject and id.
+QByteArray receivedMessage(int n);
+
 // A figure of /proc/self/status in kB, such as "VmRSS:" or "VmHWM:"; 0 when
 // it cannot be read.
 qint64 statusKb(const char *field);

@@ -16,6 +16,7 @@
 // (ratio R); loadMails 10k C ms, 100k D ms (ratio S); E bytes a message".
 #include "AppPaths.h"
 #include "ApplicationDatabase.h"
+#include "BenchPeers.h"
 #include "MailListModel.h"
 #include "MailStore.h"
 #include "ReceivedMailValues.h"
@@ -33,23 +34,11 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 constexpr int kRounds = 3;
-
-QByteArray message(int n)
-{
-    QByteArray body;
-    while (body.size() < 3700)
-        body += "Dear reader, this is line " + QByteArray::number(body.size())
-                + " of a bench message with some ordinary text in it.\r\n";
-    return "From: Bench Sender <sender@example.test>\r\nTo: reader@example.test\r\n"
-           "Date: Sun, 13 Dec 2026 10:00:00 +0000\r\nSubject: bench message "
-           + QByteArray::number(n) + "\r\n\r\n" + body;
-}
 
 // The resident set, in bytes.
 qint64 residentBytes()
@@ -59,12 +48,6 @@ qint64 residentBytes()
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.value(1).toLongLong() * 4096;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
 }
 
 struct Figures
@@ -80,13 +63,14 @@ bool fillStore(const QString &path, int count)
     MailStore store;
     if (store.Open(path) != MailStore::Ok || store.CreateFolder(QStringLiteral("Inbox")))
         return false;
-    const QByteArray raw = message(0);
+    const QByteArray raw = BenchPeers::receivedMessage(0);
     const MailStoreEntry entry = ReceivedMailValues::SummarizeMessage(raw);
     for (int n = 1; n <= count; ++n) {
         MailStoreEntry numbered = entry;
         numbered.id = QStringLiteral("bench-%1").arg(n);
         numbered.subject = QStringLiteral("bench message %1").arg(n);
-        if (store.AddMessage(QStringLiteral("Inbox"), message(n), numbered) != MailStore::Ok)
+        if (store.AddMessage(QStringLiteral("Inbox"), BenchPeers::receivedMessage(n), numbered)
+            != MailStore::Ok)
             return false;
     }
     return true;
@@ -169,7 +153,8 @@ int main(int argc, char *argv[])
             reload << figures.reloadMs;
             bytes << figures.bytesPerMessage;
         }
-        results << Figures{median(index), median(load), median(reload), median(bytes)};
+        results << Figures{BenchPeers::median(index), BenchPeers::median(load),
+                           BenchPeers::median(reload), BenchPeers::median(bytes)};
     }
     QDir(mailbox).removeRecursively();
     const auto ratio = [&](double Figures::*figure) {

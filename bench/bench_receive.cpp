@@ -46,18 +46,6 @@ public:
     void SubscribeToDB(const QString &, const QString &, qint16) override {}
 };
 
-QByteArray message(int n)
-{
-    QByteArray body;
-    while (body.size() < 3800)
-        body += "Dear reader, this is line " + QByteArray::number(body.size())
-                + " of a bench message with some ordinary text in it.\r\n";
-    return "From: Bench Sender <sender@example.test>\r\nTo: reader@example.test\r\n"
-           "Date: Sun, 13 Dec 2026 10:00:00 +0000\r\nSubject: bench message "
-           + QByteArray::number(n) + "\r\nMessage-ID: <" + QByteArray::number(n)
-           + "@bench.test>\r\n\r\n" + body;
-}
-
 double sessionRate(quint16 port)
 {
     QTemporaryDir store;
@@ -146,7 +134,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     for (int n = 1; n <= g_messages; ++n) {
-        if (!server.addMessage(message(n))) {
+        if (!server.addMessage(BenchPeers::receivedMessage(n))) {
             std::fprintf(stderr, "cannot write the maildir\n");
             return 1;
         }
