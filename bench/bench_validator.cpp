@@ -114,19 +114,17 @@ int main(int argc, char **argv)
     }
     QTemporaryDir dir;
     QProcess dns;
-    QProcess sink;
+    BenchPeers::Sinks sink;
     const quint16 dnsPort = startDns(dns, dnsmasq, dir);
-    const quint16 sinkPort = BenchPeers::startSink(sink, sinkProgram);
-    if (dnsPort == 0 || sinkPort == 0)
+    if (dnsPort == 0 || !sink.start(sinkProgram, 1, true))
         return 1;
+    const quint16 sinkPort = sink.port();
 
     const double parallel = runOnce(50, kAddresses, dnsPort, sinkPort);
     const double single = runOnce(1, kAddresses / 10, dnsPort, sinkPort);
     std::printf("validator 50 probes: %.1f addresses/s, 1 probe: %.1f addresses/s, ratio %.1f\n",
                 parallel, single, parallel / single);
     dns.kill();
-    sink.kill();
     dns.waitForFinished();
-    sink.waitForFinished();
     return 0;
 }
