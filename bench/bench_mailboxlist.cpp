@@ -18,6 +18,7 @@
 #include "ApplicationDatabase.h"
 #include "BenchPeers.h"
 #include "MailListModel.h"
+#include "MailListView.h"
 #include "MailStore.h"
 #include "ReceivedMailValues.h"
 #include "ReceivedTextFiles.h"
@@ -32,7 +33,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTreeView>
 
 #include <cstdio>
 

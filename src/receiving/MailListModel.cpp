@@ -126,8 +126,14 @@ const QHash<QString, qint32> &MailListModel::ids() const
 
 int MailListModel::RowOf(const QString &id) const
 {
-    const auto found = ids().constFind(id);
-    return found == ids().cend() ? -1 : int(m_order.indexOf(*found));
+    // A scan in shown order: the row asked for is mostly near the top (the
+    // first row after a load, a row just added), and showing a folder's
+    // first message needs no map of all its ids.
+    for (qsizetype row = 0; row < m_order.size(); ++row) {
+        if (entryOf(m_order.at(row)).id == id)
+            return int(row);
+    }
+    return -1;
 }
 
 QString MailListModel::IdAt(int row) const
@@ -309,8 +315,10 @@ void MailListModel::sort(int column, Qt::SortOrder order)
             textOf(left, column).compare(textOf(right, column), Qt::CaseInsensitive);
         return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
     };
-    // A folder's load sorts by the Status column, empty for stored rows: in
-    // order already, it costs one look at each row.
+    // A folder's load sorts by the Status column, which no stored row has
+    // until a command writes it: every row is equal and keeps its place.
+    if (column == Status && m_added.isEmpty() && m_outcomes.isEmpty())
+        return;
     if (std::is_sorted(m_order.cbegin(), m_order.cend(), before))
         return;
     const QModelIndexList persistent = persistentIndexList();

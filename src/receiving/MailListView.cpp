@@ -2,22 +2,34 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QStyle>
 
 MailListView::MailListView(QWidget *parent)
-    : QTreeView(parent)
+    : QTableView(parent)
 {
-    setRootIsDecorated(false);
-    setUniformRowHeights(true); // a million rows lay out without measuring each
+    setShowGrid(false);
+    setWordWrap(false);
     setAlternatingRowColors(true);
+    // Tab leaves the list, as it leaves the other controls.
+    setTabKeyNavigation(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    const int iconHeight = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    const int tickHeight = style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this);
+    verticalHeader()->setDefaultSectionSize(
+        qMax(fontMetrics().height(), qMax(iconHeight, tickHeight)) + 4);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setAllColumnsShowFocus(true);
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
-    connect(this, &QTreeView::clicked, this, [this](const QModelIndex &index) {
+    connect(this, &QTableView::clicked, this, [this](const QModelIndex &index) {
         if (!m_bShiftKey)
             Q_EMIT ItemClick(index.row());
     });
@@ -27,7 +39,7 @@ void MailListView::keyPressEvent(QKeyEvent *event)
 {
     m_bShiftKey = event->modifiers() == Qt::ShiftModifier;
     const QModelIndex before = currentIndex();
-    QTreeView::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
     const QModelIndex after = currentIndex();
     if (after.isValid() && after.row() != before.row() && !m_bShiftKey)
         Q_EMIT ItemClick(after.row());
@@ -36,7 +48,7 @@ void MailListView::keyPressEvent(QKeyEvent *event)
 void MailListView::keyReleaseEvent(QKeyEvent *event)
 {
     m_bShiftKey = false;
-    QTreeView::keyReleaseEvent(event);
+    QTableView::keyReleaseEvent(event);
 }
 
 void MailListView::mousePressEvent(QMouseEvent *event)
@@ -44,7 +56,7 @@ void MailListView::mousePressEvent(QMouseEvent *event)
     m_bMouseDown = true;
     m_pressPos = event->position().toPoint();
     Q_EMIT MousePressed();
-    QTreeView::mousePressEvent(event);
+    QTableView::mousePressEvent(event);
 }
 
 void MailListView::mouseMoveEvent(QMouseEvent *event)
@@ -59,13 +71,13 @@ void MailListView::mouseMoveEvent(QMouseEvent *event)
             startDrag(Qt::MoveAction);
         return;
     }
-    QTreeView::mouseMoveEvent(event);
+    QTableView::mouseMoveEvent(event);
 }
 
 void MailListView::mouseReleaseEvent(QMouseEvent *event)
 {
     m_bMouseDown = false;
-    QTreeView::mouseReleaseEvent(event);
+    QTableView::mouseReleaseEvent(event);
     if (event->button() == Qt::RightButton)
         Q_EMIT PopupRequested(event->globalPosition().toPoint());
 }

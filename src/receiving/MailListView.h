@@ -1,13 +1,17 @@
 #pragma once
 
 #include <QPoint>
-#include <QTreeView>
+#include <QTableView>
 
 // The view of the mailbox's message list. It tells a click on a row (or a
 // move to a row by key) that is not part of a Shift selection, starts the
 // drag of the selected rows towards the folder tree, and asks for the
 // pop-up menu when the right button is released over it.
-class MailListView : public QTreeView
+//
+// A table view with rows of one fixed height: it lays out no row until it is
+// shown, so a folder of a million messages opens as fast as a small one (a
+// tree view walks every row on each reset).
+class MailListView : public QTableView
 {
     Q_OBJECT
 

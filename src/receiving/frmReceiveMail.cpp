@@ -124,20 +124,19 @@ void frmReceiveMail::buildWindow()
     trwMailFolder->setAccessibleName(QStringLiteral("Mail folders"));
 
     m_list = new MailListModel(this);
-    auto *list = new MailListView;
-    lvwMailList = list;
+    lvwMailList = new MailListView;
     lvwMailList->setObjectName(QStringLiteral("lvwMailList"));
     lvwMailList->setAccessibleName(QStringLiteral("Messages"));
     lvwMailList->setModel(m_list);
-    lvwMailList->header()->setSectionsClickable(true);
-    lvwMailList->header()->setSortIndicatorShown(true);
-    connect(lvwMailList->header(), &QHeaderView::sectionClicked, this,
+    lvwMailList->horizontalHeader()->setSectionsClickable(true);
+    lvwMailList->horizontalHeader()->setSortIndicatorShown(true);
+    connect(lvwMailList->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &frmReceiveMail::lvwMailList_ColumnClick);
     connect(m_list, &MailListModel::RowTicked, this, &frmReceiveMail::lvwMailList_ItemCheck);
-    connect(list, &MailListView::ItemClick, this, &frmReceiveMail::showRow);
-    connect(list, &MailListView::MousePressed, this, &frmReceiveMail::lvwMailList_MouseDown);
+    connect(lvwMailList, &MailListView::ItemClick, this, &frmReceiveMail::showRow);
+    connect(lvwMailList, &MailListView::MousePressed, this, &frmReceiveMail::lvwMailList_MouseDown);
     buildPopupMenu();
-    connect(list, &MailListView::PopupRequested, mnuPopup,
+    connect(lvwMailList, &MailListView::PopupRequested, mnuPopup,
             [this](const QPoint &at) { mnuPopup->popup(at); });
 
     webHTMLMsg = new QWidget;
@@ -296,7 +295,7 @@ bool frmReceiveMail::Form_Load()
     step = QStringLiteral("debug point 7");
     m_sortColumn = MailListModel::Status;
     m_sortOrder = Qt::AscendingOrder;
-    lvwMailList->header()->setSortIndicator(m_sortColumn, m_sortOrder);
+    lvwMailList->horizontalHeader()->setSortIndicator(m_sortColumn, m_sortOrder);
 
     step = QStringLiteral("debug point 12");
     // A session of another window may be writing the protocol log now.
@@ -507,7 +506,7 @@ void frmReceiveMail::lvwMailList_ColumnClick(int column)
     // The order flips on every click, whichever column was sorted before.
     m_sortColumn = column;
     m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-    lvwMailList->header()->setSortIndicator(m_sortColumn, m_sortOrder);
+    lvwMailList->horizontalHeader()->setSortIndicator(m_sortColumn, m_sortOrder);
     m_list->sort(m_sortColumn, m_sortOrder);
 }
 
@@ -665,7 +664,7 @@ void frmReceiveMail::wireMessageView()
     // A row reached with Shift held shows its captions only.
     connect(lvwMailList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
-                if (current.isValid() && static_cast<MailListView *>(lvwMailList)->ShiftKey())
+                if (current.isValid() && lvwMailList->ShiftKey())
                     showCaptions(current.row());
             });
 }

@@ -17,7 +17,7 @@ class QLabel;
 class QMenu;
 class QSplitter;
 class QToolBar;
-class QTreeView;
+class MailListView;
 class QTreeWidget;
 class MailFolderTree;
 class MailListModel;
@@ -90,7 +90,7 @@ public:
     QTimer *tmrstart = nullptr;
     QToolBar *tlbReceivedMail = nullptr;
     QTreeWidget *trwMailFolder = nullptr;
-    QTreeView *lvwMailList = nullptr;
+    MailListView *lvwMailList = nullptr;
     QWidget *webHTMLMsg = nullptr;
     QLabel *StatusBar1Panel1 = nullptr;
     QLabel *StatusBar1Panel2 = nullptr;

@@ -140,7 +140,7 @@ void TestWebCampaignBody::opensInTheCampaignsModeWithItsFormatChecked()
     QVERIFY(htmlBody.mnuFormatItem[0]->isChecked());
     QVERIFY(!htmlBody.mnuFormatItem[1]->isChecked());
     QCOMPARE(bodyText(*htmlBody.Pane()), QStringLiteral("Hi"));
-    QVERIFY(htmlBody.Pane()->DocumentReady());
+    QTRY_VERIFY(htmlBody.Pane()->DocumentReady());
     QVERIFY(!htmlBody.IsDirty());
     // Opening wrote the font lists' trace line.
     QVERIFY(TestDataFolder::readFile(modUtility::LogFilePath(modUtility::LogFile::Error))

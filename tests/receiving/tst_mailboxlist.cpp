@@ -5,6 +5,7 @@
 #include "FakeReceiveClient.h"
 #include "LogLines.h"
 #include "MailListModel.h"
+#include "MailListView.h"
 #include "MailStore.h"
 #include "MailboxLayout.h"
 #include "MessageViewPane.h"
@@ -27,7 +28,6 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QSpontaneKeyEvent>
-#include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -129,7 +129,7 @@ frmReceiveMail *TestMailboxList::openWindow(bool receive, qint16 action)
 
 void TestMailboxList::clickHeader(frmReceiveMail *window, int column)
 {
-    QHeaderView *header = window->lvwMailList->header();
+    QHeaderView *header = window->lvwMailList->horizontalHeader();
     const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
 }
@@ -261,13 +261,14 @@ void TestMailboxList::columnClicksFlipTheOrder()
     // Sorted by Status ascending at load: the first click on Date descends.
     clickHeader(window, MailListModel::Date);
     QCOMPARE(shownIds(list), (QStringList{"m1", "m2", "m0"}));
-    QCOMPARE(window->lvwMailList->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(window->lvwMailList->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
     clickHeader(window, MailListModel::Date);
     QCOMPARE(shownIds(list), (QStringList{"m0", "m2", "m1"}));
     // Another column flips the order too.
     clickHeader(window, MailListModel::Subject);
     QCOMPARE(shownIds(list), (QStringList{"m2", "m1", "m0"}));
-    QCOMPARE(window->lvwMailList->header()->sortIndicatorSection(), int(MailListModel::Subject));
+    QCOMPARE(window->lvwMailList->horizontalHeader()->sortIndicatorSection(),
+             int(MailListModel::Subject));
 }
 
 void TestMailboxList::sessionRowsAndTheirReload()
@@ -330,7 +331,7 @@ void TestMailboxList::mouseAndKeys()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QSignalSpy clicked(window, &frmReceiveMail::MailClicked);
-    QTreeView *view = window->lvwMailList;
+    MailListView *view = window->lvwMailList;
     const QPoint second = view->visualRect(window->MailList()->index(1, 2)).center();
 
     // A press takes the tree's selected folder; the mailbox's root is none.
@@ -406,7 +407,7 @@ void TestMailboxList::panesFollowTheWindow()
     frmReceiveMail *window = openWindow();
     QVERIFY(window->Form_Load());
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QTreeView *view = window->lvwMailList;
+    MailListView *view = window->lvwMailList;
     const int statusWidth = view->columnWidth(MailListModel::Status);
     window->resize(size);
     QTest::qWait(20);

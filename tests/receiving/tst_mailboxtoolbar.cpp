@@ -4,6 +4,7 @@
 // through to the server.
 #include "FakeReceiveClient.h"
 #include "MailListModel.h"
+#include "MailListView.h"
 #include "MailStore.h"
 #include "ReceiveWindowFixture.h"
 #include "WebEngineTest.h"
@@ -12,7 +13,6 @@
 #include <QAction>
 #include <QMimeData>
 #include <QToolBar>
-#include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
 

@@ -151,6 +151,10 @@ void TestMailListModel::sortsStablyAndKeepsTheSelection()
     model.SetEntries({entry("a"), entry("b"), entry("c")});
     model.sort(MailListModel::Status, Qt::AscendingOrder);
     QCOMPARE(shownIds(model), (QStringList{"c", "b", "a"}));
+    // Once a command writes a row's Status, the column sorts.
+    model.SetOutcome(QStringLiteral("a"), QStringLiteral("Removed"));
+    model.sort(MailListModel::Status, Qt::DescendingOrder);
+    QCOMPARE(shownIds(model), (QStringList{"a", "c", "b"}));
 }
 
 void TestMailListModel::tickCommands()

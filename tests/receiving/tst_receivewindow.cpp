@@ -4,6 +4,7 @@
 // texts, errors and closing.
 #include "FakeReceiveClient.h"
 #include "LogFiles.h"
+#include "MailListView.h"
 #include "MailStore.h"
 #include "ReceiveWindowFixture.h"
 #include "SavePreferences.h"
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolBar>
-#include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
 
