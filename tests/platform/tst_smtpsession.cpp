@@ -280,19 +280,28 @@ void TestSmtpSession::writesTheNextEnvelopeBehindTheContent()
 void TestSmtpSession::writesALargeMessageBeforeComposingTheNext_data()
 {
     QTest::addColumn<bool>("pipelining");
-    QTest::newRow("pipelining") << true;
-    QTest::newRow("no pipelining") << false;
+    // A last line starting with a dot and without its line end, or a content
+    // that goes as it stands.
+    QTest::addColumn<bool>("stuffing");
+    QTest::newRow("pipelining, stuffed") << true << true;
+    QTest::newRow("pipelining, as it stands") << true << false;
+    QTest::newRow("no pipelining, stuffed") << false << true;
+    QTest::newRow("no pipelining, as it stands") << false << false;
 }
 
 void TestSmtpSession::writesALargeMessageBeforeComposingTheNext()
 {
     QFETCH(bool, pipelining);
-    // Over 64 KB of lines, the last one starting with a dot and without its line end.
+    QFETCH(bool, stuffing);
+    // Over 64 KB of lines.
     QByteArray content = "Subject: large\r\n\r\n";
     while (content.size() < 64 * 1024)
         content += QByteArray(70, 'x') + "\r\n";
-    const QByteArray stuffed = content + "..last\r\n";
-    content += ".last";
+    QByteArray stuffed = content;
+    if (stuffing) {
+        stuffed += "..last\r\n";
+        content += ".last";
+    }
 
     ScriptedSmtpServer server;
     std::atomic_bool contentHeard{false};

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -61,18 +62,47 @@ void syncFolder(const QString &path)
 void syncFolder(const QString &) {}
 #endif
 
+#ifdef Q_OS_UNIX
+// The bytes in a new file, straight through the system: a session writes a
+// file for every message it receives, and a QFile asks the file system more
+// than the write needs.
+bool writeFile(const QString &path, const QByteArray &bytes, bool sync)
+{
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    bool written = true;
+    while (left > 0) {
+        const ssize_t done = ::write(fd, data, size_t(left));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0) {
+            written = false;
+            break;
+        }
+        data += done;
+        left -= done;
+    }
+    if (written && sync)
+        written = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && written;
+}
+#else
+bool writeFile(const QString &path, const QByteArray &bytes, bool)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+           && file.write(bytes) == bytes.size() && file.flush();
+}
+#endif
+
 bool writeWhole(const QString &path, const QByteArray &bytes, bool sync)
 {
     const QString temporary = path + kTemporarySuffix;
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    bool written = file.write(bytes) == bytes.size() && file.flush();
-#ifdef Q_OS_UNIX
-    if (written && sync)
-        written = ::fsync(file.handle()) == 0;
-#endif
-    file.close();
+    const bool written = writeFile(temporary, bytes, sync);
     std::error_code error;
     if (written)
         std::filesystem::rename(QFile::encodeName(temporary).toStdString(),

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace {
 
@@ -28,10 +29,34 @@ constexpr char kMasked[] = "****";
 constexpr qsizetype kWriteBeforeComposingBytes = 64 * 1024;
 constexpr char kEndOfData[] = ".\r\n";
 
+// Whether every line of the content, its last one included, ends with
+// CR LF and none starts with ".": the form DATA needs already.
+bool isDataForm(const QByteArray &content)
+{
+    if (!content.endsWith("\r\n") || content.startsWith('.'))
+        return false;
+    const char *const begin = content.constData();
+    const char *const end = begin + content.size();
+    for (const char *at = begin; (at = static_cast<const char *>(std::memchr(at, '\n', end - at)));
+         ++at) {
+        if (at == begin || at[-1] != '\r' || (at + 1 < end && at[1] == '.'))
+            return false;
+    }
+    for (const char *at = begin; (at = static_cast<const char *>(std::memchr(at, '\r', end - at)));
+         ++at) {
+        if (at + 1 == end || at[1] != '\n')
+            return false;
+    }
+    return true;
+}
+
 // The message in the form DATA needs: CR LF line ends and a "." doubled at
-// the start of a line (the end-of-data line is not added).
+// the start of a line (the end-of-data line is not added). A content in that
+// form already is shared, not copied: a large message is one copy less.
 QByteArray dataBlock(const QByteArray &content)
 {
+    if (isDataForm(content))
+        return content;
     QByteArray out;
     out.reserve(content.size() + content.size() / 32 + 8);
     const char *text = content.constData();
@@ -574,8 +599,11 @@ bool SmtpSession::writeContent(QByteArray data, const NextMessage &next)
     // server reads them together and answers both in one write. Apart, its
     // second answer would wait for this side's delayed acknowledgement of the
     // first (the server's small writes are held back until then).
+    // A large content goes out on its own, before the next message is
+    // composed, so the server reads it meanwhile (and it is not copied to
+    // have the end of data added).
     const bool mayAnnounce = next && m_caps.pipelining && !m_log.isOpen();
-    if (mayAnnounce && data.size() >= kWriteBeforeComposingBytes) {
+    if (data.size() >= kWriteBeforeComposingBytes) {
         if (!writeAll(data))
             return false;
         data.clear();
