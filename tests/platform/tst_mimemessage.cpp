@@ -77,6 +77,8 @@ private Q_SLOTS:
     void readsAnAlternativeMessageWithAnInlinePicture();
     void decodesADeclaredCharsetAndSavesSafeNames();
     void loadsAHeaderAlone();
+    void endsTheHeaderAtTheFirstEmptyLine_data();
+    void endsTheHeaderAtTheFirstEmptyLine();
     void editsTheHeaderAndKeepsTheBodyBytes();
     void parsesDates_data();
     void parsesDates();
@@ -155,6 +157,30 @@ void TestMimeMessage::loadsAHeaderAlone()
     QCOMPARE(message.RawText(),
              QByteArray("From: a@example.test\r\nSubject: only\r\n\tthe header\r\nX-Seen: 1\r\n"));
     QCOMPARE(message.HeaderValue(QStringLiteral("x-seen")), QStringLiteral("1"));
+}
+
+void TestMimeMessage::endsTheHeaderAtTheFirstEmptyLine_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("header");
+    QTest::newRow("CR LF") << QByteArray("A: 1\r\nB: 2\r\n\r\nC: body\r\n\r\n") << "A: 1\r\nB: 2";
+    QTest::newRow("LF") << QByteArray("A: 1\nB: 2\n\nC: body\n") << "A: 1\nB: 2";
+    QTest::newRow("LF, then CR LF") << QByteArray("A: 1\nB: 2\r\n\r\nC: body") << "A: 1\nB: 2";
+    // A CR LF line after a bare LF is no empty line: all of it is header.
+    QTest::newRow("LF, CR LF") << QByteArray("A: 1\n\r\nC: 3") << "A: 1\n\r\nC: 3";
+    QTest::newRow("no header") << QByteArray("\r\nC: body") << QString();
+}
+
+void TestMimeMessage::endsTheHeaderAtTheFirstEmptyLine()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, header);
+    MimeMessage message;
+    message.LoadText(text);
+    QCOMPARE(message.HeaderText(), header);
+    // A field of the body is not the message's.
+    QCOMPARE(message.HeaderValue(QStringLiteral("c")),
+             header.contains(u'C') ? QStringLiteral("3") : QString());
 }
 
 void TestMimeMessage::editsTheHeaderAndKeepsTheBodyBytes()

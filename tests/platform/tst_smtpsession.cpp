@@ -329,11 +329,12 @@ void TestSmtpSession::writesALargeMessageBeforeComposingTheNext()
             "MAIL FROM:<alice@example.test>\r\nRCPT TO:<bob@example.test>\r\nDATA\r\n";
         QCOMPARE(server.hear(group.size()), group);
         server.say("250 Ok\r\n250 Ok\r\n354 go\r\n");
-        QCOMPARE(server.hear(stuffed.size()), stuffed);
+        // The end of data comes before the next message is composed, its
+        // envelope after.
+        QCOMPARE(server.hear(stuffed.size() + 3), stuffed + ".\r\n");
         contentHeard = true;
-        // The end of data and the next envelope follow together.
-        const QByteArray ahead = ".\r\nMAIL FROM:<alice@example.test>\r\n"
-                                 "RCPT TO:<carol@example.test>\r\nDATA\r\n";
+        const QByteArray ahead =
+            "MAIL FROM:<alice@example.test>\r\nRCPT TO:<carol@example.test>\r\nDATA\r\n";
         QCOMPARE(server.hear(ahead.size()), ahead);
         server.say("250 queued\r\n250 Ok\r\n250 Ok\r\n354 go\r\n");
     } else {

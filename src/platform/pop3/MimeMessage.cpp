@@ -96,6 +96,32 @@ bool isBodyCandidate(GMimeObject *object)
     return !g_mime_part_is_attachment(part) && !g_mime_part_get_filename(part);
 }
 
+// Calls `visit` with each line of a header block, its line end included,
+// until it returns false. No line is copied: a session looks up headers
+// of every message it receives.
+template<typename Visit> void forEachLine(QByteArrayView block, Visit visit)
+{
+    for (qsizetype start = 0; start < block.size();) {
+        const qsizetype lf = block.indexOf('\n', start);
+        const qsizetype next = lf < 0 ? block.size() : lf + 1;
+        if (!visit(block.sliced(start, next - start)))
+            return;
+        start = next;
+    }
+}
+
+bool isFolded(QByteArrayView line)
+{
+    return line.startsWith(' ') || line.startsWith('\t');
+}
+
+// Whether a line opens the field `wanted` (its name in lower case and ":").
+bool opensField(QByteArrayView line, QByteArrayView wanted)
+{
+    return !isFolded(line) && line.size() >= wanted.size()
+           && line.first(wanted.size()).compare(wanted, Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 struct MimeMessage::Parsed
@@ -224,16 +250,19 @@ void MimeMessage::parse()
 qsizetype MimeMessage::headerEnd() const
 {
     // The header block ends before the first empty line; a header alone
-    // has none.
-    const qsizetype crlf = m_raw.indexOf("\r\n\r\n");
-    const qsizetype lf = m_raw.indexOf("\n\n");
+    // has none. One pass: a message has no "\n\n" in CR LF text, and
+    // looking for it read the whole message every time.
     if (m_raw.startsWith("\r\n") || m_raw.startsWith('\n'))
         return 0;
-    if (crlf >= 0 && (lf < 0 || crlf < lf))
-        return crlf + 2;
-    if (lf >= 0)
-        return lf + 1;
-    return m_raw.size();
+    const qsizetype size = m_raw.size();
+    for (qsizetype lf = m_raw.indexOf('\n'); lf >= 0; lf = m_raw.indexOf('\n', lf + 1)) {
+        if (lf + 1 < size && m_raw[lf + 1] == '\n')
+            return lf + 1;
+        if (lf > 0 && m_raw[lf - 1] == '\r' && lf + 2 < size && m_raw[lf + 1] == '\r'
+            && m_raw[lf + 2] == '\n')
+            return lf + 1;
+    }
+    return size;
 }
 
 QByteArray MimeMessage::lineBreak() const
@@ -263,20 +292,17 @@ void MimeMessage::RemoveHeader(const QString &name)
     const QByteArray wanted = name.toUtf8().toLower() + ':';
     const qsizetype end = headerEnd();
     QByteArray header;
+    header.reserve(end);
     bool dropping = false;
     bool dropped = false;
-    for (qsizetype start = 0; start < end;) {
-        qsizetype next = m_raw.indexOf('\n', start);
-        next = next < 0 || next >= end ? end : next + 1;
-        const QByteArray line = m_raw.mid(start, next - start);
-        const bool folded = line.startsWith(' ') || line.startsWith('\t');
-        if (!folded)
-            dropping = line.toLower().startsWith(wanted);
+    forEachLine(QByteArrayView(m_raw).first(end), [&](QByteArrayView line) {
+        if (!isFolded(line))
+            dropping = opensField(line, wanted);
         if (!dropping)
             header += line;
         dropped = dropped || dropping;
-        start = next;
-    }
+        return true;
+    });
     // Parsing again is the dearest step of receiving a message: an absent
     // header leaves the text, and so the parse, as it was.
     if (!dropped)
@@ -288,25 +314,23 @@ void MimeMessage::RemoveHeader(const QString &name)
 QString MimeMessage::HeaderValue(const QString &name) const
 {
     const QByteArray wanted = name.toUtf8().toLower() + ':';
-    const QByteArray header = m_raw.left(headerEnd());
     QByteArray value;
     bool found = false;
-    for (const QByteArray &rawLine : header.split('\n')) {
-        QByteArray line = rawLine;
+    forEachLine(QByteArrayView(m_raw).first(headerEnd()), [&](QByteArrayView line) {
+        if (line.endsWith('\n'))
+            line.chop(1);
         if (line.endsWith('\r'))
             line.chop(1);
-        const bool folded = line.startsWith(' ') || line.startsWith('\t');
         if (found) {
-            if (!folded)
-                break;
+            if (!isFolded(line))
+                return false;
             value += line;
-            continue;
-        }
-        if (!folded && line.toLower().startsWith(wanted)) {
+        } else if (opensField(line, wanted)) {
             found = true;
-            value = line.mid(wanted.size());
+            value = line.sliced(wanted.size()).toByteArray();
         }
-    }
+        return true;
+    });
     return textOf(value.trimmed());
 }
 

@@ -599,20 +599,22 @@ bool SmtpSession::writeContent(QByteArray data, const NextMessage &next)
     // server reads them together and answers both in one write. Apart, its
     // second answer would wait for this side's delayed acknowledgement of the
     // first (the server's small writes are held back until then).
-    // A large content goes out on its own, before the next message is
-    // composed, so the server reads it meanwhile (and it is not copied to
-    // have the end of data added).
+    // A large content and its end of data go out before the next message is
+    // composed, so the server takes them in and answers meanwhile (and the
+    // content is not copied to have the end of data added); its next
+    // envelope follows once composed.
     const bool mayAnnounce = next && m_caps.pipelining && !m_log.isOpen();
     if (data.size() >= kWriteBeforeComposingBytes) {
-        if (!writeAll(data))
+        if (!writeAll(data) || !writeAll(kEndOfData))
             return false;
         data.clear();
+    } else {
+        data += kEndOfData;
     }
     const std::optional<SmtpEnvelope> ahead = mayAnnounce ? nextEnvelope(next) : std::nullopt;
-    data += kEndOfData;
     if (ahead)
         data += commandBytes(envelopeCommands(*ahead) + QList<QByteArray>{"DATA"});
-    if (!writeAll(data))
+    if (!data.isEmpty() && !writeAll(data))
         return false;
     m_announced = ahead;
     // Without PIPELINING the next message is still composed while the server
