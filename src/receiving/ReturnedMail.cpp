@@ -2,6 +2,8 @@
 
 #include "MessageAddress.h"
 
+#include <algorithm>
+
 namespace ReturnedMail {
 namespace {
 
@@ -14,17 +16,21 @@ QString asciiLowered(QString text)
     return text;
 }
 
-bool containsAny(const QString &text, const QStringList &phrases)
+QStringList asciiLowered(const QStringList &phrases)
 {
-    // The phrases are ASCII: with ASCII letters lowered once, a plain search
-    // finds them many times faster than a case-insensitive one for every
-    // phrase over a whole body.
-    const QString lowered = asciiLowered(text);
-    for (const QString &phrase : phrases) {
-        if (lowered.contains(asciiLowered(phrase)))
-            return true;
-    }
-    return false;
+    QStringList lowered;
+    for (const QString &phrase : phrases)
+        lowered << asciiLowered(phrase);
+    return lowered;
+}
+
+// The phrases are ASCII: with ASCII letters lowered once on both sides, a
+// plain search finds them many times faster than a case-insensitive one for
+// every phrase over a whole body. `lowered` and `phrases` are lowered.
+bool containsAny(const QString &lowered, const QStringList &phrases)
+{
+    return std::any_of(phrases.cbegin(), phrases.cend(),
+                       [&](const QString &phrase) { return lowered.contains(phrase); });
 }
 
 // A delivery-report marker and whether the address stands before it (the
@@ -101,12 +107,16 @@ const QStringList &SenderPhrases()
 bool isReturnedMail(const QString &sender, const QString &subject, const QString &body,
                     QString &status)
 {
-    const QString text = QString(body).remove(QStringLiteral("\r\n"));
+    // Every message received is looked at: the phrases are lowered once.
+    static const QStringList mailboxFull = asciiLowered(MailboxFullPhrases());
+    static const QStringList subjects = asciiLowered(SubjectPhrases());
+    static const QStringList senders = asciiLowered(SenderPhrases());
+    const QString text = asciiLowered(QString(body).remove(QStringLiteral("\r\n")));
     status = StatusMailboxFull;
-    if (containsAny(text, MailboxFullPhrases()))
+    if (containsAny(text, mailboxFull))
         return false;
     status = StatusReturned;
-    if (containsAny(subject, SubjectPhrases()) || containsAny(sender, SenderPhrases()))
+    if (containsAny(asciiLowered(subject), subjects) || containsAny(asciiLowered(sender), senders))
         return true;
     status.clear();
     return false;
