@@ -222,18 +222,29 @@ bool isKnown(const QString &charset)
     return !name.isEmpty() && QStringEncoder(name.constData()).isValid();
 }
 
-std::optional<QByteArray> encode(QStringView text, const QString &charset)
+std::optional<QByteArray> encode(QStringView text, const QString &charset, bool *exact)
 {
     const QByteArray name = charsetName(charset);
     if (name.isEmpty() || !QStringEncoder(name.constData()).isValid())
         return std::nullopt;
-    if (text.isEmpty())
+    if (text.isEmpty()) {
+        if (exact)
+            *exact = true;
         return QByteArray();
+    }
 
+    // Qt's own Latin-1 converter, and its UTF-8 one over well-formed text,
+    // keep no state and flag every character they cannot write, so their
+    // bytes are exact when nothing was flagged. (UTF-8 holds a lone surrogate
+    // at the end back unflagged.)
+    const std::optional<QStringConverter::Encoding> own =
+        QStringConverter::encodingForName(name.constData());
+    const bool plain =
+        own == QStringConverter::Latin1 || (own == QStringConverter::Utf8 && text.isValidUtf16());
     // A stateful charset writes its way back to its initial state only before
     // a next character: an "A" is encoded behind the text and cut off again.
     // (Encoded apart, as the encoder keeps its state: no copy of a long text.)
-    const bool flush = isAsciiCompatible(name);
+    const bool flush = !plain && isAsciiCompatible(name);
     const auto encodeWhole = [&](QStringView source, bool *failed) {
         QStringEncoder encoder(name.constData());
         QByteArray bytes = encoder.encode(source);
@@ -246,6 +257,8 @@ std::optional<QByteArray> encode(QStringView text, const QString &charset)
     };
     bool failed = false;
     const QByteArray bytes = encodeWhole(text, &failed);
+    if (exact)
+        *exact = plain && !failed;
     return failed ? encodeWhole(withUnmappableReplaced(text, name), &failed) : bytes;
 }
 

@@ -27,7 +27,10 @@ bool isKnown(const QString &charset);
 // The bytes of the text in the charset. A character the charset lacks becomes
 // "?", and a stateful encoding (ISO-2022-JP, ISO-2022-KR, HZ, UTF-7) ends in
 // its initial state, so the bytes stand on their own (Qt never flushes it).
-std::optional<QByteArray> encode(QStringView text, const QString &charset);
+// *exact (when given) is set when the bytes are known to hold the text as it
+// stands (Latin-1, and UTF-8 of well-formed text); for other charsets a
+// caller that needs to know decodes the bytes again.
+std::optional<QByteArray> encode(QStringView text, const QString &charset, bool *exact = nullptr);
 
 // The text of the bytes in the charset; bytes that do not decode become
 // U+FFFD, and *clean (when given) tells whether all of them decoded.

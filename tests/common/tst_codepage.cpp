@@ -13,6 +13,8 @@ private Q_SLOTS:
     void everyCodePageNameIsKnown();
     void encodeReplacesWhatTheCharsetLacks();
     void encodeEndsStatefulCharsetsInTheirInitialState();
+    void encodeSaysWhenItIsExact_data();
+    void encodeSaysWhenItIsExact();
     void decodeOutsideText_data();
     void decodeOutsideText();
     void roundTripByNumber_data();
@@ -68,6 +70,38 @@ void TestCodePage::encodeEndsStatefulCharsetsInTheirInitialState()
     QCOMPARE(Charsets::decode(*Charsets::encode(u"\u00FC", QStringLiteral("UTF-7")),
                               QStringLiteral("UTF-7")),
              QStringLiteral("ü"));
+}
+
+void TestCodePage::encodeSaysWhenItIsExact_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<bool>("exact");
+
+    QTest::newRow("latin-1 held") << QStringLiteral("caf\u00E9") << "ISO-8859-1" << true;
+    QTest::newRow("latin-1 lacking") << QStringLiteral("a\u65E5b") << "iso-8859-1" << false;
+    QTest::newRow("utf-8 emoji") << QStringLiteral("a\U0001F600") << "UTF-8" << true;
+    QTest::newRow("utf-8 lone surrogate") << QString(QChar(0xD800)) << "utf-8" << false;
+    QTest::newRow("utf-8 surrogate inside")
+        << QString(QChar(0xD800) + QStringLiteral("a")) << "UTF-8" << false;
+    // Other charsets are checked by decoding again.
+    QTest::newRow("utf-16 held") << QStringLiteral("\u65E5") << "UTF-16BE" << false;
+    QTest::newRow("windows-1252 held") << QStringLiteral("caf\u00E9") << "windows-1252" << false;
+    QTest::newRow("stateful held") << QStringLiteral("\u65E5") << "ISO-2022-JP" << false;
+}
+
+void TestCodePage::encodeSaysWhenItIsExact()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, charset);
+    QFETCH(bool, exact);
+
+    bool said = !exact;
+    const std::optional<QByteArray> bytes = Charsets::encode(text, charset, &said);
+    QVERIFY(bytes);
+    QCOMPARE(said, exact);
+    if (exact)
+        QCOMPARE(Charsets::decode(*bytes, charset), text);
 }
 
 void TestCodePage::decodeOutsideText_data()

@@ -77,8 +77,9 @@ struct EncodedText
 // in UTF-8.
 EncodedText encodedText(const QString &text, const QString &wanted)
 {
-    if (const std::optional<QByteArray> bytes = Charsets::encode(text, wanted)) {
-        if (isPrintableAscii(text))
+    bool exact = false;
+    if (const std::optional<QByteArray> bytes = Charsets::encode(text, wanted, &exact)) {
+        if (exact || isPrintableAscii(text))
             return {wanted, *bytes};
         bool clean = false;
         const std::optional<QString> back = Charsets::decode(*bytes, wanted, &clean);
