@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <array>
+#include <cstring>
 #include <optional>
 
 namespace uucode {
@@ -18,10 +20,18 @@ void appendHexTriplet(QByteArray &out, uchar byte)
     out += kHexDigits[byte & 0x0F];
 }
 
-bool isKeptInQuotedPrintable(uchar byte)
+constexpr bool isKeptInQuotedPrintable(uchar byte)
 {
     return (byte >= 8 && byte <= 10) || byte == 13 || (byte >= 32 && byte <= 126 && byte != '=');
 }
+
+// The bytes a line may hold as they stand (CR and LF end a line's run).
+constexpr std::array<bool, 256> kKeptInLine = [] {
+    std::array<bool, 256> table{};
+    for (int byte = 0; byte < 256; ++byte)
+        table[byte] = isKeptInQuotedPrintable(uchar(byte)) && byte != '\r' && byte != '\n';
+    return table;
+}();
 
 // --- Decoding encoded words ---
 
@@ -279,22 +289,44 @@ QByteArray QuotedPrintableEncodeBytes(QByteArrayView bytes)
     const auto lineEndAt = [&](qsizetype i) {
         return i == size || in[i] == '\n' || (in[i] == '\r' && i + 1 < size && in[i + 1] == '\n');
     };
+    // Relays strip the blanks that end a line.
+    const auto literalAt = [&](qsizetype i) {
+        const uchar byte = uchar(in[i]);
+        return isKeptInQuotedPrintable(byte)
+               && !((byte == ' ' || byte == '\t') && lineEndAt(i + 1));
+    };
     // Written in place (a mass mailing encodes every message's body): room
     // for every byte as a triplet and a soft break after every 25 of them.
     QByteArray result(size * 3 + (size / 25 + 1) * 3, Qt::Uninitialized);
     char *out = result.data();
     qsizetype lineLength = 0;
-    for (qsizetype i = 0; i < size; ++i) {
+    qsizetype i = 0;
+    while (i < size) {
+        // Most of a text is bytes kept as they are: copied a run at a time,
+        // as far as the line has room. Only a blank ending the run can end
+        // a line, so only that one is looked at again.
+        const qsizetype room = qMin(kMaxText - lineLength, size - i);
+        qsizetype run = 0;
+        while (run < room && kKeptInLine[uchar(in[i + run])])
+            ++run;
+        if (run > 0 && !literalAt(i + run - 1))
+            --run;
+        std::memcpy(out, in + i, size_t(run));
+        out += run;
+        lineLength += run;
+        i += run;
+        if (i == size)
+            break;
+
         const uchar byte = uchar(in[i]);
         if (byte == '\n' || (byte == '\r' && lineEndAt(i))) {
             *out++ = char(byte);
             if (byte == '\n')
                 lineLength = 0;
+            ++i;
             continue;
         }
-        // Relays strip the blanks that end a line.
-        const bool blankAtLineEnd = (byte == ' ' || byte == '\t') && lineEndAt(i + 1);
-        const bool literal = isKeptInQuotedPrintable(byte) && !blankAtLineEnd;
+        const bool literal = literalAt(i);
         const qsizetype width = literal ? 1 : 3;
         if (lineLength + width > kMaxText) {
             *out++ = '=';
@@ -310,6 +342,7 @@ QByteArray QuotedPrintableEncodeBytes(QByteArrayView bytes)
             *out++ = kHexDigits[byte & 0x0F];
         }
         lineLength += width;
+        ++i;
     }
     result.truncate(out - result.constData());
     return result;

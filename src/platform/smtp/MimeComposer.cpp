@@ -200,17 +200,33 @@ QString cleanBlock(const QString &block)
     return lines.isEmpty() ? QString() : lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n");
 }
 
+// Where the text first ends a line otherwise than by CR LF, or its size.
+// (Found by the string's own fast search: a body of megabytes is looked at
+// for every message.)
+qsizetype firstBareLineEnd(QStringView text)
+{
+    const qsizetype size = text.size();
+    qsizetype first = size;
+    for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1)) {
+        if (at == 0 || text[at - 1] != u'\r') {
+            first = at;
+            break;
+        }
+    }
+    for (qsizetype at = text.indexOf(u'\r'); at >= 0 && at < first;
+         at = text.indexOf(u'\r', at + 1)) {
+        if (at + 1 == size || text[at + 1] != u'\n')
+            return at;
+    }
+    return first;
+}
+
 // The text with every line ended by CR LF.
 QString withCrLf(const QString &text)
 {
     const QChar *chars = text.constData();
     const qsizetype size = text.size();
-    auto lineEndAt = [&](qsizetype i) {
-        return chars[i] == u'\n' || (chars[i] == u'\r' && (i + 1 == size || chars[i + 1] != u'\n'));
-    };
-    qsizetype first = 0;
-    while (first < size && !lineEndAt(first))
-        first += chars[first] == u'\r' ? 2 : 1;
+    const qsizetype first = firstBareLineEnd(text);
     if (first >= size)
         return text; // the common case: nothing to change
     QString out;
