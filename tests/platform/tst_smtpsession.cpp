@@ -578,10 +578,13 @@ void TestSmtpSession::keepsWritingWhileASlowServerTakesTheMessage()
     QVERIFY(server.accept());
     QVERIFY(server.greet());
     QVERIFY(server.takeEnvelope());
-    QCOMPARE(server.hearSlowly(slowPart, 256 * 1024, 50).size(), slowPart);
+    const QByteArray first = server.hearSlowly(slowPart, 256 * 1024, 50);
+    QCOMPARE(first.size(), slowPart);
     const QByteArray rest = server.hear(content.size() + 3 - slowPart);
     QCOMPARE(rest.size(), content.size() + 3 - slowPart);
-    QVERIFY(rest.endsWith(QByteArray(line + ".\r\n")));
+    // What the system took at once and what waited in the socket's buffer
+    // arrive whole and in order.
+    QVERIFY(first + rest == content + ".\r\n");
     server.say("250 queued\r\n");
     QCOMPARE(server.hearLine(), QByteArray("QUIT\r\n"));
     server.say("221 Bye\r\n");

@@ -11,7 +11,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#endif
 
 namespace {
 
@@ -680,13 +685,23 @@ bool SmtpSession::writeAll(const QByteArray &bytes)
         drop();
         return false;
     }
-    if (m_socket->write(bytes) != bytes.size()) {
-        fail(SmtpError::ConnectionLost,
-             QStringLiteral("Cannot write to the server: ") + m_socket->errorString());
+    QString problem;
+    const qsizetype direct = writeDirect(bytes, &problem);
+    if (direct < 0) {
+        fail(SmtpError::ConnectionLost, QStringLiteral("Cannot write to the server: ") + problem);
         drop();
         return false;
     }
-    m_socket->flush();
+    if (direct < bytes.size()) {
+        const QByteArray rest = bytes.sliced(direct);
+        if (m_socket->write(rest) != rest.size()) {
+            fail(SmtpError::ConnectionLost,
+                 QStringLiteral("Cannot write to the server: ") + m_socket->errorString());
+            drop();
+            return false;
+        }
+        m_socket->flush();
+    }
     // The time-out counts from the last time the server took some of the
     // bytes, so a large message on a slow link is not cut off half-way.
     QDeadlineTimer deadline = replyDeadline();
@@ -717,6 +732,36 @@ bool SmtpSession::writeAll(const QByteArray &bytes)
         pending = left;
     }
     return true;
+}
+
+qsizetype SmtpSession::writeDirect(const QByteArray &bytes, QString *problem)
+{
+#ifdef Q_OS_UNIX
+    // Through the socket's own buffer every write arms and disarms a write
+    // notifier: two event-loop wake-ups for each command. A plain connection
+    // with nothing queued takes the bytes straight from here.
+    if (m_socket->mode() != QSslSocket::UnencryptedMode || unwrittenBytes() > 0)
+        return 0;
+    const int descriptor = int(m_socket->socketDescriptor());
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t done =
+            ::send(descriptor, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (done >= 0) {
+            sent += done;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            break; // the rest goes through the socket's buffer
+        } else if (errno != EINTR) {
+            *problem = qt_error_string(errno);
+            return -1;
+        }
+    }
+    return sent;
+#else
+    Q_UNUSED(bytes);
+    Q_UNUSED(problem);
+    return 0;
+#endif
 }
 
 qint64 SmtpSession::unwrittenBytes() const

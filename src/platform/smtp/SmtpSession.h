@@ -130,6 +130,9 @@ private:
     // The lines as one group of bytes to write, logged and told as sent.
     QByteArray commandBytes(const QList<QByteArray> &lines);
     bool writeAll(const QByteArray &bytes);
+    // Writes what the system takes at once, past the socket's buffer, where
+    // that keeps the order of the bytes; how many, or -1 when the link failed.
+    qsizetype writeDirect(const QByteArray &bytes, QString *problem);
     qint64 unwrittenBytes() const;
     // Waits for the server's reply the account's time-out, or `seconds`.
     bool readReply(Reply &reply, int seconds = 0);
