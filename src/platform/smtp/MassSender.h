@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <deque>
 #include <memory>
@@ -75,8 +76,10 @@ private:
     bool m_released = false;
 
     // Reports wait here for the owner's thread, which is woken once for all
-    // that come in before it takes them rather than once for each.
+    // that come in before it takes them rather than once for each, and
+    // while they keep coming takes them in batches (m_batchTimer).
     QMutex m_postedMutex;
     std::deque<SmtpJobReport> m_posted;
     bool m_deliveryPosted = false;
+    QTimer m_batchTimer;
 };
