@@ -119,6 +119,15 @@ void TestSmtpMime::writesTheHeaderLines()
     QVERIFY(!header.contains("hidden@example.test"));
     QCOMPARE(content.recipientAddresses(), QStringList({QStringLiteral("bob@example.test"),
                                                         QStringLiteral("hidden@example.test")}));
+
+    // The same moment told at another offset, and another second, each get
+    // their own Date.
+    const auto dateOf = [&](const QDateTime &date) {
+        return headerValue(headerOf(MimeComposer::compose(content, date).bytes), "Date");
+    };
+    QCOMPARE(dateOf(kDate.toUTC()), QStringLiteral("Tue, 05 Mar 2024 08:07:03 +0000"));
+    QCOMPARE(dateOf(kDate.addSecs(1)), QStringLiteral("Tue, 05 Mar 2024 09:07:04 +0100"));
+    QCOMPARE(dateOf(kDate), QStringLiteral("Tue, 05 Mar 2024 09:07:03 +0100"));
 }
 
 void TestSmtpMime::encodesNonAsciiHeaderText_data()

@@ -36,10 +36,17 @@ QByteArray randomHex(int bytes)
 // The text without line breaks and the other control characters, which
 // have no place in a header line, encoded or not. A tab stays: it is white
 // space there.
-QString withoutControls(QString text)
+QString withoutControls(const QString &text)
 {
-    text.removeIf([](QChar c) { return c.category() == QChar::Other_Control && c != u'\t'; });
-    return text;
+    const auto isControl = [](QChar c) {
+        return c.category() == QChar::Other_Control && c != u'\t';
+    };
+    // Most values hold none, and then share the caller's text.
+    if (std::none_of(text.begin(), text.end(), isControl))
+        return text;
+    QString clean = text;
+    clean.removeIf(isControl);
+    return clean;
 }
 
 bool isPrintableAscii(QStringView text)
@@ -160,17 +167,32 @@ QByteArray folded(const QByteArray &header)
 
 void addHeader(QByteArray &out, const QByteArray &name, const QByteArray &value)
 {
-    out += folded(name + ": " + value) + "\r\n";
+    // Most header lines are short and single: they need no folding pass.
+    if (name.size() + 2 + value.size() <= kFoldWidth && !value.contains('\n')) {
+        out += name;
+        out += ": ";
+        out += value;
+    } else {
+        out += folded(name + ": " + value);
+    }
+    out += "\r\n";
 }
 
 QByteArray rfc5322Date(const QDateTime &date)
 {
+    // Messages composed in the same second share the text.
+    thread_local QDateTime lastDate;
+    thread_local QByteArray lastText;
+    if (date == lastDate && date.offsetFromUtc() == lastDate.offsetFromUtc())
+        return lastText;
     const int offset = date.offsetFromUtc() / 60;
     const QByteArray zone = (offset < 0 ? "-" : "+")
                             + QByteArray::number(qAbs(offset) / 60).rightJustified(2, '0')
                             + QByteArray::number(qAbs(offset) % 60).rightJustified(2, '0');
-    return QLocale::c().toString(date, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toLatin1()
-           + zone;
+    lastText =
+        QLocale::c().toString(date, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toLatin1() + zone;
+    lastDate = date;
+    return lastText;
 }
 
 QByteArray priorityText(int priority)
@@ -373,10 +395,11 @@ Part bodyOf(const MailContent &content, Transport transport)
 
 } // namespace
 
-QString headerBlock(const MailContent &content, const QDateTime &date)
+namespace {
+
+// The composed header lines, one byte a character.
+QByteArray composedHeader(const MailContent &content, const QDateTime &date)
 {
-    if (content.headerBlock)
-        return cleanBlock(*content.headerBlock);
     const QString &charset = content.charset;
     QByteArray out;
     addHeader(out, "Date", rfc5322Date(date));
@@ -395,13 +418,28 @@ QString headerBlock(const MailContent &content, const QDateTime &date)
         addHeader(out, "X-Priority", priorityText(content.priority));
     for (const auto &[name, value] : content.headers)
         addHeader(out, name.toLatin1(), headerText(value, charset));
-    return QString::fromLatin1(out);
+    return out;
+}
+
+} // namespace
+
+QString headerBlock(const MailContent &content, const QDateTime &date)
+{
+    if (content.headerBlock)
+        return cleanBlock(*content.headerBlock);
+    return QString::fromLatin1(composedHeader(content, date));
 }
 
 Message compose(const MailContent &content, const QDateTime &date, Transport transport)
 {
     const Part body = bodyOf(content, transport);
-    const QByteArray header = headerBlock(content, date).toUtf8();
+    // The header goes out as UTF-8; composed lines are ASCII but for what a
+    // caller gave in Latin-1, so they are converted only when they hold such.
+    QByteArray header;
+    if (content.headerBlock)
+        header = cleanBlock(*content.headerBlock).toUtf8();
+    else if (header = composedHeader(content, date); hasEightBit(header))
+        header = QString::fromLatin1(header).toUtf8();
     Message message;
     message.bytes.reserve(header.size() + body.headers.size() + body.body.size() + 32);
     message.bytes += header;
