@@ -84,6 +84,8 @@ private Q_SLOTS:
     void givesUpConnectingOnCancel_data();
     void givesUpConnectingOnCancel();
     void reportsAConnectionDroppedMidMessage();
+    void readsRepliesHoweverTheyArrive_data();
+    void readsRepliesHoweverTheyArrive();
     void reconnectsWhenTheKeptConnectionWasClosed();
     void requiresStartTlsWhenAsked();
     void refusesAddressesThatWouldAddCommands();
@@ -673,6 +675,64 @@ void TestSmtpSession::reportsAConnectionDroppedMidMessage()
     server.hangUp();
     QVERIFY(client.finished());
     QCOMPARE(result.code, qint32(SmtpError::ConnectionLost));
+}
+
+void TestSmtpSession::readsRepliesHoweverTheyArrive_data()
+{
+    // The answer to EHLO, written piece by piece with pauses between.
+    QTest::addColumn<QByteArrayList>("pieces");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("split in the code and between CR and LF")
+        << QByteArrayList{"25", "0-scripted\r", "\n250-PIPE", "LINING\r\n250 8BITMIME\r\n"} << 0
+        << QString();
+    QTest::newRow("not a reply") << QByteArrayList{"hello", " there\r\n"}
+                                 << int(SmtpError::ProtocolError)
+                                 << QStringLiteral("Unreadable reply from the server: hello there");
+    QTest::newRow("cut off by a close")
+        << QByteArrayList{"250-scripted\r\n", "250-PIPE"} << int(SmtpError::ConnectionLost)
+        << QStringLiteral("Connection to the server lost: ");
+}
+
+void TestSmtpSession::readsRepliesHoweverTheyArrive()
+{
+    QFETCH(QByteArrayList, pieces);
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    ScriptedSmtpServer server;
+    SmtpResult result;
+    ClientThread client([&](SmtpSession &session) {
+        result = session.send(serverAt(server.port()), envelope(), kContent, {},
+                              SmtpSession::After::Quit);
+    });
+    QVERIFY(server.accept());
+    server.say("220 scripted ESMTP\r\n");
+    QVERIFY(server.hearLine().startsWith("EHLO "));
+    const auto sayInPieces = [&](const QByteArrayList &parts) {
+        for (const QByteArray &part : parts) {
+            server.say(part);
+            QThread::msleep(30);
+        }
+    };
+    sayInPieces(pieces);
+    if (code != 0) {
+        server.hangUp();
+        QVERIFY(client.finished());
+        QCOMPARE(result.code, qint32(code));
+        QVERIFY2(result.text.startsWith(text), qPrintable(result.text));
+        return;
+    }
+    // PIPELINING was read from the pieces: the envelope comes before any answer.
+    QVERIFY(server.hearLine().startsWith("MAIL FROM:"));
+    QVERIFY(server.hearLine().startsWith("RCPT TO:"));
+    QCOMPARE(server.hearLine(), QByteArray("DATA\r\n"));
+    sayInPieces({"250 Ok\r\n2", "50 Ok\r\n354 Go on\r", "\n"});
+    QCOMPARE(server.hearData(), kContent + ".\r\n");
+    sayInPieces({"250-queued\r\n", "250 as 42\r\n"});
+    QCOMPARE(server.hearLine(), QByteArray("QUIT\r\n"));
+    server.say("221 Bye\r\n");
+    QVERIFY(client.finished());
+    QVERIFY2(result.ok(), qPrintable(result.text));
 }
 
 void TestSmtpSession::reconnectsWhenTheKeptConnectionWasClosed()

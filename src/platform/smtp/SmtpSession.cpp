@@ -15,6 +15,7 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <poll.h>
 #include <sys/socket.h>
 #endif
 
@@ -764,6 +765,37 @@ qsizetype SmtpSession::writeDirect(const QByteArray &bytes, QString *problem)
 #endif
 }
 
+SmtpSession::Direct SmtpSession::readDirect(int waitMs)
+{
+#ifdef Q_OS_UNIX
+    // The socket's own read costs a size query, a copy through its buffer
+    // and a signal for each reply. A plain connection whose buffer is empty
+    // is read straight into ours; a close or an error is left to the socket
+    // to find and name.
+    if (m_socket->mode() != QSslSocket::UnencryptedMode || m_socket->bytesAvailable() > 0)
+        return Direct::NotTaken;
+    const int descriptor = int(m_socket->socketDescriptor());
+    pollfd watched{descriptor, POLLIN, 0};
+    const int ready = ::poll(&watched, 1, waitMs);
+    if (ready == 0 || (ready < 0 && errno == EINTR))
+        return Direct::NothingYet;
+    if (ready < 0 || !(watched.revents & POLLIN))
+        return Direct::NotTaken;
+    char chunk[16 * 1024];
+    const ssize_t got = ::recv(descriptor, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (got > 0) {
+        m_buffer.append(chunk, got);
+        return Direct::Read;
+    }
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return Direct::NothingYet;
+    return Direct::NotTaken;
+#else
+    Q_UNUSED(waitMs);
+    return Direct::NotTaken;
+#endif
+}
+
 qint64 SmtpSession::unwrittenBytes() const
 {
     return m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite();
@@ -780,7 +812,7 @@ bool SmtpSession::readReply(Reply &reply, const QDeadlineTimer &deadline, OnCanc
                             int seconds)
 {
     reply = Reply();
-    QStringList lines;
+    QByteArray text; // the reply's lines, joined by CR LF
     for (;;) {
         const qsizetype end = m_buffer.indexOf('\n');
         if (end < 0) {
@@ -791,7 +823,8 @@ bool SmtpSession::readReply(Reply &reply, const QDeadlineTimer &deadline, OnCanc
             }
             if (!waitReadable(deadline, onCancel, seconds))
                 return false;
-            m_buffer += m_socket->readAll();
+            if (m_socket->bytesAvailable() > 0)
+                m_buffer += m_socket->readAll();
             continue;
         }
         QByteArray line = m_buffer.left(end);
@@ -807,13 +840,15 @@ bool SmtpSession::readReply(Reply &reply, const QDeadlineTimer &deadline, OnCanc
             drop();
             return false;
         }
-        lines << QString::fromUtf8(line);
+        if (!text.isEmpty())
+            text += "\r\n";
+        text += line;
         if (line.size() == 3 || line[3] == ' ') {
-            reply.code = line.left(3).toInt();
+            reply.code = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
             break;
         }
     }
-    reply.text = lines.join(QLatin1String("\r\n"));
+    reply.text = QString::fromUtf8(text);
     m_log.server(reply.text);
     if (m_observer)
         m_observer->serverReplied(reply.text);
@@ -853,6 +888,11 @@ bool SmtpSession::waitReadable(const QDeadlineTimer &deadline, OnCancel onCancel
         }
         const qint64 left = deadline.remainingTime();
         const int slice = int(m_cancel ? qMin<qint64>(left, kSliceMs) : left);
+        const Direct direct = readDirect(slice);
+        if (direct == Direct::Read)
+            return true;
+        if (direct == Direct::NothingYet)
+            continue;
         if (m_socket->waitForReadyRead(slice))
             return true;
         if (m_socket->error() != QAbstractSocket::SocketTimeoutError

@@ -133,6 +133,12 @@ private:
     // Writes what the system takes at once, past the socket's buffer, where
     // that keeps the order of the bytes; how many, or -1 when the link failed.
     qsizetype writeDirect(const QByteArray &bytes, QString *problem);
+    // How a read past the socket's buffer went.
+    enum class Direct { Read, NothingYet, NotTaken };
+    // Waits up to `waitMs` for the server and reads what it sent into
+    // m_buffer, past the socket's buffer, on a plain connection; NotTaken
+    // when that does not apply or the link closed or failed.
+    Direct readDirect(int waitMs);
     qint64 unwrittenBytes() const;
     // Waits for the server's reply the account's time-out, or `seconds`.
     bool readReply(Reply &reply, int seconds = 0);
