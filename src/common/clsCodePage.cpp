@@ -239,6 +239,13 @@ std::optional<QByteArray> encode(QStringView text, const QString &charset, bool 
     // at the end back unflagged.)
     const std::optional<QStringConverter::Encoding> own =
         QStringConverter::encodingForName(name.constData());
+    if (own == QStringConverter::Latin1 && QtPrivate::isLatin1(text)) {
+        // Every character fits: the string's own conversion copies them in
+        // blocks rather than one by one.
+        if (exact)
+            *exact = true;
+        return text.toLatin1();
+    }
     const bool plain =
         own == QStringConverter::Latin1 || (own == QStringConverter::Utf8 && text.isValidUtf16());
     // A stateful charset writes its way back to its initial state only before
