@@ -62,6 +62,7 @@ class TestSmtpSession : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void pipelinesTheEnvelopeAndStuffsDots_data();
     void pipelinesTheEnvelopeAndStuffsDots();
     void waitsForEachReplyWithoutPipelining();
     void asksForXverpOnlyWhenOfferedAndAsked_data();
@@ -92,13 +93,28 @@ private Q_SLOTS:
     void fallsBackToHeloWithoutExtensions();
 };
 
+void TestSmtpSession::pipelinesTheEnvelopeAndStuffsDots_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("mixed line ends, last line open")
+        << QByteArray("Subject: dots\r\n\r\n.first\r\nmiddle\n..two\r\nlast")
+        << QByteArray("Subject: dots\r\n\r\n..first\r\nmiddle\r\n...two\r\nlast\r\n.\r\n");
+    QTest::newRow("CR LF lines")
+        << QByteArray("Subject: dots\r\n\r\n.first\r\nmiddle\r\n..two\r\nlast.\r\n.\r\n")
+        << QByteArray("Subject: dots\r\n\r\n..first\r\nmiddle\r\n...two\r\nlast.\r\n..\r\n.\r\n");
+    QTest::newRow("a dot first") << QByteArray(".Subject: dots\r\n\r\nbody\r\n")
+                                 << QByteArray("..Subject: dots\r\n\r\nbody\r\n.\r\n");
+}
+
 void TestSmtpSession::pipelinesTheEnvelopeAndStuffsDots()
 {
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, data);
     ScriptedSmtpServer server;
     SmtpResult result;
     ClientThread client([&](SmtpSession &session) {
-        result = session.send(serverAt(server.port()), envelope(),
-                              "Subject: dots\r\n\r\n.first\r\nmiddle\n..two\r\nlast", QString(),
+        result = session.send(serverAt(server.port()), envelope(), content, QString(),
                               SmtpSession::After::Quit);
     });
     QVERIFY(server.accept());
@@ -107,7 +123,6 @@ void TestSmtpSession::pipelinesTheEnvelopeAndStuffsDots()
         "MAIL FROM:<alice@example.test>\r\nRCPT TO:<bob@example.test>\r\nDATA\r\n";
     QCOMPARE(server.hear(group.size()), group);
     server.say("250 2.1.0 Ok\r\n250 2.1.5 Ok\r\n354 End data with <CR><LF>.<CR><LF>\r\n");
-    const QByteArray data = "Subject: dots\r\n\r\n..first\r\nmiddle\r\n...two\r\nlast\r\n.\r\n";
     QCOMPARE(server.hear(data.size()), data);
     server.say("250 2.0.0 Ok: queued\r\n");
     QCOMPARE(server.hearLine(), QByteArray("QUIT\r\n"));

@@ -35,38 +35,58 @@ constexpr char kMasked[] = "****";
 constexpr qsizetype kWriteBeforeComposingBytes = 64 * 1024;
 constexpr char kEndOfData[] = ".\r\n";
 
-// Whether every line of the content, its last one included, ends with
-// CR LF and none starts with ".": the form DATA needs already.
-bool isDataForm(const QByteArray &content)
+// Where lines start with "." in a content whose every line, its last one
+// included, ends with CR LF; nothing when some line ends otherwise.
+std::optional<QList<qsizetype>> dotLinesOfCrLfText(const QByteArray &content)
 {
-    if (!content.endsWith("\r\n") || content.startsWith('.'))
-        return false;
+    if (!content.endsWith("\r\n"))
+        return std::nullopt;
     const char *const begin = content.constData();
     const char *const end = begin + content.size();
+    QList<qsizetype> dots;
+    if (*begin == '.')
+        dots << 0;
     for (const char *at = begin; (at = static_cast<const char *>(std::memchr(at, '\n', end - at)));
          ++at) {
-        if (at == begin || at[-1] != '\r' || (at + 1 < end && at[1] == '.'))
-            return false;
+        if (at == begin || at[-1] != '\r')
+            return std::nullopt;
+        if (at + 1 < end && at[1] == '.')
+            dots << (at + 1 - begin);
     }
     for (const char *at = begin; (at = static_cast<const char *>(std::memchr(at, '\r', end - at)));
          ++at) {
         if (at + 1 == end || at[1] != '\n')
-            return false;
+            return std::nullopt;
     }
-    return true;
+    return dots;
 }
 
 // The message in the form DATA needs: CR LF line ends and a "." doubled at
 // the start of a line (the end-of-data line is not added). A content in that
-// form already is shared, not copied: a large message is one copy less.
+// form already is shared, not copied: a large message is one copy less. One
+// with CR LF line ends is copied in runs between its dotted lines (quoted-
+// printable text often starts a line with a dot).
 QByteArray dataBlock(const QByteArray &content)
 {
-    if (isDataForm(content))
-        return content;
-    QByteArray out;
-    out.reserve(content.size() + content.size() / 32 + 8);
     const char *text = content.constData();
     const qsizetype size = content.size();
+    if (const std::optional<QList<qsizetype>> dots = dotLinesOfCrLfText(content)) {
+        if (dots->isEmpty())
+            return content;
+        QByteArray out(size + dots->size(), Qt::Uninitialized);
+        char *to = out.data();
+        qsizetype from = 0;
+        for (const qsizetype dot : *dots) {
+            std::memcpy(to, text + from, size_t(dot - from));
+            to += dot - from;
+            *to++ = '.';
+            from = dot;
+        }
+        std::memcpy(to, text + from, size_t(size - from));
+        return out;
+    }
+    QByteArray out;
+    out.reserve(size + size / 32 + 8);
     qsizetype start = 0;
     while (start < size) {
         if (text[start] == '.')
