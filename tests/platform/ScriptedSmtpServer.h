@@ -71,11 +71,17 @@ public:
         return line;
     }
 
+    // Greets with `greeting` and hears the client's EHLO.
+    bool hearEhlo(const QByteArray &greeting = "220 scripted ESMTP\r\n")
+    {
+        say(greeting);
+        return hearLine().startsWith("EHLO ");
+    }
+
     // The greeting and EHLO exchange, offering `extensions` (one per line).
     bool greet(const QByteArrayList &extensions = {})
     {
-        say("220 scripted ESMTP\r\n");
-        if (!hearLine().startsWith("EHLO "))
+        if (!hearEhlo())
             return false;
         const QByteArrayList lines = QByteArrayList{"scripted"} + extensions;
         QByteArray reply;

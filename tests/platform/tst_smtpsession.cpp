@@ -55,6 +55,15 @@ SmtpEnvelope envelope(const QString &to = QStringLiteral("bob@example.test"))
 
 const QByteArray kContent = "Subject: hi\r\n\r\nbody\r\n";
 
+// A client that sends kContent to `server` once and quits.
+std::unique_ptr<ClientThread> sendOnceAndQuit(const ScriptedSmtpServer &server, SmtpResult &result)
+{
+    return std::make_unique<ClientThread>([&server, &result](SmtpSession &session) {
+        result = session.send(serverAt(server.port()), envelope(), kContent, {},
+                              SmtpSession::After::Quit);
+    });
+}
+
 } // namespace
 
 class TestSmtpSession : public QObject
@@ -380,10 +389,7 @@ void TestSmtpSession::endsAnAcceptedDataWithoutRecipientsEmpty()
     // an empty message, never the content.
     ScriptedSmtpServer server;
     SmtpResult result;
-    ClientThread client([&](SmtpSession &session) {
-        result = session.send(serverAt(server.port()), envelope(), kContent, {},
-                              SmtpSession::After::Quit);
-    });
+    const auto client = sendOnceAndQuit(server, result);
     QVERIFY(server.accept());
     QVERIFY(server.greet({"PIPELINING"}));
     server.hear(
@@ -396,7 +402,7 @@ void TestSmtpSession::endsAnAcceptedDataWithoutRecipientsEmpty()
     server.say("250 Ok\r\n");
     QCOMPARE(server.hearLine(), QByteArray("QUIT\r\n"));
     server.say("221 Bye\r\n");
-    QVERIFY(client.finished());
+    QVERIFY(client->finished());
     QCOMPARE(result.code, 450);
 }
 
@@ -716,13 +722,9 @@ void TestSmtpSession::readsRepliesHoweverTheyArrive()
     QFETCH(QString, text);
     ScriptedSmtpServer server;
     SmtpResult result;
-    ClientThread client([&](SmtpSession &session) {
-        result = session.send(serverAt(server.port()), envelope(), kContent, {},
-                              SmtpSession::After::Quit);
-    });
+    const auto client = sendOnceAndQuit(server, result);
     QVERIFY(server.accept());
-    server.say("220 scripted ESMTP\r\n");
-    QVERIFY(server.hearLine().startsWith("EHLO "));
+    QVERIFY(server.hearEhlo());
     const auto sayInPieces = [&](const QByteArrayList &parts) {
         for (const QByteArray &part : parts) {
             server.say(part);
@@ -732,7 +734,7 @@ void TestSmtpSession::readsRepliesHoweverTheyArrive()
     sayInPieces(pieces);
     if (code != 0) {
         server.hangUp();
-        QVERIFY(client.finished());
+        QVERIFY(client->finished());
         QCOMPARE(result.code, qint32(code));
         QVERIFY2(result.text.startsWith(text), qPrintable(result.text));
         return;
@@ -746,7 +748,7 @@ void TestSmtpSession::readsRepliesHoweverTheyArrive()
     sayInPieces({"250-queued\r\n", "250 as 42\r\n"});
     QCOMPARE(server.hearLine(), QByteArray("QUIT\r\n"));
     server.say("221 Bye\r\n");
-    QVERIFY(client.finished());
+    QVERIFY(client->finished());
     QVERIFY2(result.ok(), qPrintable(result.text));
 }
 
@@ -819,18 +821,14 @@ void TestSmtpSession::fallsBackToHeloWithoutExtensions()
 {
     ScriptedSmtpServer server;
     SmtpResult result;
-    ClientThread client([&](SmtpSession &session) {
-        result = session.send(serverAt(server.port()), envelope(), kContent, {},
-                              SmtpSession::After::Quit);
-    });
+    const auto client = sendOnceAndQuit(server, result);
     QVERIFY(server.accept());
-    server.say("220 old server\r\n");
-    QVERIFY(server.hearLine().startsWith("EHLO "));
+    QVERIFY(server.hearEhlo("220 old server\r\n"));
     server.say("502 5.5.2 Command not recognised\r\n");
     QVERIFY(server.hearLine().startsWith("HELO "));
     server.say("250 old server\r\n");
     QVERIFY(server.takeMessage(kContent.size()));
-    QVERIFY(client.finished());
+    QVERIFY(client->finished());
     QVERIFY2(result.ok(), qPrintable(result.text));
 }
 
