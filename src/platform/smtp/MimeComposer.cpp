@@ -168,7 +168,8 @@ QByteArray folded(const QByteArray &header)
 void addHeader(QByteArray &out, const QByteArray &name, const QByteArray &value)
 {
     // Most header lines are short and single: they need no folding pass.
-    if (name.size() + 2 + value.size() <= kFoldWidth && !value.contains('\n')) {
+    if (name.size() + 2 + value.size() <= kFoldWidth && !value.contains('\n')
+        && !value.endsWith('\r')) {
         out += name;
         out += ": ";
         out += value;
