@@ -233,15 +233,17 @@ void TestSmtpMime::keepsHeaderLinesWithinTheLineLimit()
 void TestSmtpMime::dropsControlCharactersFromHeaders()
 {
     MailContent content = plainMessage();
-    // NUL, SOH, DEL and NEL between the letters; ESC in the note.
+    // NUL, SOH, DEL and NEL between the letters; ESC and APC in the note,
+    // whose no-break space (the first character past them) stays.
     content.subject = QStringLiteral("A.B.C.D.E\tF");
     content.subject[1] = QChar(0x00);
     content.subject[3] = QChar(0x01);
     content.subject[5] = QChar(0x7f);
     content.subject[7] = QChar(0x85);
     content.to.first().name = QString(QStringLiteral("Bo") + QChar(0x00) + QStringLiteral("b"));
-    content.headers = {{QStringLiteral("X-Note"),
-                        QString(QStringLiteral("é") + QChar(0x1b) + QStringLiteral("[1m"))}};
+    content.headers = {
+        {QStringLiteral("X-Note"), QString(QStringLiteral("é") + QChar(0x1b) + QStringLiteral("[1m")
+                                           + QChar(0x9f) + QChar(0xa0))}};
     const QByteArray header = headerOf(compose(content));
     const auto control = [](char c) {
         return (uchar(c) < 0x20 && c != '\r' && c != '\n' && c != '\t') || uchar(c) == 0x7f;
@@ -249,7 +251,8 @@ void TestSmtpMime::dropsControlCharactersFromHeaders()
     QVERIFY(std::none_of(header.begin(), header.end(), control));
     QCOMPARE(uucode::DecodeHeaderWords(headerValue(header, "Subject")), QStringLiteral("ABCDE\tF"));
     QCOMPARE(headerValue(header, "To"), QStringLiteral("Bob <bob@example.test>"));
-    QCOMPARE(uucode::DecodeHeaderWords(headerValue(header, "X-Note")), QStringLiteral("é[1m"));
+    QCOMPARE(uucode::DecodeHeaderWords(headerValue(header, "X-Note")),
+             QStringLiteral("é[1m\u00A0"));
 }
 
 void TestSmtpMime::fallsBackToUtf8WhenTheCharsetLacksACharacter()

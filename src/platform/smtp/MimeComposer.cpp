@@ -38,8 +38,10 @@ QByteArray randomHex(int bytes)
 // space there.
 QString withoutControls(const QString &text)
 {
+    // The control characters (category Cc) are U+0000-U+001F and U+007F-U+009F.
     const auto isControl = [](QChar c) {
-        return c.category() == QChar::Other_Control && c != u'\t';
+        const char16_t code = c.unicode();
+        return (code < 0x20 && code != u'\t') || (code >= 0x7f && code <= 0x9f);
     };
     // Most values hold none, and then share the caller's text.
     if (std::none_of(text.begin(), text.end(), isControl))

@@ -689,12 +689,17 @@ bool SmtpSession::commands(const QList<QByteArray> &lines)
 QByteArray SmtpSession::commandBytes(const QList<QByteArray> &lines)
 {
     QByteArray group;
+    // The lines are shown only when a dialogue log or an observer takes them.
+    const bool shown = m_log.isOpen() || m_observer;
     for (const QByteArray &line : lines) {
-        const QString visible = QString::fromLatin1(line);
-        m_log.client(visible);
-        if (m_observer)
-            m_observer->commandSent(visible);
-        group += line + "\r\n";
+        if (shown) {
+            const QString visible = QString::fromLatin1(line);
+            m_log.client(visible);
+            if (m_observer)
+                m_observer->commandSent(visible);
+        }
+        group += line;
+        group += "\r\n";
     }
     return group;
 }
