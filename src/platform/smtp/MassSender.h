@@ -65,6 +65,8 @@ private:
     void post(const SmtpJobReport &report);
     // On the owner's thread: delivers the posted reports in their order.
     void deliverPosted();
+    // On the owner's thread: delivers the reports held for the next batch now.
+    void deliverHeldReports();
     void deliver(const SmtpJobReport &report);
     void startWorkers();
     void settle(qint32 count);
