@@ -104,9 +104,10 @@ private:
 };
 
 // Messages to reader1@ ... reader<count>@; with a log folder, message i
-// writes its dialogue to "smtp<i>.log" there.
+// writes its dialogue to "smtp<i>.log" there. A body line `padding` times
+// over makes a large message.
 void submitMessages(MassSender &sender, quint16 port, int count, int timeoutSeconds = 10,
-                    const QString &logFolder = QString(), int firstReader = 1)
+                    const QString &logFolder = QString(), int firstReader = 1, int padding = 0)
 {
     MailObject mail;
     for (int i = 1; i <= count; ++i) {
@@ -120,7 +121,8 @@ void submitMessages(MassSender &sender, quint16 port, int count, int timeoutSeco
         mail.AddRecipient(QStringLiteral("Reader %1").arg(reader),
                           QStringLiteral("reader%1@example.test").arg(reader));
         mail.setSubject(QStringLiteral("Issue %1").arg(reader));
-        mail.setBody(QStringLiteral("Dear reader %1,\r\n.\r\nbye\r\n").arg(reader));
+        mail.setBody(QStringLiteral("Dear reader %1,\r\n.\r\nbye\r\n").arg(reader)
+                     + QStringLiteral("News of the week.\r\n").repeated(padding));
         if (!logFolder.isEmpty())
             mail.setLogFile(QStringLiteral("%1/smtp%2.log").arg(logFolder).arg(i));
         QVERIFY(sender.Submit(mail, reader, QStringLiteral("127.0.0.1")));
@@ -142,6 +144,7 @@ private Q_SLOTS:
     void releaseAbandonsAMessageStuckOnTheServer();
     void releaseWaitsBrieflyForTheServersGoodbye();
     void writesEachMessagesDialogueToTheLogOfItsPosition();
+    void sessionsWaitingForTheServerDoNotHoldEachOtherUp();
 };
 
 void TestSmtpMass::sendsEveryMessageOnceOverOneConnectionPerWorker()
@@ -352,6 +355,34 @@ void TestSmtpMass::writesEachMessagesDialogueToTheLogOfItsPosition()
         }
         QVERIFY(log.contains("S: 250 2.0.0 Ok"));
     }
+}
+
+void TestSmtpMass::sessionsWaitingForTheServerDoNotHoldEachOtherUp()
+{
+    VV_REQUIRE_PROGRAM(sinkProgram, QStringLiteral("smtp-sink"));
+    Sink sink;
+    // Each DATA reply waits a second.
+    QVERIFY(sink.start(sinkProgram, {QStringLiteral("-w"), QStringLiteral("1")}));
+    MassSender sender;
+    sender.setThreadCount(10);
+    Results results(sender);
+    QElapsedTimer timer;
+    timer.start();
+    // Small messages, and large ones that are composed aside.
+    submitMessages(sender, sink.port(), 5);
+    submitMessages(sender, sink.port(), 5, 10, QString(), 6, 10000);
+    QVERIFY(results.waitForFinished());
+    // One after the other, the ten waits would take ten seconds.
+    QVERIFY2(timer.elapsed() < 6000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(results.outcomes().size(), 10);
+    QSet<qint32> keys;
+    for (const Outcome &outcome : results.outcomes()) {
+        QVERIFY2(outcome.code == 0, qPrintable(outcome.text));
+        keys.insert(outcome.key);
+    }
+    QCOMPARE(keys.size(), 10);
+    sender.Release();
+    QCOMPARE(sink.counts(10).value(QStringLiteral("mesg")).toInt(), 10);
 }
 
 QTEST_GUILESS_MAIN(TestSmtpMass)

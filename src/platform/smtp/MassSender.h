@@ -12,10 +12,12 @@
 #include <vector>
 
 class MailObject;
+class SessionThread;
 class SmtpWorker;
 
-// Sends submitted messages on a pool of worker threads, each keeping one SMTP
-// connection open across its messages, and reports every message once with
+// Sends submitted messages through a number of workers, each keeping one SMTP
+// connection open across its messages (a few threads carry them all), and
+// reports every message once with
 // OnSent on the thread that owns the sender. The counts read on that thread
 // follow the reports: a message counts as busy until its OnSent has been
 // raised, so once QueuedCount() is 0 and IdleThreadCount() equals
@@ -69,10 +71,15 @@ private:
     void deliverHeldReports();
     void deliver(const SmtpJobReport &report);
     void startWorkers();
+    // The thread that is to carry worker `index`, started when needed.
+    SessionThread &threadFor(qint32 index);
     void settle(qint32 count);
 
     SmtpJobQueue m_queue;
     std::vector<std::unique_ptr<SmtpWorker>> m_workers;
+    // Declared after the workers, so destroyed first: a thread waits for
+    // its workers' fibers to end.
+    std::vector<std::unique_ptr<SessionThread>> m_threads;
     qint32 m_threadCount = 1;
     qint32 m_outstanding = 0; // submitted, not yet reported or dropped
     bool m_released = false;

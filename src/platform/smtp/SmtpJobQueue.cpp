@@ -1,17 +1,28 @@
 #include "SmtpJobQueue.h"
 
+#include "SessionThread.h"
+
+#include <algorithm>
+
 void SmtpJobQueue::push(SmtpJob job)
 {
     QMutexLocker lock(&m_mutex);
     m_jobs.push_back(std::move(job));
-    m_changed.wakeOne();
+    wakeWaiting(false);
 }
 
 std::optional<SmtpJob> SmtpJobQueue::take(int index)
 {
+    SessionThread *thread = SessionThread::current();
+    Q_ASSERT(thread);
     QMutexLocker lock(&m_mutex);
-    while (!m_shutDown && index < m_workerLimit && m_jobs.empty())
-        m_changed.wait(&m_mutex);
+    while (!m_shutDown && index < m_workerLimit && m_jobs.empty()) {
+        if (std::find(m_waiting.cbegin(), m_waiting.cend(), thread) == m_waiting.cend())
+            m_waiting.push_back(thread);
+        lock.unlock();
+        thread->waitForWake(-1);
+        lock.relock();
+    }
     if (m_shutDown || index >= m_workerLimit)
         return std::nullopt;
     SmtpJob job = std::move(m_jobs.front());
@@ -63,12 +74,24 @@ void SmtpJobQueue::setWorkerLimit(int limit)
     if (limit == m_workerLimit)
         return;
     m_workerLimit = limit;
-    m_changed.wakeAll();
+    wakeWaiting(true);
 }
 
 void SmtpJobQueue::shutDown()
 {
     QMutexLocker lock(&m_mutex);
     m_shutDown = true;
-    m_changed.wakeAll();
+    wakeWaiting(true);
+}
+
+void SmtpJobQueue::wakeWaiting(bool all)
+{
+    // A woken thread lets all its waiting sessions look: one of them takes
+    // the job, the others wait again.
+    if (m_waiting.empty())
+        return;
+    const auto end = all ? m_waiting.end() : m_waiting.begin() + 1;
+    for (auto thread = m_waiting.begin(); thread != end; ++thread)
+        (*thread)->wake();
+    m_waiting.erase(m_waiting.begin(), end);
 }

@@ -3,10 +3,12 @@
 #include "SmtpJob.h"
 
 #include <QMutex>
-#include <QWaitCondition>
 
 #include <deque>
 #include <optional>
+#include <vector>
+
+class SessionThread;
 
 // The jobs waiting for a worker, shared by a mass sender and its workers.
 class SmtpJobQueue
@@ -14,7 +16,8 @@ class SmtpJobQueue
 public:
     void push(SmtpJob job);
     // The next job for worker `index`, waiting for one to come; nothing once
-    // the queue is shut down or the worker is beyond the worker limit.
+    // the queue is shut down or the worker is beyond the worker limit. Inside
+    // a fiber of a session thread: the thread's other sessions go on meanwhile.
     std::optional<SmtpJob> take(int index);
     // The same without waiting: nothing when no job is waiting.
     std::optional<SmtpJob> tryTake(int index);
@@ -28,9 +31,13 @@ public:
     void shutDown();
 
 private:
+    // Wakes one thread whose sessions wait for a job, or all of them.
+    void wakeWaiting(bool all);
+
     mutable QMutex m_mutex;
-    QWaitCondition m_changed;
     std::deque<SmtpJob> m_jobs;
+    // Threads with a session waiting in take(), each once.
+    std::vector<SessionThread *> m_waiting;
     int m_workerLimit = 1;
     bool m_shutDown = false;
 };

@@ -1,5 +1,8 @@
 #include "SmtpSession.h"
 
+#include "SessionThread.h"
+
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QMessageAuthenticationCode>
@@ -23,6 +26,9 @@ namespace {
 
 // Waits are cut into slices this long so a cancel is noticed soon.
 constexpr int kSliceMs = 100;
+// While a session on a shared thread connects, the thread's events are taken
+// at least this often (a host lookup's answer comes as one).
+constexpr int kEventTurnMs = 5;
 // The answer to QUIT changes nothing, so it is not waited for long.
 constexpr qint64 kQuitAnswerMs = 2000;
 // A reply line longer than this is not an SMTP reply.
@@ -127,6 +133,20 @@ bool isSuccess(int code)
 {
     return code >= 200 && code < 300;
 }
+
+#ifdef Q_OS_UNIX
+// Waits up to `ms` for poll `events` on the descriptor: the events that came,
+// 0 when the time ran out, -1 on an error. On a session thread its other
+// sessions go on meanwhile.
+int waitForDescriptor(int descriptor, short events, int ms)
+{
+    if (SessionThread *thread = SessionThread::current())
+        return thread->waitFor(descriptor, events, ms);
+    pollfd watched{descriptor, events, 0};
+    const int ready = ::poll(&watched, 1, ms);
+    return ready > 0 ? watched.revents : ready;
+}
+#endif
 
 } // namespace
 
@@ -745,7 +765,8 @@ bool SmtpSession::writeAll(const QByteArray &bytes)
             drop();
             return false;
         }
-        if (!m_socket->waitForBytesWritten(int(qMin<qint64>(deadline.remainingTime(), kSliceMs)))
+        if (!waitForSocket(QIODevice::WriteOnly,
+                           int(qMin<qint64>(deadline.remainingTime(), kSliceMs)))
             && m_socket->error() != QAbstractSocket::SocketTimeoutError) {
             fail(SmtpError::ConnectionLost,
                  QStringLiteral("Cannot write to the server: ") + m_socket->errorString());
@@ -800,11 +821,19 @@ SmtpSession::Direct SmtpSession::readDirect(int waitMs)
     if (m_socket->mode() != QSslSocket::UnencryptedMode || m_socket->bytesAvailable() > 0)
         return Direct::NotTaken;
     const int descriptor = int(m_socket->socketDescriptor());
-    pollfd watched{descriptor, POLLIN, 0};
-    const int ready = ::poll(&watched, 1, waitMs);
+    const int ready = waitForDescriptor(descriptor, POLLIN, waitMs);
     if (ready == 0 || (ready < 0 && errno == EINTR))
         return Direct::NothingYet;
-    if (ready < 0 || !(watched.revents & POLLIN))
+    if (ready < 0 || !(ready & POLLIN))
+        return Direct::NotTaken;
+    // While this session waited, another one of its thread may have let the
+    // socket read what came, or find the link closed (see waitUntil): what
+    // the socket took comes first, and a closed descriptor is not ours any
+    // more.
+    if (m_socket->bytesAvailable() > 0)
+        return Direct::NothingYet;
+    if (m_socket->state() != QAbstractSocket::ConnectedState
+        || m_socket->socketDescriptor() != descriptor)
         return Direct::NotTaken;
     char chunk[16 * 1024];
     const ssize_t got = ::recv(descriptor, chunk, sizeof chunk, MSG_DONTWAIT);
@@ -918,7 +947,7 @@ bool SmtpSession::waitReadable(const QDeadlineTimer &deadline, OnCancel onCancel
             return true;
         if (direct == Direct::NothingYet)
             continue;
-        if (m_socket->waitForReadyRead(slice))
+        if (waitForSocket(QIODevice::ReadOnly, slice))
             return true;
         if (m_socket->error() != QAbstractSocket::SocketTimeoutError
             && m_socket->state() != QAbstractSocket::ConnectedState) {
@@ -930,28 +959,57 @@ bool SmtpSession::waitReadable(const QDeadlineTimer &deadline, OnCancel onCancel
     }
 }
 
+bool SmtpSession::waitForSocket(QIODevice::OpenMode direction, int ms)
+{
+    const bool reading = direction == QIODevice::ReadOnly;
+#ifdef Q_OS_UNIX
+    // The socket's own wait would hold the whole thread: on a session thread
+    // the descriptor is waited for alongside the other sessions', and the
+    // socket then takes in or writes out what it can at once.
+    if (SessionThread::current()) {
+        if (const int descriptor = int(m_socket->socketDescriptor()); descriptor >= 0)
+            waitForDescriptor(descriptor, reading ? POLLIN : POLLOUT, ms);
+        ms = 0;
+    }
+#endif
+    return reading ? m_socket->waitForReadyRead(ms) : m_socket->waitForBytesWritten(ms);
+}
+
 SmtpSession::Wait SmtpSession::waitUntil(const std::function<bool()> &ready,
                                          const QDeadlineTimer &deadline)
 {
-    // On this thread's event loop: the blocking waits cannot be cut into
-    // slices, as a waitForConnected() that times out gives the connection up.
-    QEventLoop loop;
     const auto over = [&] {
         return ready() || m_socket->state() == QAbstractSocket::UnconnectedState || cancelled()
                || deadline.hasExpired();
     };
-    const auto check = [&] {
-        if (over())
-            loop.quit();
-    };
-    QObject::connect(m_socket.get(), &QAbstractSocket::connected, &loop, check);
-    QObject::connect(m_socket.get(), &QSslSocket::encrypted, &loop, check);
-    QObject::connect(m_socket.get(), &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer slices;
-    QObject::connect(&slices, &QTimer::timeout, &loop, check);
-    slices.start(kSliceMs);
-    if (!over())
-        loop.exec();
+    if (SessionThread *thread = SessionThread::current()) {
+        // A loop of its own would hold the thread's other sessions until
+        // this one is connected: the thread's events are taken in turns.
+        while (!over()) {
+            thread->waitFor(int(m_socket->socketDescriptor()),
+                            m_socket->state() == QAbstractSocket::ConnectingState ? POLLOUT
+                                                                                  : POLLIN,
+                            kEventTurnMs);
+            QCoreApplication::processEvents();
+        }
+    } else {
+        // On this thread's event loop: the blocking waits cannot be cut into
+        // slices, as a waitForConnected() that times out gives the connection
+        // up.
+        QEventLoop loop;
+        const auto check = [&] {
+            if (over())
+                loop.quit();
+        };
+        QObject::connect(m_socket.get(), &QAbstractSocket::connected, &loop, check);
+        QObject::connect(m_socket.get(), &QSslSocket::encrypted, &loop, check);
+        QObject::connect(m_socket.get(), &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
+        QTimer slices;
+        QObject::connect(&slices, &QTimer::timeout, &loop, check);
+        slices.start(kSliceMs);
+        if (!over())
+            loop.exec();
+    }
     if (ready())
         return Wait::Ready;
     if (cancelled()) {

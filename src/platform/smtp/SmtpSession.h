@@ -29,8 +29,9 @@ public:
 };
 
 // One SMTP client connection, driven by blocking calls on the thread that
-// owns it (a worker thread: it runs that thread's event loop only while it
-// connects and starts TLS). It connects on the
+// owns it (it runs that thread's event loop only while it connects and starts
+// TLS). In a fiber of a session thread its waits let the thread's other
+// sessions go on instead. It connects on the
 // first message and keeps the connection open for the next messages to the
 // same server; a message goes out as one transaction (MAIL FROM, RCPT TO,
 // DATA), pipelined when the server offers PIPELINING (then the next
@@ -145,6 +146,8 @@ private:
     bool readReply(Reply &reply, const QDeadlineTimer &deadline, OnCancel onCancel, int seconds);
     bool expect(const Reply &reply, int kind);
     bool waitReadable(const QDeadlineTimer &deadline, OnCancel onCancel, int seconds);
+    // The socket's waitForReadyRead() or waitForBytesWritten().
+    bool waitForSocket(QIODevice::OpenMode direction, int ms);
     // Waits until `ready` holds, the socket fails, the deadline passes or
     // the sender is cancelled (recorded as the failure; the connection is
     // dropped).

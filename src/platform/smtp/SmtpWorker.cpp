@@ -1,7 +1,29 @@
 #include "SmtpWorker.h"
 
+#include "SessionThread.h"
 #include "SmtpJobQueue.h"
 #include "SmtpSession.h"
+
+#include <QThreadPool>
+
+namespace {
+
+// A message with at least this much text and files to encode is composed
+// on the thread pool: meanwhile the other sessions of the worker's thread go
+// on. A smaller one costs less to compose than to hand over.
+constexpr qsizetype kComposeAsideBytes = 32 * 1024;
+
+qsizetype bytesToEncode(const MailContent &content)
+{
+    qsizetype bytes = (content.body.size() + content.altBody.size()) * qsizetype(sizeof(QChar));
+    for (const QList<MailFile> *files : {&content.inlineParts, &content.attachments}) {
+        for (const MailFile &file : *files)
+            bytes += file.bytes.size();
+    }
+    return bytes;
+}
+
+} // namespace
 
 SmtpWorker::SmtpWorker(SmtpJobQueue &queue, int index, Report report)
     : m_queue(queue)
@@ -11,6 +33,13 @@ SmtpWorker::SmtpWorker(SmtpJobQueue &queue, int index, Report report)
 
 void SmtpWorker::run()
 {
+    sendJobs();
+    // Last: the owner may destroy a finished worker at once.
+    m_finished = true;
+}
+
+void SmtpWorker::sendJobs()
+{
     SmtpSession session(nullptr, &m_cancel);
     std::optional<PreparedJob> next;
     for (;;) {
@@ -18,7 +47,7 @@ void SmtpWorker::run()
             std::optional<SmtpJob> job = m_queue.take(m_index);
             if (!job)
                 break;
-            next.emplace(std::move(*job));
+            prepare(std::move(*job), next);
         }
         const PreparedJob current = std::move(*next);
         next.reset();
@@ -27,7 +56,7 @@ void SmtpWorker::run()
         const SmtpJobReport report =
             current.send(session, SmtpSession::After::KeepOpen, [&]() -> const SmtpEnvelope * {
                 if (std::optional<SmtpJob> job = m_queue.tryTake(m_index))
-                    next.emplace(std::move(*job));
+                    prepare(std::move(*job), next);
                 return next && next->canFollow(current) ? &next->envelope() : nullptr;
             });
         if (m_cancel)
@@ -37,6 +66,25 @@ void SmtpWorker::run()
             failWaitingJobs(report, current.job().server, next);
     }
     session.quit();
+}
+
+void SmtpWorker::prepare(SmtpJob job, std::optional<PreparedJob> &prepared)
+{
+    SessionThread *thread = SessionThread::current();
+    if (!thread || bytesToEncode(job.content) < kComposeAsideBytes) {
+        prepared.emplace(std::move(job));
+        return;
+    }
+    std::atomic_bool done{false};
+    QThreadPool::globalInstance()->start([&job, &prepared, &done, thread] {
+        prepared.emplace(std::move(job));
+        done.store(true, std::memory_order_release);
+        // Only the copy of `thread` is used now: the waiting fiber may
+        // already have gone on.
+        thread->wake();
+    });
+    while (!done.load(std::memory_order_acquire))
+        thread->waitForWake(-1);
 }
 
 void SmtpWorker::failWaitingJobs(const SmtpJobReport &failed, const SmtpServer &server,

@@ -1,0 +1,124 @@
+// Fibers sharing one thread: each resumed when what it waits for comes, in
+// that order, and none held up by another's wait.
+#include "SessionThread.h"
+
+#include <QMutex>
+#include <QtTest>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+// The steps the fibers took, in order, from whichever thread.
+class Journal
+{
+public:
+    void add(const QString &step)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_steps << step;
+    }
+    QStringList steps() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_steps;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_steps;
+};
+
+class Pipe
+{
+public:
+    Pipe() { QVERIFY(::pipe(m_ends) == 0); }
+    ~Pipe()
+    {
+        ::close(m_ends[0]);
+        ::close(m_ends[1]);
+    }
+    int readEnd() const { return m_ends[0]; }
+    void put(char byte) { QCOMPARE(::write(m_ends[1], &byte, 1), 1); }
+    char take()
+    {
+        char byte = 0;
+        return ::read(m_ends[0], &byte, 1) == 1 ? byte : char(0);
+    }
+
+private:
+    int m_ends[2] = {-1, -1};
+};
+
+} // namespace
+
+class TestSessionThread : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void resumesEachFiberWhenItsDescriptorIsReady();
+    void wakesTheFibersWaitingForWork();
+};
+
+void TestSessionThread::resumesEachFiberWhenItsDescriptorIsReady()
+{
+    Pipe first, second;
+    Journal journal;
+    SessionThread thread;
+    thread.start();
+    const auto reader = [&](const QString &name, Pipe &pipe) {
+        return [&, name] {
+            journal.add(name + " waits");
+            const short events = SessionThread::current()->waitFor(pipe.readEnd(), POLLIN, 10000);
+            journal.add(QStringLiteral("%1 read %2 (%3)")
+                            .arg(name, QChar::fromLatin1(pipe.take()))
+                            .arg(events & POLLIN ? "ready" : "timed out"));
+        };
+    };
+    thread.spawn(reader(QStringLiteral("first"), first));
+    thread.spawn(reader(QStringLiteral("second"), second));
+    // A fiber whose time runs out wakes without holding up the others.
+    thread.spawn([&] {
+        const short events = SessionThread::current()->waitFor(first.readEnd(), POLLOUT, 50);
+        journal.add(QStringLiteral("timer %1").arg(events == 0 ? "ran out" : "saw events"));
+    });
+    QTRY_COMPARE(journal.steps().size(), 3);
+    // The second's descriptor comes first: it goes on, the first still waits.
+    second.put('b');
+    QTRY_COMPARE(journal.steps().size(), 4);
+    first.put('a');
+    QTRY_COMPARE(journal.steps().size(), 5);
+    thread.finish();
+    QVERIFY(thread.wait(5000));
+    QCOMPARE(journal.steps(), QStringList({"first waits", "second waits", "timer ran out",
+                                           "second read b (ready)", "first read a (ready)"}));
+    QCOMPARE(SessionThread::current(), nullptr);
+}
+
+void TestSessionThread::wakesTheFibersWaitingForWork()
+{
+    Journal journal;
+    SessionThread thread;
+    thread.start();
+    std::atomic_int work{0};
+    for (const QString &name : {QStringLiteral("one"), QStringLiteral("two")}) {
+        thread.spawn([&, name] {
+            while (work.load() == 0)
+                SessionThread::current()->waitForWake(-1);
+            journal.add(name + QStringLiteral(" works"));
+        });
+    }
+    // Not finished while a fiber waits.
+    thread.finish();
+    QVERIFY(!thread.wait(200));
+    QVERIFY(journal.steps().isEmpty());
+    work = 1;
+    thread.wake();
+    QVERIFY(thread.wait(5000));
+    QCOMPARE(journal.steps(), QStringList({"one works", "two works"}));
+}
+
+QTEST_GUILESS_MAIN(TestSessionThread)
+#include "tst_sessionthread.moc"
