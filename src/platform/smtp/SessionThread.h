@@ -37,6 +37,8 @@ public:
     short waitFor(int descriptor, short events, int timeoutMs);
     // Inside one of its fibers: waits for wake(), `timeoutMs` at most.
     void waitForWake(int timeoutMs);
+    // On the thread: how many fibers it carries.
+    int fiberCount() const { return int(m_tasks.size()); }
 
 protected:
     void run() override;

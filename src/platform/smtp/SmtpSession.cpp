@@ -982,17 +982,20 @@ SmtpSession::Wait SmtpSession::waitUntil(const std::function<bool()> &ready,
         return ready() || m_socket->state() == QAbstractSocket::UnconnectedState || cancelled()
                || deadline.hasExpired();
     };
-    if (SessionThread *thread = SessionThread::current()) {
+#ifdef Q_OS_UNIX
+    if (SessionThread::current()) {
         // A loop of its own would hold the thread's other sessions until
         // this one is connected: the thread's events are taken in turns.
         while (!over()) {
-            thread->waitFor(int(m_socket->socketDescriptor()),
-                            m_socket->state() == QAbstractSocket::ConnectingState ? POLLOUT
-                                                                                  : POLLIN,
-                            kEventTurnMs);
+            waitForDescriptor(int(m_socket->socketDescriptor()),
+                              m_socket->state() == QAbstractSocket::ConnectingState ? POLLOUT
+                                                                                    : POLLIN,
+                              kEventTurnMs);
             QCoreApplication::processEvents();
         }
-    } else {
+    } else
+#endif
+    {
         // On this thread's event loop: the blocking waits cannot be cut into
         // slices, as a waitForConnected() that times out gives the connection
         // up.

@@ -8,9 +8,9 @@
 
 namespace {
 
-// A message with at least this much text and files to encode is composed
-// on the thread pool: meanwhile the other sessions of the worker's thread go
-// on. A smaller one costs less to compose than to hand over.
+// A message with at least this much text and files to encode is composed on
+// the thread pool when the worker's thread carries other sessions, which go
+// on meanwhile. A smaller one costs less to compose than to hand over.
 constexpr qsizetype kComposeAsideBytes = 32 * 1024;
 
 qsizetype bytesToEncode(const MailContent &content)
@@ -71,7 +71,9 @@ void SmtpWorker::sendJobs()
 void SmtpWorker::prepare(SmtpJob job, std::optional<PreparedJob> &prepared)
 {
     SessionThread *thread = SessionThread::current();
-    if (!thread || bytesToEncode(job.content) < kComposeAsideBytes) {
+    const bool aside =
+        thread && thread->fiberCount() > 1 && bytesToEncode(job.content) >= kComposeAsideBytes;
+    if (!aside) {
         prepared.emplace(std::move(job));
         return;
     }
