@@ -372,8 +372,9 @@ void TestSmtpMass::sessionsWaitingForTheServerDoNotHoldEachOtherUp()
     submitMessages(sender, sink.port(), 5);
     submitMessages(sender, sink.port(), 5, 10, QString(), 6, 10000);
     QVERIFY(results.waitForFinished());
-    // One after the other, the ten waits would take ten seconds.
-    QVERIFY2(timer.elapsed() < 6000, qPrintable(QString::number(timer.elapsed())));
+    // Were the sessions that share a thread (five of them) to wait one after
+    // the other, that would take five seconds.
+    QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(results.outcomes().size(), 10);
     QSet<qint32> keys;
     for (const Outcome &outcome : results.outcomes()) {
