@@ -1,6 +1,8 @@
 // Fibers sharing one thread: each resumed when what it waits for comes, in
-// that order, and none held up by another's wait.
+// that order, and none held up by another's wait; sessions on such threads
+// waiting for jobs.
 #include "SessionThread.h"
+#include "SmtpJobQueue.h"
 
 #include <QMutex>
 #include <QtTest>
@@ -60,6 +62,7 @@ class TestSessionThread : public QObject
 private Q_SLOTS:
     void resumesEachFiberWhenItsDescriptorIsReady();
     void wakesTheFibersWaitingForWork();
+    void handsEachJobToASessionStillWaiting();
 };
 
 void TestSessionThread::resumesEachFiberWhenItsDescriptorIsReady()
@@ -118,6 +121,48 @@ void TestSessionThread::wakesTheFibersWaitingForWork()
     thread.wake();
     QVERIFY(thread.wait(5000));
     QCOMPARE(journal.steps(), QStringList({"one works", "two works"}));
+}
+
+void TestSessionThread::handsEachJobToASessionStillWaiting()
+{
+    SmtpJobQueue queue;
+    queue.setWorkerLimit(2);
+    Journal journal;
+    const auto takeOnce = [&](int index) {
+        return [&, index] {
+            const std::optional<SmtpJob> job = queue.take(index);
+            journal.add(QStringLiteral("%1 took %2").arg(index).arg(job ? job->key : 0));
+        };
+    };
+    SessionThread first, second;
+    first.start();
+    second.start();
+    second.spawn(takeOnce(1));
+    QTest::qWait(100);
+    first.spawn(takeOnce(0));
+    QTest::qWait(100);
+    // The second thread is busy when the first job comes, so the session
+    // of the first, woken for some other reason meanwhile, takes it.
+    std::atomic_bool busy{true};
+    second.spawn([&] {
+        while (busy.load()) {
+        }
+    });
+    QTest::qWait(50);
+    SmtpJob job;
+    job.key = 1;
+    queue.push(job);
+    first.wake();
+    QTRY_COMPARE(journal.steps(), QStringList({"0 took 1"}));
+    busy = false;
+    QTest::qWait(100);
+    // The next job reaches the session that still waits.
+    job.key = 2;
+    queue.push(job);
+    QTRY_COMPARE(journal.steps(), QStringList({"0 took 1", "1 took 2"}));
+    queue.shutDown();
+    first.finish();
+    second.finish();
 }
 
 QTEST_GUILESS_MAIN(TestSessionThread)

@@ -18,12 +18,8 @@ thread_local SessionThread *t_thread = nullptr;
 SessionThread::SessionThread()
 {
     int ends[2];
-    if (::pipe(ends) != 0)
+    if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0)
         qFatal("SessionThread: no pipe to wake the thread");
-    for (const int end : ends) {
-        ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
-        ::fcntl(end, F_SETFD, FD_CLOEXEC);
-    }
     m_wakeRead = ends[0];
     m_wakeWrite = ends[1];
 }
@@ -59,6 +55,22 @@ void SessionThread::wake()
     const char byte = 1;
     // A full pipe wakes the thread as well as one more byte would.
     while (::write(m_wakeWrite, &byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
+void SessionThread::complete(std::atomic_bool &done)
+{
+    // The thread checks whether it is finished under the same lock.
+    QMutexLocker lock(&m_mutex);
+    done.store(true, std::memory_order_release);
+    wake();
+}
+
+void SessionThread::recheckOthers()
+{
+    for (const std::unique_ptr<Task> &task : m_tasks) {
+        if (task.get() != m_running && task->descriptor >= 0)
+            task->ready = true;
     }
 }
 
@@ -148,13 +160,16 @@ void SessionThread::pollWaiting()
 {
     std::vector<pollfd> polled{{m_wakeRead, POLLIN, 0}};
     Clock::time_point earliest = Clock::time_point::max();
+    bool anyReady = false;
     for (const std::unique_ptr<Task> &task : m_tasks) {
         if (task->descriptor >= 0)
             polled.push_back({task->descriptor, task->events, 0});
         earliest = std::min(earliest, task->deadline);
+        anyReady = anyReady || task->ready;
     }
-    int timeoutMs = -1;
-    if (earliest != Clock::time_point::max()) {
+    // A fiber made ready meanwhile (recheckOthers) is not kept waiting.
+    int timeoutMs = anyReady ? 0 : -1;
+    if (!anyReady && earliest != Clock::time_point::max()) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(earliest - Clock::now());
         timeoutMs = int(std::max<std::chrono::milliseconds::rep>(0, left.count()));
     }
@@ -172,6 +187,7 @@ void SessionThread::pollWaiting()
     for (const std::unique_ptr<Task> &task : m_tasks) {
         if (task->descriptor >= 0)
             task->revents = (result++)->revents;
-        task->ready = task->revents != 0 || (task->forWake && woken) || task->deadline <= now;
+        task->ready =
+            task->ready || task->revents != 0 || (task->forWake && woken) || task->deadline <= now;
     }
 }

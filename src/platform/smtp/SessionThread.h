@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -28,6 +29,10 @@ public:
     void finish();
     // Wakes the fibers waiting in waitForWake(). From any thread.
     void wake();
+    // Sets `done` and wakes the fibers waiting in waitForWake(). From any
+    // thread; the thread does not end before this returns, so the caller may
+    // go on using it to the end even when a fiber sees `done` at once.
+    void complete(std::atomic_bool &done);
 
     // The session thread whose fiber calls, or nullptr outside such a fiber.
     static SessionThread *current();
@@ -39,6 +44,10 @@ public:
     void waitForWake(int timeoutMs);
     // On the thread: how many fibers it carries.
     int fiberCount() const { return int(m_tasks.size()); }
+    // Inside one of its fibers that let the thread's Qt events run: the
+    // other fibers waiting for a descriptor look again, as a socket of theirs
+    // may have taken in what they wait for.
+    void recheckOthers();
 
 protected:
     void run() override;

@@ -2,8 +2,6 @@
 
 #include "SessionThread.h"
 
-#include <algorithm>
-
 void SmtpJobQueue::push(SmtpJob job)
 {
     QMutexLocker lock(&m_mutex);
@@ -13,15 +11,15 @@ void SmtpJobQueue::push(SmtpJob job)
 
 std::optional<SmtpJob> SmtpJobQueue::take(int index)
 {
-    SessionThread *thread = SessionThread::current();
-    Q_ASSERT(thread);
+    Waiter waiter{SessionThread::current()};
+    Q_ASSERT(waiter.thread);
     QMutexLocker lock(&m_mutex);
     while (!m_shutDown && index < m_workerLimit && m_jobs.empty()) {
-        if (std::find(m_waiting.cbegin(), m_waiting.cend(), thread) == m_waiting.cend())
-            m_waiting.push_back(thread);
+        m_waiting.push_back(&waiter);
         lock.unlock();
-        thread->waitForWake(-1);
+        waiter.thread->waitForWake(-1);
         lock.relock();
+        std::erase(m_waiting, &waiter);
     }
     if (m_shutDown || index >= m_workerLimit)
         return std::nullopt;
@@ -86,12 +84,12 @@ void SmtpJobQueue::shutDown()
 
 void SmtpJobQueue::wakeWaiting(bool all)
 {
-    // A woken thread lets all its waiting sessions look: one of them takes
-    // the job, the others wait again.
-    if (m_waiting.empty())
-        return;
-    const auto end = all ? m_waiting.end() : m_waiting.begin() + 1;
-    for (auto thread = m_waiting.begin(); thread != end; ++thread)
-        (*thread)->wake();
-    m_waiting.erase(m_waiting.begin(), end);
+    // Waking a thread lets all its waiting sessions look; those that find no
+    // job wait again.
+    while (!m_waiting.empty()) {
+        m_waiting.front()->thread->wake();
+        m_waiting.pop_front();
+        if (!all)
+            return;
+    }
 }

@@ -6,7 +6,6 @@
 
 #include <deque>
 #include <optional>
-#include <vector>
 
 class SessionThread;
 
@@ -31,13 +30,19 @@ public:
     void shutDown();
 
 private:
-    // Wakes one thread whose sessions wait for a job, or all of them.
+    // A session waiting in take().
+    struct Waiter
+    {
+        SessionThread *thread;
+    };
+    // Wakes the first waiting session, or all of them.
     void wakeWaiting(bool all);
 
     mutable QMutex m_mutex;
     std::deque<SmtpJob> m_jobs;
-    // Threads with a session waiting in take(), each once.
-    std::vector<SessionThread *> m_waiting;
+    // From a session's wait until it is woken for a job; one that wakes for
+    // another reason takes itself off.
+    std::deque<Waiter *> m_waiting;
     int m_workerLimit = 1;
     bool m_shutDown = false;
 };

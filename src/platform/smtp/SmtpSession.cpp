@@ -983,15 +983,18 @@ SmtpSession::Wait SmtpSession::waitUntil(const std::function<bool()> &ready,
                || deadline.hasExpired();
     };
 #ifdef Q_OS_UNIX
-    if (SessionThread::current()) {
+    if (SessionThread *thread = SessionThread::current()) {
         // A loop of its own would hold the thread's other sessions until
         // this one is connected: the thread's events are taken in turns.
+        // (Such a turn may let another session's socket read what that
+        // session waits for: it looks again.)
         while (!over()) {
             waitForDescriptor(int(m_socket->socketDescriptor()),
                               m_socket->state() == QAbstractSocket::ConnectingState ? POLLOUT
                                                                                     : POLLIN,
                               kEventTurnMs);
             QCoreApplication::processEvents();
+            thread->recheckOthers();
         }
     } else
 #endif

@@ -80,10 +80,7 @@ void SmtpWorker::prepare(SmtpJob job, std::optional<PreparedJob> &prepared)
     std::atomic_bool done{false};
     QThreadPool::globalInstance()->start([&job, &prepared, &done, thread] {
         prepared.emplace(std::move(job));
-        done.store(true, std::memory_order_release);
-        // Only the copy of `thread` is used now: the waiting fiber may
-        // already have gone on.
-        thread->wake();
+        thread->complete(done);
     });
     while (!done.load(std::memory_order_acquire))
         thread->waitForWake(-1);
