@@ -109,7 +109,7 @@ void TestSessionThread::wakesTheFibersWaitingForWork()
     for (const QString &name : {QStringLiteral("one"), QStringLiteral("two")}) {
         thread.spawn([&, name] {
             while (work.load() == 0)
-                SessionThread::current()->waitForWake(-1);
+                SessionThread::current()->waitForWake();
             journal.add(name + QStringLiteral(" works"));
         });
     }

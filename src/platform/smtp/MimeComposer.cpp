@@ -396,10 +396,6 @@ Part bodyOf(const MailContent &content, Transport transport)
     return root;
 }
 
-} // namespace
-
-namespace {
-
 // The composed header lines, one byte a character.
 QByteArray composedHeader(const MailContent &content, const QDateTime &date)
 {

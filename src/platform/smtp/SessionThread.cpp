@@ -89,11 +89,11 @@ short SessionThread::waitFor(int descriptor, short events, int timeoutMs)
     return task->revents;
 }
 
-void SessionThread::waitForWake(int timeoutMs)
+void SessionThread::waitForWake()
 {
     Task *task = m_running;
     task->forWake = true;
-    suspendRunning(timeoutMs);
+    suspendRunning(-1);
     task->forWake = false;
 }
 

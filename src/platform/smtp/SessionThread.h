@@ -40,8 +40,9 @@ public:
     // for poll `events` on the descriptor while the other fibers go on. The
     // events that came, or 0 when the time ran out.
     short waitFor(int descriptor, short events, int timeoutMs);
-    // Inside one of its fibers: waits for wake(), `timeoutMs` at most.
-    void waitForWake(int timeoutMs);
+    // Inside one of its fibers: waits for wake() (or complete(), spawn(),
+    // finish()).
+    void waitForWake();
     // On the thread: how many fibers it carries.
     int fiberCount() const { return int(m_tasks.size()); }
     // Inside one of its fibers that let the thread's Qt events run: the

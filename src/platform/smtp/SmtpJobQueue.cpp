@@ -17,7 +17,7 @@ std::optional<SmtpJob> SmtpJobQueue::take(int index)
     while (!m_shutDown && index < m_workerLimit && m_jobs.empty()) {
         m_waiting.push_back(&waiter);
         lock.unlock();
-        waiter.thread->waitForWake(-1);
+        waiter.thread->waitForWake();
         lock.relock();
         std::erase(m_waiting, &waiter);
     }

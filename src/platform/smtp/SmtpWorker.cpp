@@ -83,7 +83,7 @@ void SmtpWorker::prepare(SmtpJob job, std::optional<PreparedJob> &prepared)
         thread->complete(done);
     });
     while (!done.load(std::memory_order_acquire))
-        thread->waitForWake(-1);
+        thread->waitForWake();
 }
 
 void SmtpWorker::failWaitingJobs(const SmtpJobReport &failed, const SmtpServer &server,
