@@ -35,21 +35,16 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS DBus)
 set(VV_LIBS_shell Qt6::DBus)
 
 # The POP3 stand-in's message object parses mail with GMime. Its flags
-# (large-file defines) stay in that library, which has a precompiled header
-# of its own for them.
+# (large-file defines) stay in that library.
 pkg_check_modules(GMIME REQUIRED IMPORTED_TARGET gmime-3.0)
 set(VV_PRIVATE_LIBS_platform_pop3 PkgConfig::GMIME)
-set(VV_OWN_PCH_platform_pop3 ON)
 # The Outlook stand-in reads its mail items with GMime too.
 set(VV_PRIVATE_LIBS_platform_outlook PkgConfig::GMIME)
-set(VV_OWN_PCH_platform_outlook ON)
 
 # The HTML editing control is a web view on an editable page. Its users see
-# only our own header, so the web engine stays private to its library (and
-# out of every other library's precompiled header).
+# only our own header, so the web engine stays private to its library.
 find_package(Qt6 6.4 REQUIRED COMPONENTS WebEngineWidgets WebChannel)
 set(VV_PRIVATE_LIBS_platform_htmledit Qt6::WebEngineWidgets Qt6::WebChannel)
-set(VV_OWN_PCH_platform_htmledit ON)
 
 # The spelling check, with the dictionaries the system has installed.
 pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
@@ -71,7 +66,6 @@ list(APPEND VV_PRIVATE_LIBS_lists PkgConfig::PUGIXML)
 # The web browser control shows pages in a web view; like the editing control
 # it keeps the web engine to itself.
 set(VV_PRIVATE_LIBS_platform_browser Qt6::WebEngineWidgets)
-set(VV_OWN_PCH_platform_browser ON)
 
 # The mail-exchanger lookup of the address validator asks name servers
 # through the system's resolver library (a server and port of our choosing).

@@ -5,6 +5,7 @@
 #include "NumericText.h"
 #include "Pop3Types.h"
 #include "SendLogs.h"
+#include "TextHelpers.h"
 #include "clsSendMailX.h"
 #include "modStringParse.h"
 
@@ -12,7 +13,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kPopError =
     QStringLiteral("Error occurred while receiving email. Please review the details below.");
 
@@ -138,20 +138,19 @@ void AccountTestRun::SentMail()
 
 void AccountTestRun::m_oSendMail_Connected()
 {
-    append(dashes() + kCrLf + QStringLiteral("Sending test message ...") + kCrLf + dashes()
-           + kCrLf);
+    append(dashes() + CrLf + QStringLiteral("Sending test message ...") + CrLf + dashes() + CrLf);
     SendLogs::WriteAccountTestConnected();
 }
 
 void AccountTestRun::m_oSendMail_DebugLog(const QString &Response)
 {
-    append(modStringParse::CollapseSpaces(Response) + kCrLf);
+    append(modStringParse::CollapseSpaces(Response) + CrLf);
     SendLogs::WriteAccountTestDialogue(Response);
 }
 
 void AccountTestRun::m_oSendMail_DebugMessage(const QString &ErrorDesc)
 {
-    append(QStringLiteral("Send mail error: ") + ErrorDesc + kCrLf);
+    append(QStringLiteral("Send mail error: ") + ErrorDesc + CrLf);
 }
 
 void AccountTestRun::m_oSendMail_Completed(qint32 ErrorCode)
@@ -159,25 +158,25 @@ void AccountTestRun::m_oSendMail_Completed(qint32 ErrorCode)
     m_bSmtpTesting = false;
     UpdateButtons();
     if (ErrorCode != 0) {
-        m_report += QStringLiteral("Send mail testing failed.") + kCrLf;
+        m_report += QStringLiteral("Send mail testing failed.") + CrLf;
         const bool hint =
             m_report.contains(QLatin1String("permission"), Qt::CaseInsensitive)
             || m_report.contains(QLatin1String("relay"), Qt::CaseInsensitive)
             || m_report.contains(QLatin1String("authentication"), Qt::CaseInsensitive);
         if (hint)
-            m_report += kCrLf + kCrLf
+            m_report += CrLf + CrLf
                         + QStringLiteral("==================== SUGGESTION ====================")
-                        + kCrLf
+                        + CrLf
                         + QStringLiteral(
                             "It seems that your SMTP mail server requires authentication. Please "
                             "check the 'My out going mail server requires authentication' box and "
                             "enter your user name and password then try again.")
-                        + kCrLf + QString(53, u'=') + kCrLf;
+                        + CrLf + QString(53, u'=') + CrLf;
         m_smtpDesc =
             QStringLiteral("Error occurred while sending email. Please review the details below.");
         m_smtpPicture = Picture::Failed;
     } else {
-        m_report += QStringLiteral("Send mail testing completed.") + kCrLf;
+        m_report += QStringLiteral("Send mail testing completed.") + CrLf;
         m_smtpDesc = QStringLiteral("Outgoing server test completed successfully.");
         m_smtpPicture = Picture::Completed;
     }
@@ -199,7 +198,7 @@ void AccountTestRun::CheckMailBox()
     if (account.UsesSecureConnection() && m_oPop3.StartSSL() != 0) {
         const QString error =
             QStringLiteral("Connect to POP3 Error: Failed to use SSL/TLS connection");
-        m_report += error + kCrLf;
+        m_report += error + CrLf;
         m_popDesc = kPopError;
         SendLogs::WriteAccountTestPopSslFailed();
         m_hourglass = false;
@@ -216,8 +215,8 @@ void AccountTestRun::CheckMailBox()
     m_oPop3.setPort(*port);
     m_oPop3.setTimeout(timeoutOf(account));
     m_oPop3.Connect(account.POPServer, account.POPUserName, account.POPPassword);
-    m_report += kCrLf + kCrLf + dashes() + kCrLf + QStringLiteral("Check incoming mailbox...")
-                + kCrLf + dashes() + kCrLf;
+    m_report += CrLf + CrLf + dashes() + CrLf + QStringLiteral("Check incoming mailbox...") + CrLf
+                + dashes() + CrLf;
     SendLogs::WriteAccountTestIncoming();
     m_bPopTesting = true;
     UpdateButtons();
@@ -227,7 +226,7 @@ void AccountTestRun::CheckMailBox()
 void AccountTestRun::endPopWithError(const QString &text)
 {
     modUtility::WriteErrorLog(QStringLiteral("frmAccountTest_CheckMailBox_Error: ") + text);
-    m_report += QStringLiteral("Connect to POP3 Error: ") + text + kCrLf
+    m_report += QStringLiteral("Connect to POP3 Error: ") + text + CrLf
                 + QStringLiteral("Receive message Failed");
     m_popDesc = kPopError;
     m_popPicture = Picture::Failed;
@@ -246,7 +245,7 @@ bool AccountTestRun::StopAction()
 
 void AccountTestRun::m_oPop3_OnConnected()
 {
-    append(QStringLiteral("Connect to POP server successfully.") + kCrLf);
+    append(QStringLiteral("Connect to POP server successfully.") + CrLf);
     if (!StopAction())
         m_oPop3.GetTotalOfMails();
 }
@@ -254,24 +253,24 @@ void AccountTestRun::m_oPop3_OnConnected()
 void AccountTestRun::m_oPop3_OnGetTotalOfMails(qint32 lCount)
 {
     if (lCount == 0) {
-        append(QStringLiteral("No message in server") + kCrLf);
+        append(QStringLiteral("No message in server") + CrLf);
         m_oPop3.Close();
         return;
     }
     append(QStringLiteral("Total ") + QString::number(lCount)
-           + QStringLiteral(" messages in server") + kCrLf);
+           + QStringLiteral(" messages in server") + CrLf);
     if (!StopAction())
         m_oPop3.Retrieve(1);
 }
 
 void AccountTestRun::m_oPop3_OnRetrieve()
 {
-    append(QStringLiteral("receiving mail...") + kCrLf);
+    append(QStringLiteral("receiving mail...") + CrLf);
 }
 
 void AccountTestRun::m_oPop3_OnRetrieved()
 {
-    append(QStringLiteral("Message received successfully") + kCrLf);
+    append(QStringLiteral("Message received successfully") + CrLf);
     m_oPop3.Close();
 }
 
@@ -283,7 +282,7 @@ void AccountTestRun::m_oPop3_OnServerRespond(const QString &Response)
 
 void AccountTestRun::m_oPop3_OnError(const QString &ErrDescription)
 {
-    m_report += modStringParse::CollapseSpaces(ErrDescription) + kCrLf;
+    m_report += modStringParse::CollapseSpaces(ErrDescription) + CrLf;
     m_popDesc = kPopError;
     modUtility::WriteSendMailLog(ErrDescription);
     Q_EMIT changed();

@@ -3,6 +3,7 @@
 #include "NumericText.h"
 #include "RecipientSources.h"
 #include "SendStatus.h"
+#include "TextHelpers.h"
 
 namespace CampaignChecks {
 
@@ -13,7 +14,6 @@ const QString RangeHelp =
     QStringLiteral("Please specify a valid message range or enter 'All' to send all messages.");
 const QString InvalidRange = QStringLiteral("Invalid message range in the 'Send ... Message' box.");
 const QString InvalidNumberRange = QStringLiteral("Invalid message number range.");
-const QString CrLf = QStringLiteral("\r\n");
 
 bool isAll(const QString &text)
 {

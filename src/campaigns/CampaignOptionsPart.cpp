@@ -12,6 +12,7 @@
 #include "OutsideDatabase.h"
 #include "ProgramInfo.h"
 #include "ScreenPointer.h"
+#include "TextHelpers.h"
 #include "UserDialogs.h"
 #include "clsFileController.h"
 #include "clsMessageEdit.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-const QString CrLf = QStringLiteral("\r\n");
 const QString TrackingKey = QStringLiteral("EmailTracking");
 enum ToolsItem {
     Spelling = 1,

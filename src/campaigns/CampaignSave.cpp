@@ -4,6 +4,7 @@
 #include "CampaignRecipient.h"
 #include "ImageBaseAddress.h"
 #include "StoredDateTime.h"
+#include "TextHelpers.h"
 #include "clsCatalog.h"
 #include "clsRegister.h"
 #include "globals.h"
@@ -13,7 +14,6 @@ namespace CampaignSave {
 namespace {
 
 constexpr qsizetype SubjectLength = 150;
-const QString CrLf = QStringLiteral("\r\n");
 
 QString reportTo()
 {

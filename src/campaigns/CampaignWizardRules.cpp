@@ -18,10 +18,6 @@
 
 namespace CampaignWizardRules {
 
-namespace {
-const QString CrLf = QStringLiteral("\r\n");
-} // namespace
-
 int DisplayedStep(int page, int startFrame)
 {
     return startFrame == 2 ? page - 1 : page;

@@ -4,14 +4,13 @@
 #include "CampaignRecipient.h"
 #include "LocationMasking.h"
 #include "RecipientSources.h"
+#include "TextHelpers.h"
 
 #include <QFileInfo>
 
 namespace MailingListCheck {
 
 namespace {
-
-const QString CrLf = QStringLiteral("\r\n");
 
 Verdict fileVerdict(Kind kind, const QString &file)
 {

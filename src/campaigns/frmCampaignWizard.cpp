@@ -49,7 +49,6 @@ using CampaignWizardRules::PageCount;
 namespace {
 
 const QString CampaignKeyPrefix = QStringLiteral("Mail_ID=");
-const QString CrLf = QStringLiteral("\r\n");
 
 QLabel *wrapped(const QString &text, const char *name, QWidget *parent)
 {

@@ -15,6 +15,13 @@ QLabel *buddyLabel(const QString &text, QWidget *field, QWidget *parent, const c
     return label;
 }
 
+QLabel *wrappedLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
 QPushButton *button(const QString &caption, const char *name, QWidget *parent)
 {
     auto *button = new QPushButton(caption, parent);

@@ -25,6 +25,9 @@ inline constexpr Qt::WindowFlags FixedDialogFlags = Qt::Dialog | Qt::MSWindowsFi
 QLabel *buddyLabel(const QString &text, QWidget *field, QWidget *parent,
                    const char *name = nullptr);
 
+// A label whose text wraps at the width it is given.
+QLabel *wrappedLabel(const QString &text, QWidget *parent);
+
 // A push button with its object name.
 QPushButton *button(const QString &caption, const char *name, QWidget *parent);
 

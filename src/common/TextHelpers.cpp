@@ -24,6 +24,13 @@ QString QuoteSQLText(const QString &value)
     return u'\'' + quoted + u'\'';
 }
 
+QString RemoveLineBreaks(QString text)
+{
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    return text;
+}
+
 QString TrimComma(const QString &text)
 {
     QStringView rest(text);

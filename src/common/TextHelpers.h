@@ -4,12 +4,18 @@
 
 #include <optional>
 
+// The line break of the program's messages, logs and reports.
+inline const QString CrLf = QStringLiteral("\r\n");
+
 // Small text operations shared by the catalog, the sending engine and the
 // main window. Searches compare without regard to case.
 namespace modUtility {
 
 // An SQL text literal: the value in single quotes, inner quotes doubled.
 QString QuoteSQLText(const QString &value);
+
+// The text without its CR and LF characters.
+QString RemoveLineBreaks(QString text);
 
 // Drops one leading and one trailing ",".
 QString TrimComma(const QString &text);

@@ -1,5 +1,6 @@
 #include "modStringParse.h"
 
+#include "TextHelpers.h"
 #include "UserDialogs.h"
 
 namespace modStringParse {
@@ -8,7 +9,6 @@ namespace {
 const QString kQuote = QStringLiteral("\"");
 const QString kCr = QStringLiteral("\r");
 const QString kLf = QStringLiteral("\n");
-const QString kCrLf = QStringLiteral("\r\n");
 
 // What stands in a literal for a character that cannot be written inside it.
 QString charJoin(int code)
@@ -74,7 +74,7 @@ QString UnquoteScriptString(const QString &literal)
 QString removeAllSpace(const QString &text)
 {
     QString result = TrimBlanks(text);
-    for (const QString &gap : {kCrLf, kCr, kLf, QStringLiteral("\t"), QStringLiteral("\u00A0"),
+    for (const QString &gap : {CrLf, kCr, kLf, QStringLiteral("\t"), QStringLiteral("\u00A0"),
                                QStringLiteral(" "), QStringLiteral("&nbsp;")}) {
         result.remove(gap, Qt::CaseInsensitive);
     }
@@ -85,7 +85,7 @@ QString CollapseSpaces(const QString &text)
 {
     QString result = text;
     const QString blank = QStringLiteral(" ");
-    result.replace(kCrLf, blank);
+    result.replace(CrLf, blank);
     result.replace(kCr, blank);
     result.replace(kLf, blank);
     for (const qsizetype run : {4, 3, 2})
@@ -135,7 +135,7 @@ QString FindsectionX(QString &text, const QString &startMark, const QString &end
 
 QString GetFirstLine(const QString &text)
 {
-    for (const QString &stop : {QString(QChar(u'\0')), kCrLf, kCr, kLf}) {
+    for (const QString &stop : {QString(QChar(u'\0')), CrLf, kCr, kLf}) {
         const qsizetype at = text.indexOf(stop);
         if (at < 0)
             continue;

@@ -3,6 +3,7 @@
 #include "OdbcDriver.h"
 
 #include <QFileInfo>
+#include <QSqlError>
 
 CatalogResult<std::shared_ptr<CatalogConnection>>
 OdbcConnection::openAccessFile(const QString &path)

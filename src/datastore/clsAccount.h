@@ -15,6 +15,9 @@
 class clsAccount
 {
 public:
+    // The kind of every account the program makes: a mail account.
+    static constexpr qint32 MailAccountType = 1;
+
     qint32 id = 0;          // 0 until the catalog adds the account
     qint32 AccountType = 0; // the program creates kind 1 only
     QString Name;

@@ -2,6 +2,7 @@
 
 #include "HtmlHelpers.h"
 #include "ProgramInfo.h"
+#include "TextHelpers.h"
 #include "UserDialogs.h"
 
 #include <QRegularExpression>
@@ -9,8 +10,6 @@
 namespace ImageBaseAddress {
 
 namespace {
-
-const QString CrLf = QStringLiteral("\r\n");
 
 bool IsFullyAddressed(const QString &tagText)
 {

@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString CaptionStart = QStringLiteral("Message Draft Wizard - Step ");
+const QString WizardCaptionStart = QStringLiteral("Message Draft Wizard - Step ");
 
 QLabel *wrappedText(const QString &text, QWidget *parent)
 {
@@ -217,7 +217,7 @@ void frmNewTemplateWizard::SetStep(int step)
         m_frame->setFinish(false);
     else if (step == 4)
         m_frame->setFinish(true);
-    setWindowTitle(CaptionStart + QString::number(route().CaptionNumber(step)));
+    setWindowTitle(WizardCaptionStart + QString::number(route().CaptionNumber(step)));
     m_step = step;
 }
 

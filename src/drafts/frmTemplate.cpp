@@ -29,7 +29,7 @@
 
 namespace {
 
-const QString CaptionStart = QStringLiteral("Message Draft - ");
+const QString DraftCaptionStart = QStringLiteral("Message Draft - ");
 const QString HtmlFilter = QStringLiteral(
     "HTML files (*.htm;*.html)|*.htm;*.html|Text files (*.txt)|*.txt|All files (*.*)|*.*");
 const QString TextFilter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
@@ -85,7 +85,7 @@ frmTemplate::frmTemplate(QWidget *parent)
     });
     connect(txtName, &QLineEdit::textChanged, this, [this](const QString &name) {
         if (!name.isEmpty())
-            setWindowTitle(CaptionStart + name);
+            setWindowTitle(DraftCaptionStart + name);
         m_bHeaderChanged = true;
     });
     connect(txtSubject, &QLineEdit::textChanged, this, [this] { m_bHeaderChanged = true; });
@@ -262,7 +262,7 @@ void frmTemplate::fillHeader()
 void frmTemplate::setCaption()
 {
     setWindowTitle(
-        CaptionStart
+        DraftCaptionStart
         + (m_template->Name.isEmpty() ? QStringLiteral("New Message") : m_template->Name));
 }
 

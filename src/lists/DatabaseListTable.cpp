@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
 
 #include <algorithm>

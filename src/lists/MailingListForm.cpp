@@ -10,6 +10,7 @@
 #include "MailingListModel.h"
 #include "ProgramInfo.h"
 #include "ScreenPointer.h"
+#include "TextHelpers.h"
 #include "UserDialogs.h"
 #include "clsFileController.h"
 #include "globals.h"
@@ -19,12 +20,6 @@
 #include <QFileInfo>
 
 #include <numeric>
-
-namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
-
-} // namespace
 
 MailingListForm::MailingListForm(QWidget *dialogParent)
     : QObject(dialogParent)
@@ -162,14 +157,14 @@ void MailingListForm::finishLoad(bool ok, const QString &error)
     } else {
         m_partial = true;
         Q_EMIT progressChanged(0, 0);
-        modUtility::WriteErrorLog(QStringLiteral("PopulationMailingList_Error: ") + error + kCrLf
+        modUtility::WriteErrorLog(QStringLiteral("PopulationMailingList_Error: ") + error + CrLf
                                   + QStringLiteral("File: ") + m_loadingPath);
     }
     setLoading(false);
     if (!ok)
         UserDialogs::message(m_dialogParent, QMessageBox::Critical,
                              QStringLiteral("Load Mailing List"),
-                             QStringLiteral("Load mailing list file error: ") + kCrLf + error);
+                             QStringLiteral("Load mailing list file error: ") + CrLf + error);
     setUnchanged();
     Q_EMIT loadFinished();
 }
@@ -220,7 +215,7 @@ void MailingListForm::PopulateDatabaseList()
             Globals::g_bMailingListBusy = 0;
             UserDialogs::message(
                 m_dialogParent, QMessageBox::Critical, QStringLiteral("Load Datbase Mailing List"),
-                QStringLiteral("Load mailing list error: ") + kCrLf + table.error());
+                QStringLiteral("Load mailing list error: ") + CrLf + table.error());
             modUtility::WriteErrorLog(QStringLiteral("PopulateDatabaseList_Error: ")
                                       + table.error());
             return;
@@ -272,7 +267,7 @@ bool MailingListForm::SaveDatabaseList()
         QString restoreError;
         if (!saved && !backup.isEmpty()
             && !DatabaseListTable::ReplaceFile(backup, location->server, restoreError))
-            error += kCrLf + QStringLiteral("The backup could not be copied back: ") + restoreError;
+            error += CrLf + QStringLiteral("The backup could not be copied back: ") + restoreError;
     }
     ScreenPointer::setDefault();
     Q_EMIT progressChanged(0, 0);
@@ -280,7 +275,7 @@ bool MailingListForm::SaveDatabaseList()
         // The edits stay, marked as changed, so closing asks again.
         UserDialogs::message(m_dialogParent, QMessageBox::Critical,
                              QStringLiteral("Load Datbase Mailing List"),
-                             QStringLiteral("Save Database mailing list error: ") + kCrLf + error);
+                             QStringLiteral("Save Database mailing list error: ") + CrLf + error);
         modUtility::WriteErrorLog(QStringLiteral("SaveDatabaseList_Error: ") + error);
         return false;
     }

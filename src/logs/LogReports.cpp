@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "LogFiles.h"
 #include "TextFiles.h"
+#include "TextHelpers.h"
 #include "UserDialogs.h"
 
 #include <QDesktopServices>
@@ -22,8 +23,6 @@ static void initReportResources()
 
 namespace LogReports {
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 QString campaignHeaderCells()
 {
@@ -111,7 +110,7 @@ QString RowsHtml(const QList<QStringList> &rows)
         html += QStringLiteral("<tr bgcolor='FFFFFF'>");
         for (const QString &cell : row)
             html += QStringLiteral("<td>") + cell.toHtmlEscaped() + QStringLiteral("</td>");
-        html += QStringLiteral("</tr>") + kCrLf;
+        html += QStringLiteral("</tr>") + CrLf;
     }
     return html;
 }
@@ -172,8 +171,8 @@ void ExportHtml(QWidget *owner, int rowCount, const ExportRequest &request)
         return;
     const auto answer =
         UserDialogs::message(owner, QMessageBox::Warning, request.caption,
-                             request.reportTitle + QStringLiteral(" has been export to ") + kCrLf
-                                 + QDir::toNativeSeparators(report) + kCrLf
+                             request.reportTitle + QStringLiteral(" has been export to ") + CrLf
+                                 + QDir::toNativeSeparators(report) + CrLf
                                  + QStringLiteral("Do you want to preview your report ?"),
                              QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes)

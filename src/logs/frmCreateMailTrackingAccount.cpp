@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DialogParts.h"
 #include "ImageLists.h"
+#include "TextHelpers.h"
 #include "TrackingSignUp.h"
 #include "UserDialogs.h"
 #include "clsRegister.h"
@@ -26,7 +27,6 @@ using DialogParts::buddyLabel;
 namespace {
 
 const QString kCaption = QStringLiteral("Create Email Tracking Account");
-const QString kCrLf = QStringLiteral("\r\n");
 
 template<typename Field> Field *named(Field *field, const char *name)
 {
@@ -81,7 +81,7 @@ QWidget *withHint(QWidget *field, const QString &hint, QWidget *parent)
 QString linesOf(const QPlainTextEdit *box)
 {
     QString text = box->toPlainText();
-    text.replace(QLatin1Char('\n'), kCrLf);
+    text.replace(QLatin1Char('\n'), CrLf);
     return text;
 }
 
@@ -367,12 +367,12 @@ void frmCreateMailTrackingAccount::cmdSubmit_Click()
         setStatus(QStringLiteral("Created Email Tracking Account successfully."));
         UserDialogs::message(
             this, QMessageBox::Information, kCaption,
-            QStringLiteral("Your Email Tracking Account has been created successfully.") + kCrLf
-                + kCrLf);
+            QStringLiteral("Your Email Tracking Account has been created successfully.") + CrLf
+                + CrLf);
     } else {
         setStatus(QStringLiteral("Create email tracking account failed."));
         UserDialogs::message(this, QMessageBox::NoIcon, QStringLiteral("Email Tracking Account"),
-                             QStringLiteral("Create account failed.") + kCrLf
+                             QStringLiteral("Create account failed.") + CrLf
                                  + QStringLiteral("Error: ") + error);
         cmdSubmit->setEnabled(true);
     }

@@ -22,9 +22,9 @@ using namespace ReceivedMailValues;
 namespace {
 
 const QString kInbox = QStringLiteral("Inbox");
-const QString kDelete = QStringLiteral("Delete");
+const QString kDeleteMark = QStringLiteral("Delete");
 const QString kMailStatusHeader = QStringLiteral("X-Mail-Status");
-const QString kKeyPrefix = QStringLiteral("Key=");
+const QString kRowKeyPrefix = QStringLiteral("Key=");
 const QString kConnected = QStringLiteral("Connected to the mail server sucessfully ");
 
 QString now()
@@ -244,7 +244,7 @@ void ReceiveSession::m_oPop3_OnGetTotalOfMails(qint32 lCount)
 
 bool ReceiveSession::IsInDeleteList(const QString &sMsgID, QString &sText) const
 {
-    const QString key = kKeyPrefix + sMsgID;
+    const QString key = kRowKeyPrefix + sMsgID;
     for (const auto &queued : m_colDeleteList) {
         if (queued.first.compare(key, Qt::CaseInsensitive) == 0) {
             sText = queued.second;
@@ -284,7 +284,7 @@ void ReceiveSession::m_oPop3_OnGetMsgID(const QString &sMsgID, qint32 lMsg)
                 m_view.ProgressStatus(QStringLiteral("Deleting message '") + text
                                       + QStringLiteral("' from the server ..."));
             m_colDeleteList.removeIf([&](const QPair<QString, QString> &queued) {
-                return queued.first.compare(kKeyPrefix + sMsgID, Qt::CaseInsensitive) == 0;
+                return queued.first.compare(kRowKeyPrefix + sMsgID, Qt::CaseInsensitive) == 0;
             });
             if (!CheckStopProcess())
                 m_oPop3.DeleteMsg(lMsg);
@@ -317,7 +317,7 @@ void ReceiveSession::m_oPop3_OnGetMsgHeader(const QByteArray &sData, qint32 lMsg
 {
     m_oMessage.LoadText(sData);
     ReceivedRow row;
-    row.key = kKeyPrefix + MessageId(lMsg);
+    row.key = kRowKeyPrefix + MessageId(lMsg);
     row.from = DecodeIfEncoded(m_oMessage.FromName());
     row.subject = DecodeIfEncoded(m_oMessage.Subject());
     row.date = ConvertMailDate(m_oMessage.HeaderValue(QStringLiteral("Date")));
@@ -378,7 +378,7 @@ void ReceiveSession::TreatReturnedOrSubscription(const QString &subject, const Q
         markDelete = account.ExtraInteger1 == 1;
     }
     if (markDelete) {
-        m_oMessage.AddHeader(kMailStatusHeader, kDelete);
+        m_oMessage.AddHeader(kMailStatusHeader, kDeleteMark);
         deleteOnServer = true;
     }
 }
@@ -395,7 +395,7 @@ void ReceiveSession::m_oPop3_OnRetrieved(const QByteArray &sData, qint32 lCount)
     Log(QStringLiteral("OnReceived message: ") + received);
 
     ReceivedRow row;
-    row.key = kKeyPrefix + MessageId(lCount);
+    row.key = kRowKeyPrefix + MessageId(lCount);
     row.subject = DecodeIfEncoded(received);
     const QString fromName = DecodeIfEncoded(m_oMessage.FromName());
     row.date = ConvertMailDate(m_oMessage.HeaderValue(QStringLiteral("Date")));
@@ -413,11 +413,11 @@ void ReceiveSession::m_oPop3_OnRetrieved(const QByteArray &sData, qint32 lCount)
     if (m_rules.Account
         && m_engine.ApplyRules(row.subject, fromName, row.recipients, body, row.date, m_oMessage)) {
         row.status = QStringLiteral("Message Rule Apply");
-        if (m_rules.m_sDeleteMark.compare(kDelete, Qt::CaseInsensitive) == 0)
+        if (m_rules.m_sDeleteMark.compare(kDeleteMark, Qt::CaseInsensitive) == 0)
             deleteOnServer = true;
     }
     if (deleteOnServer)
-        row.icon = kDelete;
+        row.icon = kDeleteMark;
     ++m_lProcessedCount;
     row.from = fromName + u'(' + address + u')';
 

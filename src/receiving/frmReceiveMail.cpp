@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -39,7 +40,7 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Receive Mail");
-const QString kKeyPrefix = QStringLiteral("Key=");
+const QString kRowKey = QStringLiteral("Key=");
 // The window's size and its panes as designed, in twips.
 constexpr int kDesignedWidth = 9975;
 constexpr int kDesignedHeight = 6840;
@@ -432,7 +433,7 @@ void frmReceiveMail::SetMainStatus(const QString &text, bool picture)
 bool frmReceiveMail::AddRow(const ReceivedRow &row)
 {
     const MailStoreEntry entry{
-        row.key.mid(kKeyPrefix.size()), row.from, row.recipients, row.subject, row.date, row.icon};
+        row.key.mid(kRowKey.size()), row.from, row.recipients, row.subject, row.date, row.icon};
     return m_list->AddRow(entry, row.status);
 }
 

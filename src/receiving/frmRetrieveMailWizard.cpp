@@ -4,6 +4,7 @@
 #include "ListViewHelpers.h"
 #include "LogFiles.h"
 #include "NewAccountWizard.h"
+#include "RecordList.h"
 #include "TextHelpers.h"
 #include "UserDialogs.h"
 #include "WizardFrame.h"
@@ -17,13 +18,6 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-const QString KeyPrefix = QStringLiteral("Account_ID=");
-constexpr qint32 MailAccounts = 1;
-
-} // namespace
 
 frmRetrieveMailWizard::frmRetrieveMailWizard(QWidget *parent)
     : QDialog(parent, DialogParts::FixedDialogFlags)
@@ -122,7 +116,7 @@ void frmRetrieveMailWizard::PopulateAccounts()
     lvwAccounts->clear();
     if (!m_catalog)
         return;
-    const auto accounts = m_catalog->GetAccounts(MailAccounts);
+    const auto accounts = m_catalog->GetAccounts(clsAccount::MailAccountType);
     if (!accounts)
         return;
     for (const clsAccountPtr &account : *accounts) {
@@ -134,7 +128,7 @@ void frmRetrieveMailWizard::PopulateAccounts()
 QTreeWidgetItem *frmRetrieveMailWizard::addAccountRow(const clsAccount &account)
 {
     auto *row = new QTreeWidgetItem(lvwAccounts, {account.Name, account.UserEmail});
-    row->setData(0, modUtility::ListItemKeyRole, QString(KeyPrefix + QString::number(account.id)));
+    row->setData(0, modUtility::ListItemKeyRole, QString(RecordKeys::Account + QString::number(account.id)));
     return row;
 }
 
@@ -143,7 +137,7 @@ void frmRetrieveMailWizard::cmdReceiveMail_Click(int Index)
     const QTreeWidgetItem *row = lvwAccounts->currentItem();
     if (row && row->isSelected()) {
         const QString key = row->data(0, modUtility::ListItemKeyRole).toString();
-        const std::optional<qint32> id = modUtility::GetIDFromKey(key, KeyPrefix);
+        const std::optional<qint32> id = modUtility::GetIDFromKey(key, RecordKeys::Account);
         if (!id) {
             modUtility::WriteErrorLog(
                 QStringLiteral("frmRetrieveMailWizard_cmdReceiveMail_Click error: The row '") + key

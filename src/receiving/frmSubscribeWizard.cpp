@@ -4,6 +4,7 @@
 #include "ListViewHelpers.h"
 #include "LogFiles.h"
 #include "NewAccountWizard.h"
+#include "RecordList.h"
 #include "ScreenPointer.h"
 #include "TextHelpers.h"
 #include "TypingLimit.h"
@@ -23,9 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString KeyPrefix = QStringLiteral("Account_ID=");
-constexpr qint32 MailAccounts = 1;
 
 QLabel *wrapped(const QString &text, const char *name, QWidget *parent)
 {
@@ -188,7 +186,7 @@ void frmSubscribeWizard::Form_Load()
     m_loaded = true;
     lvwAccount->clear();
     if (m_catalog) {
-        if (const auto accounts = m_catalog->GetAccounts(MailAccounts)) {
+        if (const auto accounts = m_catalog->GetAccounts(clsAccount::MailAccountType)) {
             for (const clsAccountPtr &account : *accounts)
                 addAccountRow(*account);
         }
@@ -214,7 +212,7 @@ void frmSubscribeWizard::Form_Load()
 void frmSubscribeWizard::addAccountRow(const clsAccount &account)
 {
     auto *item = new QTreeWidgetItem(lvwAccount, {account.Name, account.UserEmail});
-    item->setData(0, modUtility::ListItemKeyRole, QString(KeyPrefix + QString::number(account.id)));
+    item->setData(0, modUtility::ListItemKeyRole, QString(RecordKeys::Account + QString::number(account.id)));
 }
 
 std::optional<qint32> frmSubscribeWizard::chosenAccountId() const
@@ -223,7 +221,7 @@ std::optional<qint32> frmSubscribeWizard::chosenAccountId() const
     if (!item || !item->isSelected())
         return std::nullopt;
     return modUtility::GetIDFromKey(item->data(0, modUtility::ListItemKeyRole).toString(),
-                                    KeyPrefix);
+                                    RecordKeys::Account);
 }
 
 void frmSubscribeWizard::SetStep(int step)

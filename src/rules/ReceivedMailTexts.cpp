@@ -2,14 +2,13 @@
 
 #include "HtmlHelpers.h"
 #include "MessageAddress.h"
+#include "TextHelpers.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 
 namespace ReceivedMailTexts {
 namespace {
-
-const QString CrLf = QStringLiteral("\r\n");
 
 // Whether the text reads as a time of day ("0:30", "9:05:10 PM"), which is
 // what a colon right after a digit can start.

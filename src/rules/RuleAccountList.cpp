@@ -12,9 +12,6 @@ namespace RuleAccountList {
 namespace {
 
 const QString KeyPrefix = QStringLiteral("Account_ID=");
-// The accounts the rule wizards offer: mail accounts, not the subscribe
-// handlers.
-constexpr qint32 MailAccounts = 1;
 
 QTreeWidgetItem *addRow(QTreeWidget *list, const clsAccount &account)
 {
@@ -47,7 +44,8 @@ void fill(QTreeWidget *list, clsCatalog &catalog)
 {
     const QSignalBlocker blocker(list);
     list->clear();
-    const auto accounts = catalog.GetAccounts(MailAccounts);
+    // The rule wizards offer mail accounts, not the subscribe handlers.
+    const auto accounts = catalog.GetAccounts(clsAccount::MailAccountType);
     if (!accounts)
         return;
     for (const clsAccountPtr &account : *accounts)

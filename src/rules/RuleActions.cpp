@@ -13,6 +13,7 @@
 #include "RecipientSources.h"
 #include "StoredDateTime.h"
 #include "TextFiles.h"
+#include "TextHelpers.h"
 #include "globals.h"
 
 #include <QDir>
@@ -21,8 +22,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-const QString CrLf = QStringLiteral("\r\n");
 
 // A received text fit for one log line.
 QString oneLine(QString text)

@@ -1,6 +1,7 @@
 #include "RuleDescription.h"
 
 #include "LocationMasking.h"
+#include "TextHelpers.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +9,6 @@
 namespace RuleDescription {
 namespace {
 
-const QString CrLf = QStringLiteral("\r\n");
 const QString WordsPlaceholder = QStringLiteral("<specific word>");
 
 struct ActionKind

@@ -6,11 +6,10 @@
 #include "ReceivedMailTexts.h"
 #include "RuleActions.h"
 #include "RuleDescription.h"
+#include "TextHelpers.h"
 #include "clsScript.h"
 
 namespace {
-
-const QString CrLf = QStringLiteral("\r\n");
 
 QString truthText(bool value)
 {

@@ -1,6 +1,7 @@
 #include "clsScript.h"
 
 #include "LogFiles.h"
+#include "TextHelpers.h"
 #include "modStringParse.h"
 
 #include <QRegularExpression>
@@ -16,7 +17,6 @@ using modStringParse::UnquoteScriptString;
 namespace {
 
 const QString kWordSeparator = QStringLiteral("|#|");
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kAllDays = QStringLiteral("1-2-3-4-5-6-7-");
 const QString kTimeBetween = QStringLiteral("TimeBetween(");
 // An encoded double quote without its closing quote: removing it leaves one
@@ -306,7 +306,7 @@ QString clsScript::ConvertActionColToScript(const ActionCollection &col)
             lines.append(kActionNames.value(action.Action - 1) + u'(' + action.File1
                          + kWordSeparator + action.File2 + u')');
         }
-        return lines.join(kCrLf);
+        return lines.join(CrLf);
     } catch (const CodecFailure &failure) {
         modUtility::WriteErrorLog(QStringLiteral("clsScript_ConvertActionColToScript error: ")
                                   + failure.description);
@@ -325,7 +325,7 @@ std::optional<ActionCollection> clsScript::ConvertScriptToAction(const QString &
         QString name;
         QString file1;
         QString file2;
-        for (const QString &line : sAction.split(kCrLf)) {
+        for (const QString &line : sAction.split(CrLf)) {
             QString rest;
             if (!line.isEmpty()) {
                 const qsizetype open = line.indexOf(u'(');
@@ -399,7 +399,7 @@ QString clsScript::ScriptCode()
         QStringLiteral(" TimeBetween = bReturn"),
         QStringLiteral(" End Function"),
     };
-    return lines.join(kCrLf) + kCrLf;
+    return lines.join(CrLf) + CrLf;
 }
 
 QString clsScript::ReplaceConditionField(const QString &sCondition, const QString &sSub,

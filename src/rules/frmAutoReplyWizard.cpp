@@ -28,14 +28,7 @@
 
 namespace {
 
-const QString SaveLogPrefix = QStringLiteral("frmAutoReplyWizard_SaveForm error: ");
-
-QLabel *wrapped(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    return label;
-}
+const QString AutoReplySaveLogPrefix = QStringLiteral("frmAutoReplyWizard_SaveForm error: ");
 
 } // namespace
 
@@ -65,9 +58,10 @@ QWidget *frmAutoReplyWizard::makeConditionPage()
     txtCodition->setObjectName(QStringLiteral("txtCodition"));
     txtCodition->setTabChangesFocus(true);
     auto *layout = new QVBoxLayout(page);
-    layout->addWidget(wrapped(QStringLiteral("If the Subject line contains following word(s), "
-                                             "send an auto reply mesasge to the sender:"),
-                              page));
+    layout->addWidget(
+        DialogParts::wrappedLabel(QStringLiteral("If the Subject line contains following word(s), "
+                                                 "send an auto reply mesasge to the sender:"),
+                                  page));
     layout->addWidget(DialogParts::buddyLabel(QStringLiteral("Type a word or phrase one per line:"),
                                               txtCodition, page));
     layout->addWidget(txtCodition);
@@ -134,12 +128,14 @@ QWidget *frmAutoReplyWizard::makeFinishPage()
 {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    layout->addWidget(wrapped(QStringLiteral("That's all the information the wizard needs to "
-                                             "create your 'Auto Reply'."),
-                              page));
-    layout->addWidget(wrapped(QStringLiteral("Click \"Finish\" button to save this 'Auto Reply', "
-                                             "and close the wizard."),
-                              page));
+    layout->addWidget(
+        DialogParts::wrappedLabel(QStringLiteral("That's all the information the wizard needs to "
+                                                 "create your 'Auto Reply'."),
+                                  page));
+    layout->addWidget(DialogParts::wrappedLabel(
+        QStringLiteral("Click \"Finish\" button to save this 'Auto Reply', "
+                       "and close the wizard."),
+        page));
     layout->addStretch();
     return page;
 }
@@ -294,14 +290,14 @@ bool frmAutoReplyWizard::SaveForm()
                                 AutoReplyRule::Actions(ActionTargets::Chosen(cboFileName),
                                                        chkAttachment->isChecked(),
                                                        txtAttachment->text()),
-                                SaveLogPrefix);
+                                AutoReplySaveLogPrefix);
         if (saved)
             m_rule = rule;
     }
     if (saved)
         saved = RuleStore::LinkAccounts(*m_catalog, m_rule->id,
                                         RuleAccountList::ticked(lvwAccounts, *m_catalog),
-                                        SaveLogPrefix);
+                                        AutoReplySaveLogPrefix);
     ScreenPointer::setDefault();
     if (!saved)
         UserDialogs::message(this, QMessageBox::Warning, windowTitle(),

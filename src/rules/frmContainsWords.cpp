@@ -13,13 +13,13 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString Caption = QStringLiteral("Type Specific Word");
+const QString WordsCaption = QStringLiteral("Type Specific Word");
 }
 
 frmContainsWords::frmContainsWords(QWidget *parent)
     : RuleValueDialog(parent)
 {
-    setWindowTitle(Caption);
+    setWindowTitle(WordsCaption);
     txtWord = new QLineEdit(this);
     txtWord->setObjectName(QStringLiteral("txtWord"));
     lstWords = new QListWidget(this);
@@ -107,7 +107,7 @@ void frmContainsWords::cmdRemove_Click()
 void frmContainsWords::cmdOK_Click()
 {
     if (lstWords->count() <= 1) {
-        UserDialogs::message(this, QMessageBox::Warning, Caption,
+        UserDialogs::message(this, QMessageBox::Warning, WordsCaption,
                              QStringLiteral("Please add specific words to list."));
         return;
     }

@@ -21,15 +21,15 @@
 
 namespace {
 
-const QString Caption = QStringLiteral("Message Rule");
-const QString SaveLogPrefix = QStringLiteral("frmRule_SaveForm error: ");
+const QString RuleCaption = QStringLiteral("Message Rule");
+const QString RuleSaveLogPrefix = QStringLiteral("frmRule_SaveForm error: ");
 
 } // namespace
 
 frmRule::frmRule(QWidget *parent)
     : QDialog(parent, DialogParts::FixedDialogFlags)
 {
-    setWindowTitle(Caption);
+    setWindowTitle(RuleCaption);
     m_panel = new RuleEditorPanel(this, nullptr);
     QTreeWidget *conditions = m_panel->lvwCondition();
     QTreeWidget *actions = m_panel->lvwAction();
@@ -119,7 +119,7 @@ void frmRule::Form_Load()
 
 void frmRule::warn(const QString &message)
 {
-    UserDialogs::message(this, QMessageBox::Warning, Caption, message);
+    UserDialogs::message(this, QMessageBox::Warning, RuleCaption, message);
 }
 
 bool frmRule::ValidateForm()
@@ -146,7 +146,7 @@ bool frmRule::SaveForm()
         return false;
     ScreenPointer::setHourglass();
     const bool saved = RuleStore::Save(*m_catalog, m_object, m_newRule, txtName->text(),
-                                       *m_panel->conditions(), *m_panel->actions(), SaveLogPrefix);
+                                       *m_panel->conditions(), *m_panel->actions(), RuleSaveLogPrefix);
     ScreenPointer::setDefault();
     if (!saved)
         warn(RuleStore::SaveFailedMessage());

@@ -32,14 +32,7 @@
 namespace {
 
 const QString RuleKeyPrefix = QStringLiteral("Rule_ID=");
-const QString SaveLogPrefix = QStringLiteral("frmRule_SaveForm error: ");
-
-QLabel *wrapped(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    return label;
-}
+const QString WizardSaveLogPrefix = QStringLiteral("frmRule_SaveForm error: ");
 
 QGroupBox *listFrame(const char *name, const QString &caption, QTreeWidget *list, QWidget *parent)
 {
@@ -146,11 +139,11 @@ QWidget *frmRuleWizard::makeAccountPage()
     layout->addWidget(DialogParts::buddyLabel(
         QStringLiteral("Please specify a name for this rule:"), txtName, page));
     layout->addWidget(txtName);
-    layout->addWidget(
-        wrapped(QStringLiteral("You need to attach the rule to an email account, so that when you "
-                               "retrieve emails from your mail account, the specified message "
-                               "rule will be applied. "),
-                page));
+    layout->addWidget(DialogParts::wrappedLabel(
+        QStringLiteral("You need to attach the rule to an email account, so that when you "
+                       "retrieve emails from your mail account, the specified message "
+                       "rule will be applied. "),
+        page));
     layout->addWidget(chkAttachAccount);
     layout->addWidget(lblApplyAccounts);
     layout->addWidget(lvwAccounts);
@@ -163,9 +156,9 @@ QWidget *frmRuleWizard::makeFinishPage()
 {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    layout->addWidget(wrapped(
+    layout->addWidget(DialogParts::wrappedLabel(
         QStringLiteral("That's all the information the wizard needs to create your rule."), page));
-    layout->addWidget(wrapped(
+    layout->addWidget(DialogParts::wrappedLabel(
         QStringLiteral("Click \"Finish\" button, the wizard will save the rule to database."),
         page));
     layout->addStretch();
@@ -418,14 +411,14 @@ bool frmRuleWizard::SaveForm()
     }
     ScreenPointer::setHourglass();
     bool saved = RuleStore::Save(*m_catalog, m_object, m_newRule, txtName->text(),
-                                 *m_panel->conditions(), *m_panel->actions(), SaveLogPrefix);
+                                 *m_panel->conditions(), *m_panel->actions(), WizardSaveLogPrefix);
     if (saved) {
         // Stored now: a retry after a failed link updates it.
         m_newRule = false;
         const AccountCollection accounts = chkAttachAccount->isChecked()
                                                ? RuleAccountList::ticked(lvwAccounts, *m_catalog)
                                                : AccountCollection();
-        saved = RuleStore::LinkAccounts(*m_catalog, m_object->id, accounts, SaveLogPrefix);
+        saved = RuleStore::LinkAccounts(*m_catalog, m_object->id, accounts, WizardSaveLogPrefix);
     }
     ScreenPointer::setDefault();
     if (!saved)

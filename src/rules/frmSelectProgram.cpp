@@ -12,13 +12,13 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString Caption = QStringLiteral("Run a Program");
+const QString ProgramCaption = QStringLiteral("Run a Program");
 }
 
 frmSelectProgram::frmSelectProgram(QWidget *parent)
     : RuleValueDialog(parent)
 {
-    setWindowTitle(Caption);
+    setWindowTitle(ProgramCaption);
     txtProgramLocation = new QLineEdit(this);
     txtProgramLocation->setObjectName(QStringLiteral("txtProgramLocation"));
     txtProgramLocation->setMinimumWidth(320);
@@ -58,7 +58,7 @@ void frmSelectProgram::cmdOK_Click()
 {
     const QString path = txtProgramLocation->text();
     if (!RuleValues::IsProgramFile(path)) {
-        UserDialogs::message(this, QMessageBox::Warning, Caption,
+        UserDialogs::message(this, QMessageBox::Warning, ProgramCaption,
                              QStringLiteral("The program you have specified does not exist, "
                                             "please try again."));
         txtProgramLocation->setFocus();

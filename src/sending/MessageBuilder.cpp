@@ -25,7 +25,6 @@ namespace {
 
 const QString kFieldStart = QStringLiteral("[Field:");
 const QString kFirstWord = QStringLiteral("(1)]");
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kTrackingPath = QStringLiteral("/mytracking/tracking.asp");
 
 bool containsCi(const QString &text, const QString &part)
@@ -43,13 +42,6 @@ bool holdsSection(const QString &text, const QString &start, const QString &end)
 {
     const qsizetype at = text.indexOf(start, 0, Qt::CaseInsensitive);
     return at >= 0 && text.indexOf(end, at + start.size(), Qt::CaseInsensitive) >= 0;
-}
-
-QString withoutLineBreaks(QString text)
-{
-    text.remove(QLatin1Char('\r'));
-    text.remove(QLatin1Char('\n'));
-    return text;
 }
 
 // The three written forms of one column's field, from its token.
@@ -232,7 +224,7 @@ QString MessageBuilder::SplitPersonalizeField(const QString &sInputData) const
     for (const QString &token : *m_tokens) {
         const qsizetype at = text.indexOf(token, 0, Qt::CaseInsensitive);
         if (at >= 0)
-            text.insert(at, kCrLf);
+            text.insert(at, CrLf);
     }
     return text;
 }
@@ -307,7 +299,7 @@ clsEmailInfo MessageBuilder::CreateEamilInfo(const QString &address, const QStri
     }
     clsEmailInfo info;
     info.Recipient = address;
-    info.Name = withoutLineBreaks(name);
+    info.Name = modUtility::RemoveLineBreaks(name);
     if (m_personalised) {
         const QStringList values = m_values.has_value() ? formValues() : QStringList();
         const auto personalise = [&](const QString &text) {
@@ -315,11 +307,11 @@ clsEmailInfo MessageBuilder::CreateEamilInfo(const QString &address, const QStri
         };
         info.BodyText = personalise(m_bodyText);
         info.BodyHTML = personalise(html);
-        info.Subject = withoutLineBreaks(personalise(m_subject));
+        info.Subject = modUtility::RemoveLineBreaks(personalise(m_subject));
     } else {
         info.BodyText = m_bodyText;
         info.BodyHTML = html;
-        info.Subject = withoutLineBreaks(m_subject);
+        info.Subject = modUtility::RemoveLineBreaks(m_subject);
     }
     info.Attachment = personalisedAttachments();
     return info;

@@ -8,6 +8,7 @@
 #include "SendStatus.h"
 #include "StartUp.h"
 #include "StoredDateTime.h"
+#include "TextHelpers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +18,6 @@ namespace Code = SendCompletionCode;
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kKeyPrefix = QStringLiteral("Key=");
 
 SendWindowMainHooks &mainHooks()
@@ -184,7 +184,7 @@ void SendJobQueue::SentMail()
     // The failures of a job's set-up that no step expects.
     const auto fail = [this, &step](const QString &description) {
         m_oSendMail_Completed(Code::WindowFailed, description);
-        WriteErrorLog(QStringLiteral("frmSendMailX_SentMail_Error: ") + description + kCrLf + step);
+        WriteErrorLog(QStringLiteral("frmSendMailX_SentMail_Error: ") + description + CrLf + step);
         leaveJobCall();
     };
 
@@ -221,10 +221,10 @@ void SendJobQueue::SentMail()
             if (SendTaskRow *current = row(jobKey(*job)))
                 current->tracking = QStringLiteral("Failed");
             appendErrorPane(QStringLiteral("MailTo: ") + modUtility::MaskPasswords(job->MailTo)
-                            + kCrLf
+                            + CrLf
                             + QStringLiteral("Failed to create tracking campaign. Can not "
                                              "tracking this email.")
-                            + kCrLf);
+                            + CrLf);
         }
     }
     mark(3);
@@ -470,7 +470,7 @@ void SendJobQueue::UpdateUI(qint32 code, const QString &text)
     }
     if (code != 0) {
         setRowIcon(QStringLiteral("Error"));
-        setErrorStatus(code, text + kCrLf);
+        setErrorStatus(code, text + CrLf);
     } else {
         setRowIcon(QStringLiteral("Completed"));
         if (SendTaskRow *current = job ? row(jobKey(*job)) : nullptr) {
@@ -514,15 +514,15 @@ void SendJobQueue::setErrorStatus(qint32 lErrNumber, const QString &sErrDesc)
         const QString mailTo =
             m_currentJob ? modUtility::MaskPasswords(m_currentJob->MailTo) : QString();
         m_state.errorPane +=
-            kCrLf + QStringLiteral("MailTo: ") + mailTo + kCrLf + QLatin1Char(' ') + error;
+            CrLf + QStringLiteral("MailTo: ") + mailTo + CrLf + QLatin1Char(' ') + error;
     } else {
         m_state.errorPane = error;
     }
-    m_state.errorPane += kCrLf + QString(43, QLatin1Char('-'));
+    m_state.errorPane += CrLf + QString(43, QLatin1Char('-'));
     if (m_currentJob) {
         QString text = sErrDesc;
-        if (text.endsWith(kCrLf))
-            text.chop(kCrLf.size());
+        if (text.endsWith(CrLf))
+            text.chop(CrLf.size());
         SendLogs::WriteJobError(m_currentJob->Account, m_currentJob->MailTo, text);
     }
     doEvents();

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "LocationMasking.h"
 #include "LogFiles.h"
+#include "TextHelpers.h"
 #include "modStringParse.h"
 
 #include <QFile>
@@ -16,12 +17,11 @@ namespace {
 
 const QString kDateTimePattern = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 constexpr qint64 kRotateAboveBytes = 32000;
-const QString kCrLf = QStringLiteral("\r\n");
 
 // Lines joined by CR LF; the appender ends the last one.
 QString lines(const QStringList &parts)
 {
-    return parts.join(kCrLf);
+    return parts.join(CrLf);
 }
 
 QString equalsRule()
@@ -41,8 +41,8 @@ QString mailLogHeader(const SendLogJob &job, const SendLogServer &server)
                           QStringLiteral("# From     : ") + job.Account,
                           QStringLiteral("# Subject  : ") + job.Subject});
     if (!job.AttachFile.isEmpty())
-        text += kCrLf + QStringLiteral("# Attachment: ") + job.AttachFile;
-    return text + kCrLf
+        text += CrLf + QStringLiteral("# Attachment: ") + job.AttachFile;
+    return text + CrLf
            + lines({dashRule(), QStringLiteral("SMTPServer: ") + server.SMTPServer
                                     + QStringLiteral(", Port: ") + server.STMPPort
                                     + QStringLiteral(", Authenticate: ")
@@ -152,7 +152,7 @@ void WriteJobTotals(qint32 addressesSent, qint32 addressUnSent, qint32 addresses
 
 QString FailedMessageText(const QString &recipients, const QString &errorText)
 {
-    return QStringLiteral("SendTo: ") + recipients + QLatin1Char(' ') + errorText + kCrLf;
+    return QStringLiteral("SendTo: ") + recipients + QLatin1Char(' ') + errorText + CrLf;
 }
 
 void WriteFailedMessage(const QString &recipients, const QString &errorText)

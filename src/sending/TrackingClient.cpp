@@ -6,6 +6,7 @@
 #include "LogFiles.h"
 #include "RegistryAPI.h"
 #include "SendLogs.h"
+#include "TextHelpers.h"
 #include "clsPreference.h"
 #include "clsRegister.h"
 
@@ -22,7 +23,6 @@ const QString kServicePath = QStringLiteral("/mytracking");
 const QString kRequestPage = QStringLiteral("/server.asp");
 const QString kDashboardLogIn = QStringLiteral("/app.asp?action=LogIn&ID=");
 const QString kSuccessCode = QStringLiteral("100");
-const QString kCrLf = QStringLiteral("\r\n");
 
 // "key=value" pairs joined by "&", after "action=" and the action's name.
 QString body(const QString &action, std::initializer_list<QPair<QString, QString>> pairs)
@@ -217,10 +217,10 @@ QString TrackingClient::TrackingSendStart(const QString &campaignId)
     QString error;
     if (!post(TrackingServiceRequest::StartSendEmail(campaignId), reply, error)) {
         WriteErrorLog(QStringLiteral("frmSendMailX_TrackingSendStart_error: ") + error);
-        return failure + QLatin1Char(' ') + error + kCrLf;
+        return failure + QLatin1Char(' ') + error + CrLf;
     }
     if (!TrackingServiceRequest::SuccessPayload(reply))
-        return failure + kCrLf;
+        return failure + CrLf;
     return {};
 }
 
@@ -239,7 +239,7 @@ QString TrackingClient::TrackingSendStop(const QString &campaignId, const QStrin
     if (!post(request, reply, error)) {
         WriteErrorLog(QStringLiteral("frmSendMailX_TrackingSendStop_Error: ") + error
                       + QStringLiteral(". ") + reply);
-        return QStringLiteral("Tracking Email Error: ") + error + kCrLf;
+        return QStringLiteral("Tracking Email Error: ") + error + CrLf;
     }
     WriteErrorLog(QStringLiteral("TrackingSendStop end at ") + SendLogs::NowText());
     QString pane;
@@ -247,7 +247,7 @@ QString TrackingClient::TrackingSendStop(const QString &campaignId, const QStrin
         pane = QStringLiteral("Tracking Email: Error when issuing 'stop sending time','Total "
                               "address number','Skipped address number' and 'Unsent address "
                               "number'")
-               + kCrLf;
+               + CrLf;
         WriteErrorLog(QStringLiteral("TrackingSendStop error: ") + reply);
     }
     // Whatever the reply: the account's bounce reports go to this campaign.

@@ -7,6 +7,7 @@
 #include "LogFiles.h"
 #include "OutlookFolderSource.h"
 #include "RecipientSources.h"
+#include "TextHelpers.h"
 #include "clsRegister.h"
 #include "globals.h"
 #include "uucode.h"
@@ -24,8 +25,6 @@ namespace Code = SendCompletionCode;
 namespace Text = SendCompletionText;
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 // HTML in these charsets always goes as Base64.
 const QStringList kBase64Charsets = {
@@ -64,18 +63,11 @@ QString withTradeEntity(const QString &body)
     return QString(body).replace(QChar(0x2122), QStringLiteral("&trade;"));
 }
 
-QString withoutLineBreaks(QString text)
-{
-    text.remove(QLatin1Char('\r'));
-    text.remove(QLatin1Char('\n'));
-    return text;
-}
-
 // A display address for a header line: the name before "<" (or the whole
 // text without brackets) as RFC 2047 words when it is not plain ASCII.
 QString headerDisplayText(const QString &display, const QString &charset)
 {
-    const QString clean = withoutLineBreaks(display).trimmed();
+    const QString clean = modUtility::RemoveLineBreaks(display).trimmed();
     const qsizetype open = clean.indexOf(QLatin1Char('<'));
     if (open < 0)
         return QString::fromLatin1(uucode::EncodeHeaderWords(clean, charset));
@@ -561,7 +553,7 @@ void clsSendMailX::addBccDisplayLine()
         return;
     QString block = m_oSMTP.HeaderBlock();
     const QString line =
-        QStringLiteral("To: ") + headerDisplayText(m_bccDisplay, m_sCharSet) + kCrLf;
+        QStringLiteral("To: ") + headerDisplayText(m_bccDisplay, m_sCharSet) + CrLf;
     if (block.contains(line, Qt::CaseInsensitive))
         return;
     // Once, before the sender's line: a "from:" inside another header's

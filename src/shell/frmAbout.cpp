@@ -14,7 +14,7 @@
 namespace {
 
 // The designed window, 6015 by 4620 twips at 15 twips to a pixel.
-constexpr QSize WindowSize(6015 / 15, 4620 / 15);
+constexpr QSize AboutSize(6015 / 15, 4620 / 15);
 
 QLabel *makeLabel(const char *name, QWidget *parent)
 {
@@ -56,7 +56,7 @@ frmAbout::frmAbout(QWidget *parent)
                           | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmAbout"));
-    setFixedSize(WindowSize);
+    setFixedSize(AboutSize);
 
     lblVersion = makeLabel("lblVersion", this);
     Label2 = makeLabel("Label2", this);

@@ -17,7 +17,7 @@ namespace {
 
 // The designed sizes in twips, 15 to a pixel.
 constexpr int Twips = 15;
-const QSize WindowSize(6015 / Twips, 4515 / Twips);
+const QSize SplashSize(6015 / Twips, 4515 / Twips);
 const QRect HideLogoRect(120 / Twips, 3720 / Twips, 1695 / Twips, 255 / Twips);
 
 } // namespace
@@ -30,7 +30,7 @@ frmSplash::frmSplash()
     setObjectName(QStringLiteral("frmSplash"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setFixedSize(WindowSize);
+    setFixedSize(SplashSize);
 
     lblHideLogo = new QLabel(this);
     lblHideLogo->setObjectName(QStringLiteral("lblHideLogo"));
