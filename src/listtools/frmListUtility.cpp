@@ -39,7 +39,7 @@ constexpr qint16 kOpen = 0;
 constexpr qint16 kSave = 1;
 
 qint32 s_action = 0;
-QPointer<frmListUtility> s_window;
+QPointer<frmListUtility> s_utilityWindow;
 
 template<typename W> W *named(W *widget, const QString &name)
 {
@@ -100,14 +100,14 @@ QListWidget *fileList(const QString &name)
 
 frmListUtility *frmListUtility::instance()
 {
-    return s_window;
+    return s_utilityWindow;
 }
 
 frmListUtility *frmListUtility::load()
 {
-    if (!s_window)
-        s_window = new frmListUtility;
-    return s_window;
+    if (!s_utilityWindow)
+        s_utilityWindow = new frmListUtility;
+    return s_utilityWindow;
 }
 
 void frmListUtility::ShowTools(qint16 nAction)

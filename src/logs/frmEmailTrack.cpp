@@ -13,7 +13,7 @@
 
 namespace {
 
-QPointer<frmEmailTrack> s_window;
+QPointer<frmEmailTrack> s_trackWindow;
 
 // The dashboard runs the service's scripts; what they may do is kept to
 // this window.
@@ -89,19 +89,19 @@ frmEmailTrack::~frmEmailTrack() = default;
 
 frmEmailTrack *frmEmailTrack::Open()
 {
-    if (!s_window) {
-        s_window = new frmEmailTrack;
-        s_window->Form_Load();
+    if (!s_trackWindow) {
+        s_trackWindow = new frmEmailTrack;
+        s_trackWindow->Form_Load();
     }
-    s_window->show();
-    s_window->raise();
-    s_window->activateWindow();
-    return s_window;
+    s_trackWindow->show();
+    s_trackWindow->raise();
+    s_trackWindow->activateWindow();
+    return s_trackWindow;
 }
 
 frmEmailTrack *frmEmailTrack::Instance()
 {
-    return s_window;
+    return s_trackWindow;
 }
 
 void frmEmailTrack::Form_Load()

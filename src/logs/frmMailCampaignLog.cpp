@@ -23,7 +23,7 @@
 
 namespace {
 
-QPointer<frmMailCampaignLog> s_window;
+QPointer<frmMailCampaignLog> s_campaignLogWindow;
 
 const QString kCampCaption = QStringLiteral("Mail Compaign Log");
 const QString kSentCaption = QStringLiteral("Sent Mail Log");
@@ -234,24 +234,24 @@ QWidget *frmMailCampaignLog::makeSentPane()
 frmMailCampaignLog *frmMailCampaignLog::Open(bool campForm, const TrackingOpeners &tracking)
 {
     ReportTemplates::InstallMissing();
-    if (!s_window) {
-        s_window = new frmMailCampaignLog;
-        s_window->setCampForm(campForm);
-        s_window->setTracking(tracking);
-        s_window->Form_Load();
-    } else if (s_window->CampForm() != campForm) {
-        s_window->setCampForm(campForm);
-        s_window->Form_Load();
+    if (!s_campaignLogWindow) {
+        s_campaignLogWindow = new frmMailCampaignLog;
+        s_campaignLogWindow->setCampForm(campForm);
+        s_campaignLogWindow->setTracking(tracking);
+        s_campaignLogWindow->Form_Load();
+    } else if (s_campaignLogWindow->CampForm() != campForm) {
+        s_campaignLogWindow->setCampForm(campForm);
+        s_campaignLogWindow->Form_Load();
     }
-    s_window->show();
-    s_window->raise();
-    s_window->activateWindow();
-    return s_window;
+    s_campaignLogWindow->show();
+    s_campaignLogWindow->raise();
+    s_campaignLogWindow->activateWindow();
+    return s_campaignLogWindow;
 }
 
 frmMailCampaignLog *frmMailCampaignLog::Instance()
 {
-    return s_window;
+    return s_campaignLogWindow;
 }
 
 void frmMailCampaignLog::setTracking(const TrackingOpeners &tracking)

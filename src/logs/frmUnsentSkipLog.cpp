@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QPointer<frmUnsentSkipLog> s_window;
+QPointer<frmUnsentSkipLog> s_unsentSkipWindow;
 }
 
 frmUnsentSkipLog::frmUnsentSkipLog(QWidget *parent)
@@ -83,24 +83,24 @@ frmUnsentSkipLog *frmUnsentSkipLog::Open(bool isSkip, const QString &startAt,
                                          const QString &subject)
 {
     ReportTemplates::InstallMissing();
-    const bool load = !s_window || s_window->IsSkip() != isSkip;
-    if (!s_window)
-        s_window = new frmUnsentSkipLog;
-    s_window->setIsSkip(isSkip);
-    s_window->setStartAt(startAt, subject);
+    const bool load = !s_unsentSkipWindow || s_unsentSkipWindow->IsSkip() != isSkip;
+    if (!s_unsentSkipWindow)
+        s_unsentSkipWindow = new frmUnsentSkipLog;
+    s_unsentSkipWindow->setIsSkip(isSkip);
+    s_unsentSkipWindow->setStartAt(startAt, subject);
     if (load)
-        s_window->Form_Load();
+        s_unsentSkipWindow->Form_Load();
     else
-        s_window->Form_Activate();
-    s_window->show();
-    s_window->raise();
-    s_window->activateWindow();
-    return s_window;
+        s_unsentSkipWindow->Form_Activate();
+    s_unsentSkipWindow->show();
+    s_unsentSkipWindow->raise();
+    s_unsentSkipWindow->activateWindow();
+    return s_unsentSkipWindow;
 }
 
 frmUnsentSkipLog *frmUnsentSkipLog::Instance()
 {
-    return s_window;
+    return s_unsentSkipWindow;
 }
 
 void frmUnsentSkipLog::setStartAt(const QString &startAt, const QString &subject)
