@@ -1,1 +1,1 @@
-// Holds the shared precompiled header of the program libraries.
+// Holds the precompiled header that the tests share.

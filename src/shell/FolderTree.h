@@ -2,9 +2,10 @@
 
 #include <QObject>
 #include <QString>
+// Complete for the signal's meta-type, so the item can be queued or spied on.
+#include <QTreeWidgetItem>
 
 class QTreeWidget;
-class QTreeWidgetItem;
 
 // The keys of the folder tree's nodes. Other windows name folders by them,
 // in any case ("mailingList" is the "MailingList" folder).
