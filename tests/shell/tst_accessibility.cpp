@@ -8,6 +8,7 @@
 #include "MainWindowFixture.h"
 #include "PeerProcess.h"
 #include "ProgramInfo.h"
+#include "TestEntry.h"
 #include "frmPreference.h"
 
 #include <QAccessible>
@@ -265,7 +266,8 @@ void TestAccessibility::getAllOverTheBusIsAnswered()
     PeerProcess program;
     program.setEnvironment(environment);
     QVERIFY2(program.startAndWaitForOutput(QCoreApplication::applicationFilePath(),
-                                           {QLatin1String(ShownWindowsMode)}, "ready", 60000),
+                                           {TestEntry::current(), QLatin1String(ShownWindowsMode)},
+                                           "ready", 60000),
              qPrintable(program.errorText()));
     const QString service =
         awaitLine(program, QRegularExpression(QStringLiteral("^ready :"))).mid(6);
@@ -335,13 +337,13 @@ void TestAccessibility::refusesPropertyCallsTheAdaptorCannotTake()
         QStringLiteral(":1.1"), RootPath, AccessibleInterface, QStringLiteral("GetChildren"))));
 }
 
-int main(int argc, char *argv[])
-{
-    if (argc > 1 && qstrcmp(argv[1], ShownWindowsMode) == 0)
-        return showWindows(argc, argv);
-    QApplication app(argc, argv);
-    TestAccessibility test;
-    return QTest::qExec(&test, argc, argv);
-}
+// Started in ShownWindowsMode, the test's executable shows the program's
+// windows for the walk instead of running the test.
+// clang-format off
+VV_TEST_ENTRY(TestAccessibility,
+              if (argc > 1 && qstrcmp(argv[1], ShownWindowsMode) == 0)
+                  return showWindows(argc, argv);
+              QApplication app(argc, argv);)
+// clang-format on
 
 #include "tst_accessibility.moc"

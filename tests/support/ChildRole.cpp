@@ -16,7 +16,7 @@ void start(QProcess &process, const QString &role, const QStringList &arguments)
 {
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QCoreApplication::applicationFilePath(),
-                  QStringList{RoleOption, role} + arguments);
+                  QStringList{TestEntry::current(), RoleOption, role} + arguments);
 }
 
 std::optional<int> run(const QStringList &commandLine, const Roles &roles)

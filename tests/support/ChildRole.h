@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestEntry.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStringList>
@@ -36,12 +38,6 @@ void go(QProcess &process);
 
 // QTEST_GUILESS_MAIN for a test whose executable also plays the roles.
 #define VV_TEST_GUILESS_MAIN_WITH_ROLES(TestObject, roles)                                         \
-    int main(int argc, char *argv[])                                                               \
-    {                                                                                              \
-        QCoreApplication app(argc, argv);                                                          \
-        if (const std::optional<int> childExit = ChildRole::run(app.arguments(), roles))           \
-            return *childExit;                                                                     \
-        TestObject test;                                                                           \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&test, argc, argv);                                                    \
-    }
+    VV_TEST_ENTRY(TestObject, QCoreApplication app(argc, argv);                                    \
+                  if (const std::optional<int> childExit =                                         \
+                          ChildRole::run(app.arguments(), roles)) return *childExit;)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HtmlEditControl.h"
+#include "TestEntry.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -19,15 +20,9 @@ inline bool waitForPage(HtmlEditControl &control)
     return !control.Busy();
 }
 
-// The main of a test that loads the web engine (a tests/<area>/tst_web*.cpp):
+// The entry of a test that loads the web engine (a tests/<area>/tst_web*.cpp):
 // the engine shares its OpenGL contexts, which must be asked for before the
 // application object exists.
 #define VV_WEBENGINE_TEST_MAIN(TestClass)                                                          \
-    int main(int argc, char *argv[])                                                               \
-    {                                                                                              \
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                \
-        QApplication app(argc, argv);                                                              \
-        TestClass test;                                                                            \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&test, argc, argv);                                                    \
-    }
+    VV_TEST_ENTRY(TestClass, QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);           \
+                  QApplication app(argc, argv);)
