@@ -25,6 +25,7 @@ with open("$lock", "w") as f:
         fcntl.lockf(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
     except OSError:
         holder = open("$work/holder.pid").read().strip()
+        open("$work/refused", "w").close()
         print(f"E: Could not get lock $lock. It is held by process {holder} (apt-get)", file=sys.stderr)
         sys.exit(100)
     with open("$work/calls", "a") as calls:
@@ -32,13 +33,18 @@ with open("$lock", "w") as f:
 STANDIN
 chmod +x "$work/bin/"*
 
-# Holds the lock for the given seconds, as another apt-get would.
+# Holds the lock as another apt-get would: for the given seconds after
+# install-deps was first refused it (however long install-deps takes to get
+# there on a loaded machine), or for the given seconds outright.
 hold_lock() {
-  python3 - "$lock" "$1" <<'PY' &
-import fcntl, sys, time
+  python3 - "$lock" "$1" "$2" "$work/refused" <<'PY' &
+import fcntl, os, sys, time
 f = open(sys.argv[1], "w")
 fcntl.lockf(f, fcntl.LOCK_EX)
-time.sleep(float(sys.argv[2]))
+if sys.argv[2] == "after-refusal":
+    while not os.path.exists(sys.argv[4]):
+        time.sleep(0.1)
+time.sleep(float(sys.argv[3]))
 PY
   holder=$!
   echo "$holder" >"$work/holder.pid"
@@ -50,9 +56,9 @@ PY
   fail "the lock holder did not take the lock"
 }
 
-# 1. The lock is released after a few seconds: install-deps waits, then
-#    updates and installs.
-hold_lock 4
+# 1. The lock is released a few seconds after install-deps met it:
+#    install-deps waits, then updates and installs.
+hold_lock after-refusal 4
 start=$SECONDS
 output=$(PATH="$work/bin:$PATH" "$install_deps" 2>&1) || fail "install-deps failed while waiting: $output"
 grep -q 'waiting for another package installation to finish' <<<"$output" \
@@ -68,7 +74,7 @@ holder=
 # 2. The lock stays taken past the bound: install-deps gives up and says who
 #    holds it.
 rm -f "$work/calls"
-hold_lock 30
+hold_lock outright 30
 status=0
 output=$(VV_APT_LOCK_TIMEOUT=2 PATH="$work/bin:$PATH" "$install_deps" 2>&1) || status=$?
 ((status != 0)) || fail "install-deps went on although the lock was held: $output"
