@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDevice>
 #include <QString>
 
 // Where the program keeps its files. The program folder holds the database,
@@ -16,5 +17,18 @@ void setBaseFolder(const QString &base);
 
 // programFolder() + "/" + relative
 QString inProgramFolder(const QString &relative);
+
+// The mode of a file the program keeps for its user alone.
+inline constexpr QFileDevice::Permissions PrivateFile =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// The program's folders hold the user's lists, mail, logs and settings, so
+// they are the user's alone: from this call on, every file and folder the
+// process makes is readable by its user only (a umask of 077), and the
+// program and config folders, when they exist already, are closed to
+// others. A file copied with its source's mode (out of the resources) is
+// given PrivateFile by its copier. False, with the reason, when an existing
+// folder cannot be closed.
+bool KeepPrivate(QString *error = nullptr);
 
 } // namespace AppPaths

@@ -2,6 +2,9 @@
 
 #include "AppPaths.h"
 #include "IniFile.h"
+#include "RegistryAPI.h"
+#include "SettingsKeys.h"
+#include "UserDialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -78,6 +81,7 @@ struct State
     bool keychainGivenUp = false;
     int timeoutMs = DefaultTimeoutMs;
     QHash<QString, QString> cache; // config folder + "\n" + name
+    bool noticePending = false;
 };
 
 State &state()
@@ -190,6 +194,55 @@ QString cacheKey(const QString &name)
     return AppPaths::configFolder() + u'\n' + name;
 }
 
+using RegistryAPI::RootKey;
+
+bool fileNoticeShown()
+{
+    return RegistryAPI::GetRegistryValue(RootKey::CurrentUser, SettingsKeys::Setting,
+                                         SettingsKeys::SecretsFileNotice, RegistryAPI::RegSz,
+                                         QString())
+               .toString()
+           == QLatin1String("1");
+}
+
+// Tells the user where the passwords are kept, unless an earlier run did.
+// Marked as shown before the message, so a save made while it is open does
+// not ask again.
+void showFileNotice(const QString &file)
+{
+    {
+        State &s = state();
+        QMutexLocker lock(&s.mutex);
+        s.noticePending = false;
+    }
+    if (fileNoticeShown())
+        return;
+    RegistryAPI::CreateRegistryKey(RootKey::CurrentUser, SettingsKeys::Setting);
+    RegistryAPI::SetRegistryValue(RootKey::CurrentUser, SettingsKeys::Setting,
+                                  SettingsKeys::SecretsFileNotice, RegistryAPI::RegSz,
+                                  QStringLiteral("1"));
+    UserDialogs::message(
+        nullptr, QMessageBox::Information, QStringLiteral("Passwords"),
+        QStringLiteral(
+            "No keychain service answered, so your passwords are kept in the file\r\n\r\n")
+            + QDir::toNativeSeparators(file)
+            + QStringLiteral("\r\n\r\nwhich only your user account can read. Passwords you save "
+                             "while a keychain service (such as GNOME Keyring or KWallet) runs "
+                             "are kept in the keychain instead."));
+}
+
+// Called with the state locked, after a secret went to the file.
+void queueFileNotice()
+{
+    State &s = state();
+    QCoreApplication *application = QCoreApplication::instance();
+    if (s.noticePending || !application || fileNoticeShown())
+        return;
+    s.noticePending = true;
+    QMetaObject::invokeMethod(
+        application, [file = fallbackFile()] { showFileNotice(file); }, Qt::QueuedConnection);
+}
+
 } // namespace
 
 QString fallbackFile()
@@ -267,8 +320,10 @@ bool write(const QString &name, const QString &secret, QString *error)
             file.secrets.remove(name);
         QDir().mkpath(AppPaths::configFolder());
         if (!modUtility::ReplaceFileContent(fallbackFile(), QJsonDocument(file.secrets).toJson(),
-                                            error, QFile::ReadOwner | QFile::WriteOwner))
+                                            error, AppPaths::PrivateFile))
             return false;
+        if (keepInFile && !secret.isEmpty() && keychainInUse())
+            queueFileNotice();
     }
     s.cache.insert(cacheKey(name), secret);
     return true;

@@ -17,7 +17,10 @@ namespace SecretStore {
 QString read(const QString &name);
 
 // Stores the secret under `name`; an empty secret removes it. False, with the
-// reason in `error`, when it could be stored nowhere.
+// reason in `error`, when it could be stored nowhere. The first time a secret
+// goes to the file because the keychain in use did not take it, the user is
+// told where it is kept: once for the installation, from the main thread's
+// event loop after the save, never while the save is going on.
 bool write(const QString &name, const QString &secret, QString *error = nullptr);
 
 // Where the secrets are kept when no keychain runs.

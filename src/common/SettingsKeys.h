@@ -20,6 +20,8 @@ inline const QString PreviousVersionSetting =
 inline const QString Version = QStringLiteral("Version");
 inline const QString Location = QStringLiteral("Location");
 inline const QString ConvertedDatabase = QStringLiteral("CVDB");
+// "1" once the user was told that the passwords are kept in the secrets file.
+inline const QString SecretsFileNotice = QStringLiteral("SecretsFileNotice");
 
 // Values under Register.
 inline const QString MainFormPos = QStringLiteral("MainFormPos");

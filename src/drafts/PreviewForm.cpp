@@ -28,6 +28,7 @@ void PreviewDisplay::merge(const PreviewDisplay &later)
     take(Current, later.Current);
     take(Total, later.Total);
     take(Page, later.Page);
+    take(Pictures, later.Pictures);
     take(FirstEnabled, later.FirstEnabled);
     take(PrevEnabled, later.PrevEnabled);
     take(NextEnabled, later.NextEnabled);
@@ -123,6 +124,7 @@ bool PreviewForm::showRecord(qint32 position, PreviewDisplay &display, QString &
     if (!PreviewPage::Write(body, &error))
         return false;
     display.Page = PreviewPage::Path();
+    display.Pictures = PreviewPage::Pictures(p.MailBody);
     display.Current = QString::number(position);
 
     if (!singleMail) {

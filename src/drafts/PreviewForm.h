@@ -3,6 +3,7 @@
 #include "PreviewListLoaders.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -38,6 +39,8 @@ struct PreviewDisplay
     std::optional<QString> Total;
     // The page file to show.
     std::optional<QString> Page;
+    // The local pictures the page may show beside itself, set with Page.
+    std::optional<QStringList> Pictures;
     std::optional<bool> FirstEnabled;
     std::optional<bool> PrevEnabled;
     std::optional<bool> NextEnabled;

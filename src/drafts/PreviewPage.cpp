@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "HtmlDocumentFile.h"
+#include "MessageBuilder.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -29,6 +30,14 @@ bool Write(const QString &page, QString *error)
         return false;
     }
     return true;
+}
+
+QStringList Pictures(const QString &body)
+{
+    QStringList files;
+    for (const InlineImage &picture : MessageBuilder::GetImgSrcCol(body))
+        files << picture.path;
+    return files;
 }
 
 } // namespace PreviewPage

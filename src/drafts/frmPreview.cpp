@@ -147,8 +147,12 @@ void frmPreview::createControls()
     cmdLast =
         pictureButton("cmdLast", QStringLiteral("Last"), QStyle::SP_MediaSkipForward, 375, this);
 
+    // Scripts stay off, and the page reaches nothing but itself and the
+    // pictures the message carries: no other local file, nothing from the
+    // network, and a link clicked in it is not followed.
     wbrPreview = new WebBrowser(this);
     wbrPreview->setObjectName(QStringLiteral("wbrPreview"));
+    wbrPreview->setLocalPageScope([this] { return m_pageScope; });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(pixels(180), pixels(180), pixels(80), pixels(80));
@@ -206,6 +210,10 @@ void frmPreview::apply(const PreviewDisplay &display)
             button.button->setEnabled(*button.enabled);
     }
     if (display.Page) {
+        m_pageScope =
+            display.Page->isEmpty()
+                ? LocalPageScope{}
+                : LocalPageScope{*display.Page, {}, display.Pictures.value_or(QStringList())};
         if (display.Page->isEmpty())
             wbrPreview->Clear();
         else

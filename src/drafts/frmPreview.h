@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LocalPageScope.h"
 #include "PreviewForm.h"
 
 #include <QPointer>
@@ -47,6 +48,8 @@ private:
     void apply(const PreviewDisplay &display);
 
     PreviewForm m_form;
+    // What the page on show may reach.
+    LocalPageScope m_pageScope;
 
     QLabel *txtFrom = nullptr;
     QLabel *txtDate = nullptr;

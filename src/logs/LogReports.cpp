@@ -196,9 +196,9 @@ void InstallMissing()
                                       + target + QLatin1Char('\''));
             continue;
         }
-        // A copy out of the resources is read-only; the user owns the copy.
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                          | QFile::ReadOther);
+        // A copy out of the resources is read-only, and readable by all; the
+        // user owns the copy.
+        QFile::setPermissions(target, AppPaths::PrivateFile);
     }
 }
 

@@ -78,12 +78,12 @@ QString MessageDisplay::PagePath(const QString &id) const
 
 bool MessageDisplay::IsLocalResource(const QUrl &url, const QString &id) const
 {
-    if (url.scheme() == QStringLiteral("data") || url == QUrl(QStringLiteral("about:blank")))
-        return true;
-    if (!url.isLocalFile())
-        return false;
-    const QString path = QDir::cleanPath(url.toLocalFile());
-    return path == PagePath(id) || path.startsWith(WorkFolder(id) + u'/');
+    return Scope(id).allowsRequest(url);
+}
+
+LocalPageScope MessageDisplay::Scope(const QString &id) const
+{
+    return {PagePath(id), WorkFolder(id), {}};
 }
 
 DisplayedMessage MessageDisplay::Show(const QString &folder, const QString &id,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LocalPageScope.h"
+
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -57,6 +59,8 @@ public:
     // that id: the page itself, the files of its work folder, data: and the
     // empty page. Everything else, the network above all, is refused.
     bool IsLocalResource(const QUrl &url, const QString &id) const;
+    // What the view of the message of that id may reach (as above).
+    LocalPageScope Scope(const QString &id) const;
 
     // Marks the message read: only its header block changes, the file is
     // replaced whole, and the store's index follows. An empty text on

@@ -87,10 +87,7 @@ MessageViewPane::MessageViewPane(QWidget *parent)
     // The page on show may open nothing else, the address of a link clicked
     // in it included; what it loads beside itself is checked request by
     // request.
-    webHTMLMsg->setNavigationFilter([this](const QUrl &url) {
-        return url == QUrl(QStringLiteral("about:blank")) || url == PageUrl();
-    });
-    webHTMLMsg->setRequestFilter([this](const QUrl &url) { return allowed(url); });
+    webHTMLMsg->setLocalPageScope([this] { return scope(); });
 
     auto *header = new QGridLayout;
     header->addWidget(boldLabel(QStringLiteral("From:"), this), 0, 0);
@@ -127,11 +124,11 @@ QUrl MessageViewPane::PageUrl() const
     return QUrl::fromLocalFile(MessageDisplay(*m_store, m_tempFolder).PagePath(m_shownId));
 }
 
-bool MessageViewPane::allowed(const QUrl &url) const
+LocalPageScope MessageViewPane::scope() const
 {
     if (m_shownId.isEmpty() || !m_store)
-        return url == QUrl(QStringLiteral("about:blank"));
-    return MessageDisplay(*m_store, m_tempFolder).IsLocalResource(url, m_shownId);
+        return {};
+    return MessageDisplay(*m_store, m_tempFolder).Scope(m_shownId);
 }
 
 void MessageViewPane::showAttachments(bool shown)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LocalPageScope.h"
+
 #include <QSharedPointer>
 #include <QString>
 #include <QWidget>
@@ -66,7 +68,7 @@ private:
     void showAttachments(bool shown);
     void openAttachment(const QString &path);
     void saveAttachment(const QString &path);
-    bool allowed(const QUrl &url) const;
+    LocalPageScope scope() const;
 
     QSharedPointer<MailStore> m_store;
     QString m_tempFolder;

@@ -1,5 +1,7 @@
 #include "ResourceFolder.h"
 
+#include "AppPaths.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -20,9 +22,9 @@ bool CopyTo(const QString &resourceFolder, const QString &target, QString *error
         QFile::remove(copy);
         if (!QFile::copy(resourceFolder + QLatin1Char('/') + file, copy))
             return failed(QStringLiteral("Cannot write the file '") + copy + QLatin1Char('\''));
-        // A copy out of the resources is read-only; the user owns the files.
-        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                        | QFile::ReadOther);
+        // A copy out of the resources is read-only, and readable by all; the
+        // user owns the files.
+        QFile::setPermissions(copy, AppPaths::PrivateFile);
     }
     return true;
 }

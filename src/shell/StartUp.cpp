@@ -133,6 +133,10 @@ std::unique_ptr<frmMain> Main(const WindowFactory &factory)
     InstallDataAccessPrompt();
     ScreenPointer::setHourglass();
 
+    // Before anything is written: what the program keeps is its user's alone.
+    QString privacyError;
+    const bool keptPrivate = AppPaths::KeepPrivate(&privacyError);
+
     // The installer's part: the very first start makes the program folder
     // with an empty database.
     const CatalogResult<bool> firstStart = ApplicationDatabase::CreateOnFirstStart();
@@ -140,6 +144,8 @@ std::unique_ptr<frmMain> Main(const WindowFactory &factory)
     TrimErrorLog();
     modUtility::WriteErrorLog(
         ErrorLogStartBanner(Clock::currentDateTime(), AppPaths::programFolder()));
+    if (!keptPrivate)
+        modUtility::WriteErrorLog(QStringLiteral("KeepPrivate error: ") + privacyError);
     if (!firstStart)
         firstStart.error().report();
     else if (*firstStart)

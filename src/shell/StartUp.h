@@ -52,7 +52,8 @@ void InstallDefaultTemplates();
 // the program must close (the user has been told why): the database is
 // missing, damaged or not the program's, or it or the program folder cannot
 // be written. Closing leaves the program folder as it was, but for the
-// start banner in the error log.
+// start banner in the error log and the folder closed to other users
+// (AppPaths::KeepPrivate, the first thing done).
 std::unique_ptr<frmMain> Main(const WindowFactory &factory);
 
 } // namespace modStartUp

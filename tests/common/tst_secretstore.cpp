@@ -1,7 +1,9 @@
 #include "RegistryAPI.h"
+#include "ScriptedDialogs.h"
 #include "SecretStore.h"
 #include "TestDataFolder.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -76,7 +78,12 @@ class TestSecretStore : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { SecretStore::setKeychain(nullptr); }
+    void init()
+    {
+        SecretStore::setKeychain(nullptr);
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+    }
+    void cleanup() { m_dialogs.reset(); }
     void keepsFileReadableByUserAlone();
     void readsOncePerProcess();
     void emptySecretRemovesIt();
@@ -86,7 +93,12 @@ private Q_SLOTS:
     void removalMissedByKeychainStaysRemoved();
     void prefersRunningKeychain();
     void refusesToOverwriteDamagedFile();
+    void tellsOnceWherePasswordsAreKept_data();
+    void tellsOnceWherePasswordsAreKept();
     void systemKeychainOrFile();
+
+private:
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
 };
 
 void TestSecretStore::keepsFileReadableByUserAlone()
@@ -239,6 +251,60 @@ void TestSecretStore::refusesToOverwriteDamagedFile()
     QVERIFY(!SecretStore::write(ProxyPassword, QStringLiteral("x"), &error));
     QVERIFY2(error.contains(QStringLiteral("damaged")), qPrintable(error));
     QCOMPARE(TestDataFolder::readFile(SecretStore::fallbackFile()), QByteArray("{\"a\": \"half"));
+}
+
+void TestSecretStore::tellsOnceWherePasswordsAreKept_data()
+{
+    QTest::addColumn<bool>("withKeychain");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<bool>("hangs");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("keychain fails") << true << true << false << true;
+    QTest::newRow("keychain does not answer") << true << false << true << true;
+    QTest::newRow("keychain takes it") << true << false << false << false;
+    QTest::newRow("no keychain for this folder") << false << false << false << false;
+}
+
+void TestSecretStore::tellsOnceWherePasswordsAreKept()
+{
+    QFETCH(bool, withKeychain);
+    QFETCH(bool, fails);
+    QFETCH(bool, hangs);
+    QFETCH(bool, told);
+    TestDataFolder folder;
+    auto keychain = std::make_shared<FakeKeychain>();
+    keychain->fails = fails;
+    keychain->hangs = hangs;
+    const auto newRun = [&] {
+        SecretStore::setKeychain(withKeychain ? keychain : nullptr, 300);
+    };
+    newRun();
+
+    // A removal kept in the file holds no password to tell of.
+    QVERIFY(SecretStore::write(ProxyPassword, QString()));
+    QCoreApplication::processEvents();
+    QVERIFY(m_dialogs->messages().isEmpty());
+
+    // Told after the save, not while it goes on.
+    QVERIFY(SecretStore::write(ProxyPassword, QStringLiteral("secret")));
+    QVERIFY(m_dialogs->messages().isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(m_dialogs->messages().size(), told ? 1 : 0);
+    if (told) {
+        const UserDialogs::MessageRequest &notice = m_dialogs->messages().first();
+        QCOMPARE(notice.icon, QMessageBox::Information);
+        QVERIFY(notice.text.startsWith(QStringLiteral("No keychain service answered")));
+        QVERIFY(notice.text.contains(QDir::toNativeSeparators(SecretStore::fallbackFile())));
+        QVERIFY(notice.text.contains(QStringLiteral("only your user account can read")));
+    }
+
+    // Once for the installation: later saves, in this run and the next, say
+    // nothing more.
+    QVERIFY(SecretStore::write(QStringLiteral("other"), QStringLiteral("x")));
+    newRun();
+    QVERIFY(SecretStore::write(ProxyPassword, QStringLiteral("again")));
+    QCoreApplication::processEvents();
+    QCOMPARE(m_dialogs->messages().size(), told ? 1 : 0);
 }
 
 // The real keychain client: whether or not a keychain service runs here,

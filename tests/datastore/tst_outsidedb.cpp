@@ -22,7 +22,27 @@ namespace {
 // convert a value fails; 0 for none.
 SQLUSMALLINT unreadableColumn = 0;
 
+// Makes unixODBC answer as a driver without an identifier quote character,
+// which reports a blank.
+bool noIdentifierQuote = false;
+
 } // namespace
+
+// Stands between the program and unixODBC, which serves every other call.
+extern "C" SQLRETURN SQL_API SQLGetInfo(SQLHDBC connection, SQLUSMALLINT type, SQLPOINTER value,
+                                        SQLSMALLINT bufferLength, SQLSMALLINT *length)
+{
+    using GetInfo =
+        SQLRETURN(SQL_API *)(SQLHDBC, SQLUSMALLINT, SQLPOINTER, SQLSMALLINT, SQLSMALLINT *);
+    static const auto unixOdbc = reinterpret_cast<GetInfo>(dlsym(RTLD_NEXT, "SQLGetInfo"));
+    if (!noIdentifierQuote || type != SQL_IDENTIFIER_QUOTE_CHAR)
+        return unixOdbc(connection, type, value, bufferLength, length);
+    if (value && bufferLength >= 2)
+        qstrcpy(static_cast<char *>(value), " ");
+    if (length)
+        *length = 1;
+    return SQL_SUCCESS;
+}
 
 // Stands between the program and unixODBC, which serves every other call.
 extern "C" SQLRETURN SQL_API SQLGetData(SQLHSTMT statement, SQLUSMALLINT column,
@@ -58,6 +78,8 @@ private Q_SLOTS:
     void hostilePasswordStaysOnItsSqlServer();
     void refusesUnusableKinds_data();
     void refusesUnusableKinds();
+    void withoutQuoteCharacterOnlyPlainNames_data();
+    void withoutQuoteCharacterOnlyPlainNames();
 
 private:
     void makeSqliteFile(const QString &path, const QString &table);
@@ -352,6 +374,51 @@ void TestOutsideDb::refusesUnusableKinds()
     QVERIFY(!outside.openLocation(location));
     QTEST(outside.errorText(), "error");
     QVERIFY(!outside.isOpen());
+}
+
+void TestOutsideDb::withoutQuoteCharacterOnlyPlainNames_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("condition") << "People WHERE 0 = 1";
+    QTest::newRow("second statement") << "People; DELETE FROM People";
+    QTest::newRow("quoted already") << "\"People\"";
+    QTest::newRow("blank inside") << "First Name";
+    QTest::newRow("starts with a digit") << "1People";
+    QTest::newRow("empty") << "";
+}
+
+void TestOutsideDb::withoutQuoteCharacterOnlyPlainNames()
+{
+    QFETCH(QString, table);
+    noIdentifierQuote = true;
+    OutsideDatabase outside;
+    const bool opened =
+        outside.open(QStringLiteral("SQL Server6.5"), QStringLiteral("vvtest_lists"), QString(),
+                     QString(), QString());
+    noIdentifierQuote = false;
+    QVERIFY2(opened, qPrintable(outside.errorText()));
+
+    // A plain name stands bare, and runs.
+    QCOMPARE(outside.quoted(QStringLiteral("People")), QStringLiteral("People"));
+    QSqlQuery query(outside.database());
+    QVERIFY(query.prepare(QStringLiteral("SELECT Email FROM ")
+                          + outside.quoted(QStringLiteral("People"))
+                          + QStringLiteral(" WHERE Email = ?")));
+    query.addBindValue(QStringLiteral("ann@host.test"));
+    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    QVERIFY(query.next());
+
+    // Any other is refused, by name, before the driver sees the statement,
+    // whether it is run at once or prepared.
+    const QString expected =
+        QStringLiteral("The name '%1' cannot be used in a statement").arg(table);
+    QVERIFY(!query.exec(QStringLiteral("DELETE FROM ") + outside.quoted(table)));
+    QCOMPARE(query.lastError().driverText(), expected);
+    QVERIFY(!query.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + outside.quoted(table)));
+    QCOMPARE(query.lastError().driverText(), expected);
+    QVERIFY(query.exec(QStringLiteral("SELECT COUNT(*) FROM People")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestOutsideDb)

@@ -8,8 +8,51 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
+
+// Counts the opens of one file by any process, as the kernel reports them.
+class FileOpens
+{
+public:
+    explicit FileOpens(const QString &path)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            m_watch = inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN);
+    }
+    ~FileOpens()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileOpens(const FileOpens &) = delete;
+    FileOpens &operator=(const FileOpens &) = delete;
+
+    bool isValid() const { return m_fd >= 0 && m_watch >= 0; }
+    int count()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t length; (length = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->mask & IN_OPEN)
+                    ++m_count;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return m_count;
+    }
+
+private:
+    int m_fd;
+    int m_watch = -1;
+    int m_count = 0;
+};
 
 // A list whose second value would run script in the page if the browser
 // let it: the values go into the page as the list holds them.
@@ -32,6 +75,7 @@ private Q_SLOTS:
 
     void controlsAndCaptions();
     void showsRecordsWithoutRunningTheirScripts();
+    void reachesOnlyItsPageAndItsPictures();
     void showWhileOpenOnlyBringsItForward();
     void closingKeepsThePropertiesForTheNextOpening();
     void oneWindowForTheProgram();
@@ -170,6 +214,40 @@ void TestWebPreview::showsRecordsWithoutRunningTheirScripts()
     waitForPage();
     QVERIFY(
         TestDataFolder::readFile(modUtility::LogFilePath(modUtility::LogFile::Error)).isEmpty());
+}
+
+void TestWebPreview::reachesOnlyItsPageAndItsPictures()
+{
+    QTcpServer remote;
+    QVERIFY(remote.listen(QHostAddress::LocalHost));
+    const QString canary =
+        m_folder->writeFile(QStringLiteral("Private/canary.html"), "<title>Canary</title>");
+    const QString picture = m_folder->writeFile(
+        QStringLiteral("Pictures/logo.gif"),
+        QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw=="));
+    FileOpens canaryOpens(canary);
+    FileOpens pictureOpens(picture);
+    QVERIFY(canaryOpens.isValid() && pictureOpens.isValid());
+
+    // The canary is named by the body as a style sheet and a frame, and by
+    // the list's value as a picture; the body's own picture is the one the
+    // sent message carries.
+    const QByteArray canaryUrl = QUrl::fromLocalFile(canary).toEncoded();
+    PreviewProperties &p = m_window->properties();
+    p.MailTo =
+        m_folder->writeFile(QStringLiteral("MailingList/canary.txt"),
+                            "[Name],[Email]\r\nAnn<img src=\"" + canaryUrl + "\">,ann@x.test\r\n");
+    p.MailBody = QStringLiteral("<html><head><title>Offer</title>"
+                                "<link rel=\"stylesheet\" href=\"%1\"></head>"
+                                "<body><p>Dear [Field:Name]</p><img src=\"%2\">"
+                                "<img src=\"http://127.0.0.1:%3/track.gif\">"
+                                "<iframe src=\"%1\"></iframe></body></html>")
+                     .arg(QString::fromUtf8(canaryUrl), QUrl::fromLocalFile(picture).toString())
+                     .arg(remote.serverPort());
+    open();
+    QTRY_VERIFY_WITH_TIMEOUT(pictureOpens.count() > 0, PageTimeout);
+    QCOMPARE(canaryOpens.count(), 0);
+    QVERIFY2(!remote.hasPendingConnections(), "the preview reached the network");
 }
 
 void TestWebPreview::showWhileOpenOnlyBringsItForward()

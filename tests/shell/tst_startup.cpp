@@ -1,6 +1,7 @@
 #include "AppPaths.h"
 #include "FakeClock.h"
 #include "HelpPages.h"
+#include "LogReports.h"
 #include "MainWindowFixture.h"
 #include "ObeyFilePermissions.h"
 #include "ProgramInfo.h"
@@ -16,6 +17,8 @@
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -119,6 +122,26 @@ QMap<QString, QByteArray> filesBelow(const QString &folder)
             files.insert(path, TestDataFolder::readFile(path));
     }
     return files;
+}
+
+// The folder and every folder and file below it that another user may
+// enter, read or write.
+QStringList openToOthers(const QString &folder)
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                            | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                            | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QStringList open;
+    if (QFile::permissions(folder) & others)
+        open << folder;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QFile::permissions(path) & others)
+            open << path;
+    }
+    return open;
 }
 
 // Runs the start-up that must refuse and close: one critical message, no
@@ -291,6 +314,13 @@ void TestStartUp::createsProgramFolderOnFirstStart()
 {
     MainWindowFixture fixture;
     QVERIFY(QDir(AppPaths::programFolder()).removeRecursively());
+    // The usual mask, and a settings folder an earlier run left open to all.
+    ::umask(S_IWGRP | S_IWOTH);
+    QVERIFY(QFile::setPermissions(AppPaths::configFolder(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                      | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                      | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                      | QFileDevice::ExeOther));
     int accountOffers = 0;
     WindowFactory factory;
     factory.frmMailAccount = [&](QWidget *, const clsCatalogPtr &, const clsAccountPtr &) {
@@ -317,6 +347,16 @@ void TestStartUp::createsProgramFolderOnFirstStart()
     QVERIFY(!ScreenPointer::isHourglass());
     QVERIFY(fixture.dialogs.messages.isEmpty());
     QVERIFY(fixture.errorLog().startsWith(QStringLiteral("\r\nVevivade - Version: ")));
+
+    // What the program made, copied or rewrote is its user's alone, also
+    // what it writes later in the run.
+    ReportTemplates::InstallMissing();
+    modUtility::WriteMailLog(QStringLiteral("sent"));
+    Globals::g_oRegister.SaveSettings();
+    QVERIFY(QFileInfo::exists(modUtility::LogFilePath(modUtility::LogFile::Mail)));
+    QVERIFY(QFileInfo::exists(RegistryAPI::RegistryFile()));
+    QCOMPARE(openToOthers(AppPaths::programFolder()), QStringList());
+    QCOMPARE(openToOthers(AppPaths::configFolder()), QStringList());
 }
 
 void TestStartUp::refusesDamagedDatabase_data()

@@ -148,6 +148,12 @@ void WebBrowser::setRequestFilter(std::function<bool(const QUrl &)> filter)
     delete old;
 }
 
+void WebBrowser::setLocalPageScope(std::function<LocalPageScope()> scope)
+{
+    setNavigationFilter([scope](const QUrl &url) { return scope().allowsNavigation(url); });
+    setRequestFilter([scope](const QUrl &url) { return scope().allowsRequest(url); });
+}
+
 void WebBrowser::reportHistory()
 {
     const bool back = m_page->history()->canGoBack();

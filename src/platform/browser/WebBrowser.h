@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LocalPageScope.h"
+
 #include <QUrl>
 #include <QWidget>
 
@@ -54,6 +56,11 @@ public:
     // pictures, style sheets, frames) whether it is loaded; one refused is
     // not fetched at all. Without a filter every address loads.
     void setRequestFilter(std::function<bool(const QUrl &)> filter);
+    // Sets both filters to what `scope` allows: a window that shows local
+    // pages of its own opens nothing else and loads nothing from elsewhere.
+    // The scope is asked anew for every address, so it follows the page on
+    // show.
+    void setLocalPageScope(std::function<LocalPageScope()> scope);
 
     // Shows the page at the address; a local file is read anew each time,
     // also when it is the page on show.

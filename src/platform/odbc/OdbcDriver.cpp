@@ -75,6 +75,29 @@ QSqlError makeError(const QString &what, QSqlError::ErrorType type, SQLSMALLINT 
     return QSqlError(what, detail, type, native ? QString::number(native) : QString());
 }
 
+// Stands around a name escapeIdentifier could not make safe, so the
+// statement holding it is refused before it reaches the driver. A
+// noncharacter, which no SQL text holds.
+constexpr QChar RefusedNameMark(0xFFFF);
+
+// The name marked as refused in the statement, or nothing when none is.
+std::optional<QString> refusedName(const QString &query)
+{
+    const qsizetype start = query.indexOf(RefusedNameMark);
+    if (start < 0)
+        return std::nullopt;
+    const qsizetype end = query.indexOf(RefusedNameMark, start + 1);
+    return query.mid(start + 1, end < 0 ? -1 : end - start - 1);
+}
+
+QSqlError refusedNameError(const QString &name)
+{
+    return QSqlError(QStringLiteral("The name '%1' cannot be used in a statement").arg(name),
+                     QStringLiteral("the ODBC driver has no identifier quote character, so only "
+                                    "names of letters, digits and '_' can be written"),
+                     QSqlError::StatementError);
+}
+
 QSqlError notOpen()
 {
     return QSqlError(QStringLiteral("The database is not open"), QString(),
@@ -212,6 +235,9 @@ private:
     bool readChunks(SQLUSMALLINT column, SQLSMALLINT cType, QByteArray &data, bool &isNull);
     void failStatement(const QString &what);
     void failColumn(SQLUSMALLINT column);
+    // True, with the error set, when the statement holds a name the driver
+    // could not quote; nothing is sent to the driver then.
+    bool refuseMarkedName(const QString &query);
 
     SQLHSTMT m_stmt = nullptr;
     quint64 m_generation = 0;
@@ -287,11 +313,22 @@ void OdbcResult::failColumn(SQLUSMALLINT column)
                            QSqlError::StatementError, driverError.nativeErrorCode()));
 }
 
+bool OdbcResult::refuseMarkedName(const QString &query)
+{
+    const std::optional<QString> name = refusedName(query);
+    if (!name)
+        return false;
+    freeStatement();
+    clearRows();
+    setLastError(refusedNameError(*name));
+    return true;
+}
+
 bool OdbcResult::reset(const QString &query)
 {
     setActive(false);
     setAt(QSql::BeforeFirstRow);
-    if (!newStatement())
+    if (refuseMarkedName(query) || !newStatement())
         return false;
     return afterExecute(SQLExecDirectW(m_stmt, wide(query), longLength(query)));
 }
@@ -300,7 +337,7 @@ bool OdbcResult::prepare(const QString &query)
 {
     setActive(false);
     setAt(QSql::BeforeFirstRow);
-    if (!newStatement())
+    if (refuseMarkedName(query) || !newStatement())
         return false;
     if (!SQL_SUCCEEDED(SQLPrepareW(m_stmt, wide(query), longLength(query)))) {
         failStatement(QStringLiteral("Unable to prepare statement"));
@@ -745,10 +782,22 @@ QStringList OdbcDriver::tables(QSql::TableType type) const
 QString OdbcDriver::escapeIdentifier(const QString &identifier, IdentifierType) const
 {
     // Always quoted, even when it looks quoted already: the names come from
-    // outside databases.
-    if (m_quote.isEmpty())
-        return identifier;
+    // outside databases. A driver without a quote character can take only a
+    // plain name; any other is marked, and the statement holding it refused.
+    if (m_quote.isEmpty()) {
+        if (isPlainIdentifier(identifier))
+            return identifier;
+        return RefusedNameMark + identifier + RefusedNameMark;
+    }
     return m_quote + QString(identifier).replace(m_quote, m_quote + m_quote) + m_quote;
+}
+
+bool OdbcDriver::isPlainIdentifier(QStringView name)
+{
+    if (name.isEmpty() || !(name.front().isLetter() || name.front() == u'_'))
+        return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](QChar c) { return c.isLetter() || c.isDigit() || c == u'_'; });
 }
 
 template<typename Call, typename Row>

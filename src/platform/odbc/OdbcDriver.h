@@ -39,7 +39,12 @@ public:
     // since some drivers ignore the type asked for.
     QStringList tables(QSql::TableType type) const override;
     // Quoted with the driver's own identifier quote, the quote doubled inside.
+    // A driver that reports no quote character gets a plain identifier as it
+    // stands; a statement holding any other name is refused with an error
+    // that names it, before it reaches the driver.
     QString escapeIdentifier(const QString &identifier, IdentifierType type) const override;
+    // Letters, digits and "_", not starting with a digit.
+    static bool isPlainIdentifier(QStringView name);
     // The table's columns as the driver's catalog lists them, in table order,
     // with their types; empty for a table the catalog does not know. The
     // name is matched whole, not as a pattern.
