@@ -3,8 +3,8 @@
 // window, action 0, no rules, no protocol log) into an empty mail store each
 // round, against a Python poplib loop writing each RETR to a file of its
 // own. Both sides take STLS when the server offers it, as the session does,
-// without checking the test certificate. One connection each; three
-// interleaved rounds; medians.
+// and both verify the certificate against the test authority. One connection
+// each; three interleaved rounds; medians.
 //
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVV_BUILD_BENCH=ON
 //   cmake --build build-bench --target bench_receive && build-bench/bench/bench_receive
@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -82,7 +83,7 @@ double sessionRate(quint16 port)
     return g_messages / seconds;
 }
 
-double pythonRate(const QString &python, quint16 port)
+double pythonRate(const QString &python, quint16 port, const QString &caFile)
 {
     QTemporaryDir out;
     const QString script =
@@ -91,7 +92,7 @@ double pythonRate(const QString &python, quint16 port)
                        "start = time.perf_counter()\n"
                        "pop = poplib.POP3('127.0.0.1', int(sys.argv[1]))\n"
                        "if 'STLS' in pop.capa():\n"
-                       "    pop.stls(ssl._create_unverified_context())\n"
+                       "    pop.stls(ssl.create_default_context(cafile=sys.argv[5]))\n"
                        "pop.user(sys.argv[2]); pop.pass_(sys.argv[4])\n"
                        "count = pop.stat()[0]\n"
                        "for i in range(1, count + 1):\n"
@@ -101,8 +102,9 @@ double pythonRate(const QString &python, quint16 port)
                        "pop.quit()\n"
                        "print(count / (time.perf_counter() - start))\n");
     QProcess process;
-    process.start(python, {QStringLiteral("-c"), script, QString::number(port),
-                           DovecotServer::userName(), out.path(), DovecotServer::password()});
+    process.start(python,
+                  {QStringLiteral("-c"), script, QString::number(port), DovecotServer::userName(),
+                   out.path(), DovecotServer::password(), caFile});
     if (!process.waitForFinished(600000) || process.exitCode() != 0) {
         std::fprintf(stderr, "python: %s\n", process.readAllStandardError().constData());
         return 0;
@@ -139,6 +141,9 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(certificates.caFile());
+    QSslConfiguration::setDefaultConfiguration(tls);
     if (!server.start(dovecot, certificates)) {
         std::fprintf(stderr, "%s\n", qPrintable(server.errorText()));
         return 1;
@@ -147,7 +152,7 @@ int main(int argc, char *argv[])
     QList<double> theirs;
     for (int round = 0; round < kRounds; ++round) {
         ours << sessionRate(server.port());
-        theirs << pythonRate(python, server.port());
+        theirs << pythonRate(python, server.port(), certificates.caFile());
     }
     const double a = BenchPeers::median(ours);
     const double b = BenchPeers::median(theirs);

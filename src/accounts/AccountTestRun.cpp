@@ -15,6 +15,10 @@ namespace {
 
 const QString kPopError =
     QStringLiteral("Error occurred while receiving email. Please review the details below.");
+// An account without the SSL tick logs on in clear text to a server that
+// offers no TLS; the test says so.
+const QString kPasswordInClear =
+    QStringLiteral("Warning: the server offers no TLS, so the password was sent unencrypted.");
 
 QString dashes()
 {
@@ -41,6 +45,8 @@ AccountTestRun::AccountTestRun(const clsAccountPtr &account, QObject *parent)
     connect(&m_tmrReceive, &QTimer::timeout, this, &AccountTestRun::tmrReceive_Timer);
 
     connect(&m_oPop3, &Pop3Client::OnConnected, this, &AccountTestRun::m_oPop3_OnConnected);
+    connect(&m_oPop3, &Pop3Client::OnPasswordSentInClear, this,
+            &AccountTestRun::reportPasswordInClear);
     connect(&m_oPop3, &Pop3Client::OnGetTotalOfMails, this,
             &AccountTestRun::m_oPop3_OnGetTotalOfMails);
     connect(&m_oPop3, &Pop3Client::OnRetrieve, this, &AccountTestRun::m_oPop3_OnRetrieve);
@@ -96,6 +102,8 @@ void AccountTestRun::SentMail()
             &AccountTestRun::m_oSendMail_Connected);
     connect(m_oSendMail.get(), &clsSendMailX::DebugLog, this,
             &AccountTestRun::m_oSendMail_DebugLog);
+    connect(m_oSendMail.get(), &clsSendMailX::PasswordSentInClear, this,
+            &AccountTestRun::reportPasswordInClear);
     connect(m_oSendMail.get(), &clsSendMailX::DebugMessage, this,
             [this](const QString &description) { m_oSendMail_DebugMessage(description); });
     connect(m_oSendMail.get(), &clsSendMailX::Completed, this,
@@ -146,6 +154,12 @@ void AccountTestRun::m_oSendMail_DebugLog(const QString &Response)
 {
     append(modStringParse::CollapseSpaces(Response) + CrLf);
     SendLogs::WriteAccountTestDialogue(Response);
+}
+
+void AccountTestRun::reportPasswordInClear()
+{
+    append(kPasswordInClear + CrLf);
+    modUtility::WriteSendMailLog(kPasswordInClear);
 }
 
 void AccountTestRun::m_oSendMail_DebugMessage(const QString &ErrorDesc)

@@ -66,6 +66,8 @@ private:
     void UpdateButtons();
     void append(const QString &text);
     void endPopWithError(const QString &text);
+    // Either part logged on to a server that offers no TLS.
+    void reportPasswordInClear();
 
     void m_oSendMail_Connected();
     void m_oSendMail_DebugLog(const QString &Response);

@@ -110,6 +110,7 @@ clsSendMailX::clsSendMailX(QObject *parent)
     connect(&m_oSMTP, &MailObject::OnAuthenticated, this,
             [this] { Q_EMIT DebugLog(QStringLiteral("Authenticated")); });
     connect(&m_oSMTP, &MailObject::OnServerRespond, this, &clsSendMailX::DebugLog);
+    connect(&m_oSMTP, &MailObject::OnPasswordSentInClear, this, &clsSendMailX::PasswordSentInClear);
     connect(&m_oSMTP, &MailObject::OnError, this, &clsSendMailX::m_oSMTP_OnError);
     connect(&m_oSMTP, &MailObject::OnClosed, this, &clsSendMailX::m_oSMTP_OnClosed);
 }

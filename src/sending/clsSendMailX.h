@@ -160,6 +160,9 @@ Q_SIGNALS:
                       const QString &sSubject);
     // The SMTP dialogue of a single-address send.
     void DebugLog(const QString &Response);
+    // A single-address send logged on to a server that offers no TLS: the
+    // password went out unencrypted.
+    void PasswordSentInClear();
     // "Sent", "Unsent", "Skip", "Idle" or "Cont".
     void Progress(const QString &sType, qint32 lNum, const QString &sRecipients, qint32 lLastPos);
     // While a list file is counted.
@@ -277,7 +280,7 @@ private:
     qint32 m_lLastPos = 0;
     qint32 m_batchEnd = 0;        // the position of the batch's last entry read
     qsizetype m_firstWaiting = 0; // the batch's first entry without a result
-    qint32 m_handedOver = 0; // messages handed to the mass sender in this job
+    qint32 m_handedOver = 0;      // messages handed to the mass sender in this job
     QString m_sLastError;
     bool m_bSuccess = false;
     bool m_bSSLFailed = false;

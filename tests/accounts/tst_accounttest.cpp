@@ -1,7 +1,7 @@
 // The account test end to end: its SMTP part through the capture server and
 // its POP3 part against Dovecot, stopping in each part, the suggestion after
-// a refused log-on, a port that is no number, and the sending-mail flag
-// shared with other holders.
+// a refused log-on, a port that is no number, the warning after a password
+// sent unencrypted, and the sending-mail flag shared with other holders.
 #include "AccountFixture.h"
 #include "AccountTestRun.h"
 #include "CaptureServer.h"
@@ -11,7 +11,15 @@
 #include "clsSendMailX.h"
 #include "globals.h"
 
+#include <QSslConfiguration>
 #include <QtTest>
+
+namespace {
+
+const QString kPasswordInClear =
+    QStringLiteral("Warning: the server offers no TLS, so the password was sent unencrypted.");
+
+} // namespace
 
 class TestAccountTest : public QObject
 {
@@ -24,10 +32,13 @@ private Q_SLOTS:
     void suggestsAuthenticationAndReportsABadPort();
     void stopDuringTheSmtpPartSkipsThePop3Part();
     void stopDuringThePop3PartClosesTheSession();
+    void warnsOfAPasswordSentUnencrypted();
     void releasesOnlyItsOwnHoldOnTheSendingFlag();
 
 private:
-    bool startPeers(const QStringList &captureOptions = {});
+    // Dovecot offers STLS with a certificate of the test authority, which is
+    // trusted; or, without `popTls`, no TLS at all.
+    bool startPeers(const QStringList &captureOptions = {}, bool popTls = true);
     clsAccountPtr account() const;
     static QString logText(modUtility::LogFile log);
 
@@ -35,6 +46,7 @@ private:
     std::unique_ptr<CaptureServer> m_capture;
     std::unique_ptr<TestCertificates> m_certificates;
     std::unique_ptr<DovecotServer> m_dovecot;
+    QSslConfiguration m_systemTls = QSslConfiguration::defaultConfiguration();
 };
 
 void TestAccountTest::init()
@@ -44,13 +56,14 @@ void TestAccountTest::init()
 
 void TestAccountTest::cleanup()
 {
+    QSslConfiguration::setDefaultConfiguration(m_systemTls);
     m_dovecot.reset();
     m_capture.reset();
     m_certificates.reset();
     m_fixture.reset();
 }
 
-bool TestAccountTest::startPeers(const QStringList &captureOptions)
+bool TestAccountTest::startPeers(const QStringList &captureOptions, bool popTls)
 {
     m_capture = std::make_unique<CaptureServer>();
     m_certificates = std::make_unique<TestCertificates>();
@@ -59,7 +72,12 @@ bool TestAccountTest::startPeers(const QStringList &captureOptions)
         || !m_certificates->make(PeerProcess::findProgram(QStringLiteral("openssl")))
         || !m_dovecot->addMessage("Subject: waiting\r\n\r\nhello\r\n"))
         return false;
-    if (!m_dovecot->start(PeerProcess::findProgram(QStringLiteral("dovecot")), *m_certificates)) {
+    QSslConfiguration trusting = m_systemTls;
+    trusting.addCaCertificates(m_certificates->caFile());
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    const QString dovecot = PeerProcess::findProgram(QStringLiteral("dovecot"));
+    if (!(popTls ? m_dovecot->start(dovecot, *m_certificates)
+                 : m_dovecot->startWithoutTls(dovecot))) {
         qWarning("%s", qPrintable(m_dovecot->errorText()));
         return false;
     }
@@ -133,6 +151,8 @@ void TestAccountTest::passesBothPartsAgainstRealServers()
               "Total 1 messages in server", "receiving mail...", "Message received successfully"})
             QVERIFY2(report.contains(QLatin1String(step)), step);
         QVERIFY(report.endsWith(QLatin1String("Receive message Completed")));
+        // No log-on on the SMTP side; the POP3 one went through the STLS offered.
+        QVERIFY(!report.contains(kPasswordInClear));
         QCOMPARE(run.PopDesc(), QStringLiteral("Incoming server test completed successfully."));
         QCOMPARE(run.PopPicture(), AccountTestRun::Picture::Completed);
         QVERIFY(run.CloseEnabled());
@@ -212,6 +232,35 @@ void TestAccountTest::stopDuringThePop3PartClosesTheSession()
     QVERIFY(run.Report().contains(QLatin1String("Connect to POP server successfully.")));
     QVERIFY(!run.Report().contains(QLatin1String("Total ")));
     QVERIFY(run.Report().endsWith(QLatin1String("Receive message Completed")));
+}
+
+void TestAccountTest::warnsOfAPasswordSentUnencrypted()
+{
+    // Neither server offers TLS, and the account does not ask for it: both
+    // parts log on all the same, and each says the password went readable.
+    REQUIRE_PEERS({QStringLiteral("--user"), QStringLiteral("smtpuser"),
+                   QStringLiteral("--password"), QStringLiteral("smtp-Pw")},
+                  false);
+    clsAccountPtr tested = account();
+    tested->Authenticate = -1;
+    tested->AuthUserName = QStringLiteral("smtpuser");
+    tested->AuthPassword = QStringLiteral("smtp-Pw");
+    AccountTestRun run(tested);
+    run.Start();
+    run.tmrSend_Timer();
+    QCOMPARE(run.SmtpPicture(), AccountTestRun::Picture::Completed);
+    const QString smtpReport = run.Report();
+    QCOMPARE(smtpReport.count(kPasswordInClear + QStringLiteral("\r\n")), 1);
+    QVERIFY(smtpReport.indexOf(kPasswordInClear)
+            < smtpReport.indexOf(QLatin1String("Authenticated")));
+    run.tmrReceive_Timer();
+    QTRY_VERIFY_WITH_TIMEOUT(!run.Busy(), 20000);
+    QCOMPARE(run.PopPicture(), AccountTestRun::Picture::Completed);
+    const QString popReport = run.Report().mid(smtpReport.size());
+    QCOMPARE(popReport.count(kPasswordInClear + QStringLiteral("\r\n")), 1);
+    QVERIFY(popReport.indexOf(kPasswordInClear)
+            < popReport.indexOf(QLatin1String("Connect to POP server successfully.")));
+    QCOMPARE(logText(modUtility::LogFile::SendMail).count(kPasswordInClear), 2);
 }
 
 void TestAccountTest::releasesOnlyItsOwnHoldOnTheSendingFlag()

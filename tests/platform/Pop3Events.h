@@ -12,6 +12,8 @@ public:
     explicit Pop3Events(Pop3Client &client)
     {
         QObject::connect(&client, &Pop3Client::OnConnected, [this] { seen << "connected"; });
+        QObject::connect(&client, &Pop3Client::OnPasswordSentInClear,
+                         [this] { ++passwordsInClear; });
         QObject::connect(&client, &Pop3Client::OnGetTotalOfMails,
                          [this](qint32 count) { seen << QStringLiteral("total %1").arg(count); });
         QObject::connect(&client, &Pop3Client::OnGetMsgID, [this](const QString &id, qint32 n) {
@@ -50,4 +52,5 @@ public:
     QStringList responses;
     QStringList errors;
     QList<QByteArray> data;
+    int passwordsInClear = 0; // told apart from `seen`, which compares whole sessions
 };

@@ -4,8 +4,11 @@
 // the test's thread while the client runs on another: the test says each
 // reply and hears the exact bytes the client wrote.
 #include <QByteArrayList>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
 
 #include <memory>
@@ -22,9 +25,38 @@ public:
     {
         if (!m_listener.waitForNewConnection(timeoutMs))
             return false;
-        m_socket.reset(m_listener.nextPendingConnection());
+        m_socket.reset(static_cast<QSslSocket *>(m_listener.nextPendingConnection()));
         m_socket->setParent(nullptr);
         return true;
+    }
+
+    // Whether the client has connected again (asked once its session is over,
+    // so a connection it made is waiting already).
+    bool connectedAgain() { return m_listener.waitForNewConnection(0); }
+
+    // Takes the client into TLS with this certificate; true when the
+    // handshake ended encrypted.
+    bool startTls(const QString &certFile, const QString &keyFile)
+    {
+        QFile key(keyFile);
+        if (!key.open(QIODevice::ReadOnly))
+            return false;
+        m_socket->setLocalCertificate(QSslCertificate::fromPath(certFile).value(0));
+        m_socket->setPrivateKey(QSslKey(key.readAll(), QSsl::Ec));
+        m_buffer.clear();
+        m_socket->startServerEncryption();
+        return m_socket->waitForEncrypted(5000);
+    }
+
+    // Everything the client writes until it closes the connection (read
+    // through TLS when the handshake succeeded).
+    QByteArray hearUntilClosed()
+    {
+        QByteArray heard = std::exchange(m_buffer, QByteArray());
+        while (m_socket->state() == QAbstractSocket::ConnectedState
+               && m_socket->waitForReadyRead(3000))
+            heard += m_socket->readAll();
+        return heard + m_socket->readAll();
     }
 
     void say(const QByteArray &lines)
@@ -149,7 +181,20 @@ public:
     }
 
 private:
-    QTcpServer m_listener;
-    std::unique_ptr<QTcpSocket> m_socket;
+    // Hands out its connections as TLS-capable sockets, plain until
+    // startTls().
+    class Listener : public QTcpServer
+    {
+    protected:
+        void incomingConnection(qintptr descriptor) override
+        {
+            auto *socket = new QSslSocket(this);
+            socket->setSocketDescriptor(descriptor);
+            addPendingConnection(socket);
+        }
+    };
+
+    Listener m_listener;
+    std::unique_ptr<QSslSocket> m_socket;
     QByteArray m_buffer;
 };

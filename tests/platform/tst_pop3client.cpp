@@ -1,10 +1,12 @@
 // The POP3 client in scripted dialogues: the test plays the server, hears the
 // exact bytes the client wrote and checks the events that came back.
 #include "LogFiles.h"
+#include "PeerProcess.h"
 #include "Pop3Client.h"
 #include "Pop3Events.h"
 #include "ScriptedSmtpServer.h"
 #include "TestDataFolder.h"
+#include "TlsLetDown.h"
 
 #include <QDir>
 #include <QtTest>
@@ -58,6 +60,8 @@ private Q_SLOTS:
     void endsTheSessionOnceAfterAFailure_data();
     void endsTheSessionOnceAfterAFailure();
     void neverLogsOnInClearWhenTlsIsRequired();
+    void neverLogsOnWhenOfferedStlsFails_data();
+    void neverLogsOnWhenOfferedStlsFails();
     void choosesTlsByTheSecureFlagAndPort_data();
     void choosesTlsByTheSecureFlagAndPort();
     void readsThePortOfAnAccount_data();
@@ -123,6 +127,9 @@ void TestPop3Client::walksTheMailboxWithExactCommands()
     QVERIFY(!log.contains("pa55"));
     QVERIFY(!log.contains("leading dot"));
     QVERIFY(log.contains("bytes of data)"));
+    // The server offers no STLS: the password went readable, and that is told.
+    QCOMPARE(events.passwordsInClear, 1);
+    QVERIFY(log.contains("*: The server offers no TLS: the password goes unencrypted."));
 }
 
 void TestPop3Client::asksForAnIdTheListingLacks_data()
@@ -305,6 +312,43 @@ void TestPop3Client::neverLogsOnInClearWhenTlsIsRequired()
     QVERIFY(events.waitForClosed());
     QCOMPARE(events.seen, (QStringList{"error 4", "closed"}));
     QVERIFY(events.errors.first().contains(QLatin1String("STLS")));
+}
+
+void TestPop3Client::neverLogsOnWhenOfferedStlsFails_data()
+{
+    TlsLetDown::addRows(QStringLiteral("The server refused STLS: -ERR no"));
+}
+
+void TestPop3Client::neverLogsOnWhenOfferedStlsFails()
+{
+    // An account without the SSL tick: the server offers STLS, so it is
+    // taken, and it must hold.
+    VV_REQUIRE_PROGRAM(openssl, QStringLiteral("openssl"));
+    TlsLetDown letDown;
+    QVERIFY(letDown.prepare(openssl));
+    ScriptedSmtpServer server;
+    Pop3Client client;
+    client.setEnableLog(1);
+    Pop3Events events(client);
+    connectTo(client, server);
+    QVERIFY(server.accept());
+    server.say("+OK ready\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("CAPA\r\n"));
+    server.say("+OK\r\nUSER\r\nSTLS\r\n.\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("STLS\r\n"));
+    const QByteArray heard =
+        letDown.answer(server, "+OK Begin TLS negotiation\r\n", "-ERR no\r\n", "+OK\r\n");
+    QVERIFY(events.waitForClosed());
+    QCOMPARE(events.seen, (QStringList{"error 4", "closed"}));
+    QVERIFY2(letDown.explains(events.errors.first()), qPrintable(events.errors.first()));
+    QVERIFY(!heard.contains("USER"));
+    QVERIFY(!heard.contains("pa55 word"));
+    QCOMPARE(events.passwordsInClear, 0);
+    // No second try in clear text.
+    QVERIFY(!server.connectedAgain());
+    const QByteArray log =
+        TestDataFolder::readFile(m_folder->path(QStringLiteral("Logs/popmail.log")));
+    QVERIFY(!log.contains("C: USER"));
 }
 
 void TestPop3Client::choosesTlsByTheSecureFlagAndPort_data()

@@ -1,6 +1,7 @@
 // The POP3 client against Dovecot started by the test: plain log-on with the
-// STLS the server offers, required STLS, TLS from the first byte, a wrong
-// password, and the protocol log without the password.
+// STLS the server offers, required STLS, both only with a certificate that
+// verifies, TLS from the first byte, a wrong password, and the protocol log
+// without the password.
 #include "DovecotServer.h"
 #include "Pop3Client.h"
 #include "Pop3Events.h"
@@ -106,6 +107,7 @@ void TestPop3Peers::logOn(Pop3Client &client, const QString &password)
 void TestPop3Peers::retrievesAndDeletesOverOfferedStls()
 {
     REQUIRE_PEERS();
+    trustTestAuthority();
     QString firstId;
     {
         Pop3Client client;
@@ -137,8 +139,8 @@ void TestPop3Peers::retrievesAndDeletesOverOfferedStls()
     again.Close();
     QVERIFY(events.waitForClosed());
     QCOMPARE(events.seen, (QStringList{"connected", "total 1", "id 1 " + firstId, "closed"}));
-    // The server offered STLS and the client took it, though it could not
-    // verify the certificate.
+    QCOMPARE(events.passwordsInClear, 0);
+    // The server offered STLS, and the account without the SSL tick took it.
     const QByteArray log =
         TestDataFolder::readFile(m_folder->path(QStringLiteral("Logs/popmail.log")));
     QVERIFY(log.contains("C: STLS"));
@@ -147,20 +149,25 @@ void TestPop3Peers::retrievesAndDeletesOverOfferedStls()
 
 void TestPop3Peers::requiresAVerifiedCertificateForStls_data()
 {
+    QTest::addColumn<bool>("secure");
     QTest::addColumn<bool>("trusted");
-    QTest::newRow("trusted authority") << true;
-    QTest::newRow("unknown authority") << false;
+    QTest::newRow("SSL account, trusted authority") << true << true;
+    QTest::newRow("SSL account, unknown authority") << true << false;
+    QTest::newRow("plain account, trusted authority") << false << true;
+    QTest::newRow("plain account, unknown authority") << false << false;
 }
 
 void TestPop3Peers::requiresAVerifiedCertificateForStls()
 {
+    QFETCH(bool, secure);
     QFETCH(bool, trusted);
     REQUIRE_PEERS();
     if (trusted)
         trustTestAuthority();
     Pop3Client client;
     Pop3Events events(client);
-    QCOMPARE(client.StartSSL(), 0);
+    if (secure)
+        QCOMPARE(client.StartSSL(), 0);
     logOn(client);
     client.GetTotalOfMails();
     client.Close();
@@ -172,7 +179,12 @@ void TestPop3Peers::requiresAVerifiedCertificateForStls()
     } else {
         // The count asked for behind the log-on finds no session.
         QCOMPARE(events.seen, (QStringList{"error 4", "closed", "error 7"}));
+        QVERIFY2(events.errors.first().contains(
+                     QSslError(QSslError::UnableToGetLocalIssuerCertificate).errorString()),
+                 qPrintable(events.errors.first()));
         QVERIFY(!log.contains("C: USER"));
+        // Nor in a second session in clear text.
+        QCOMPARE(log.count("Connecting to"), 1);
     }
 }
 
@@ -206,6 +218,7 @@ void TestPop3Peers::speaksTlsFromTheFirstByte()
 void TestPop3Peers::reportsAWrongPasswordAndKeepsItOutOfTheLog()
 {
     REQUIRE_PEERS();
+    trustTestAuthority();
     Pop3Client client;
     Pop3Events events(client);
     logOn(client, QStringLiteral("wrong-Pw-42"));

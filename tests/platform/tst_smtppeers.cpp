@@ -27,6 +27,7 @@ struct SendOutcome
 {
     QList<std::pair<qint32, QString>> errors;
     bool authenticated = false;
+    bool passwordInClear = false;
 };
 
 SendOutcome sendNow(MailObject &mail)
@@ -38,11 +39,14 @@ SendOutcome sendNow(MailObject &mail)
         });
     const auto logOn = QObject::connect(&mail, &MailObject::OnAuthenticated,
                                         [&] { outcome.authenticated = true; });
+    const auto inClear = QObject::connect(&mail, &MailObject::OnPasswordSentInClear,
+                                          [&] { outcome.passwordInClear = true; });
     QSignalSpy closed(&mail, &MailObject::OnClosed);
     if (!mail.SendNow() || !closed.wait(20000))
         outcome.errors.append({-1, QStringLiteral("no OnClosed")});
     QObject::disconnect(errors);
     QObject::disconnect(logOn);
+    QObject::disconnect(inClear);
     return outcome;
 }
 
@@ -87,7 +91,6 @@ private Q_SLOTS:
     void logsOnWithCramMd5AndRefusesAWrongPassword();
     void requiresAVerifiedCertificateWhenTlsIsAsked_data();
     void requiresAVerifiedCertificateWhenTlsIsAsked();
-    void goesOnEncryptedWhenOpportunisticTlsCannotVerify();
     void speaksTlsFromTheFirstByte();
     void reportsRefusedRecipientsAndDroppedConnections();
 
@@ -281,13 +284,19 @@ void TestSmtpPeers::logsOnWithCramMd5AndRefusesAWrongPassword()
 
 void TestSmtpPeers::requiresAVerifiedCertificateWhenTlsIsAsked_data()
 {
+    // An account without the SSL tick takes the STARTTLS the server offers,
+    // on the same terms.
+    QTest::addColumn<bool>("secure");
     QTest::addColumn<bool>("trusted");
-    QTest::newRow("trusted authority") << true;
-    QTest::newRow("unknown authority") << false;
+    QTest::newRow("SSL account, trusted authority") << true << true;
+    QTest::newRow("SSL account, unknown authority") << true << false;
+    QTest::newRow("plain account, trusted authority") << false << true;
+    QTest::newRow("plain account, unknown authority") << false << false;
 }
 
 void TestSmtpPeers::requiresAVerifiedCertificateWhenTlsIsAsked()
 {
+    QFETCH(bool, secure);
     QFETCH(bool, trusted);
     VV_REQUIRE_PROGRAM(python, QStringLiteral("/usr/bin/python3"));
     VV_REQUIRE_PROGRAM(openssl, QStringLiteral("openssl"));
@@ -301,13 +310,15 @@ void TestSmtpPeers::requiresAVerifiedCertificateWhenTlsIsAsked()
                       QStringLiteral("--password"), QStringLiteral("s3cret")}));
     const QString log = m_folder->path(QStringLiteral("smtp1.log"));
     MailObject mail;
-    QCOMPARE(mail.SSLInit(), 0);
+    if (secure)
+        QCOMPARE(mail.SSLInit(), 0);
     fillSimple(mail, server.port());
     mail.setUserName(QStringLiteral("tester"));
     mail.setPassword(QStringLiteral("s3cret"));
     mail.setLogFile(log);
     const SendOutcome outcome = sendNow(mail);
     const QByteArray written = TestDataFolder::readFile(log);
+    QVERIFY(!outcome.passwordInClear);
     if (trusted) {
         QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.value(0).second));
         QCOMPARE(server.messages().size(), 1);
@@ -321,9 +332,13 @@ void TestSmtpPeers::requiresAVerifiedCertificateWhenTlsIsAsked()
             outcome.errors.first().second.startsWith(QLatin1String("TLS could not be started: ")),
             qPrintable(outcome.errors.first().second));
         QCOMPARE(server.messages().size(), 0);
+        QVERIFY2(outcome.errors.first().second.contains(
+                     QSslError(QSslError::UnableToGetLocalIssuerCertificate).errorString()),
+                 qPrintable(outcome.errors.first().second));
         // Never a fall back to clear text.
         QVERIFY(!written.contains("C: AUTH"));
         QVERIFY(!written.contains("MAIL FROM"));
+        QCOMPARE(written.count("Connecting to"), 1);
 
         // Through the mass sender the failure is that message's result.
         MassSender sender;
@@ -334,34 +349,6 @@ void TestSmtpPeers::requiresAVerifiedCertificateWhenTlsIsAsked()
         QCOMPARE(sent.first().at(2).toInt(), 7);
         QCOMPARE(server.messages().size(), 0);
     }
-}
-
-void TestSmtpPeers::goesOnEncryptedWhenOpportunisticTlsCannotVerify()
-{
-    VV_REQUIRE_PROGRAM(python, QStringLiteral("/usr/bin/python3"));
-    VV_REQUIRE_PROGRAM(openssl, QStringLiteral("openssl"));
-    QVERIFY(makeCertificates());
-    CaptureServer server;
-    QVERIFY(server.start(
-        {QStringLiteral("--cert"), m_certificates->certFile(), QStringLiteral("--key"),
-         m_certificates->keyFile(), QStringLiteral("--require-starttls"), QStringLiteral("--user"),
-         QStringLiteral("tester"), QStringLiteral("--password"), QStringLiteral("s3cret")}));
-    const QString log = m_folder->path(QStringLiteral("smtp1.log"));
-    MailObject mail;
-    fillSimple(mail, server.port());
-    mail.setUserName(QStringLiteral("tester"));
-    mail.setPassword(QStringLiteral("s3cret"));
-    mail.setLogFile(log);
-    const SendOutcome outcome = sendNow(mail);
-    QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.value(0).second));
-    QCOMPARE(server.messages().size(), 1);
-    const QByteArray written = TestDataFolder::readFile(log);
-    QVERIFY(written.contains("*: The server's certificate was not verified: "));
-    QVERIFY(written.contains("*: TLS started"));
-    // Whoever holds that certificate may be in the middle: the password goes
-    // as it would in clear text, never in a form that can be read back.
-    QVERIFY(written.contains("C: AUTH CRAM-MD5\r\n"));
-    QVERIFY(!written.contains("C: AUTH PLAIN"));
 }
 
 void TestSmtpPeers::speaksTlsFromTheFirstByte()

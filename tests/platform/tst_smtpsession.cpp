@@ -1,8 +1,10 @@
 // The SMTP client against scripted servers: the test plays the server from
 // its own thread and checks the exact bytes the client writes.
+#include "PeerProcess.h"
 #include "ScriptedSmtpServer.h"
 #include "SmtpSession.h"
 #include "TestDataFolder.h"
+#include "TlsLetDown.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -21,9 +23,10 @@ class ClientThread
 {
 public:
     explicit ClientThread(std::function<void(SmtpSession &)> work,
-                          const std::atomic_bool *cancel = nullptr)
-        : m_thread(QThread::create([work, cancel] {
-            SmtpSession session(nullptr, cancel);
+                          const std::atomic_bool *cancel = nullptr,
+                          SmtpObserver *observer = nullptr)
+        : m_thread(QThread::create([work, cancel, observer] {
+            SmtpSession session(observer, cancel);
             work(session);
         }))
     {
@@ -64,6 +67,28 @@ std::unique_ptr<ClientThread> sendOnceAndQuit(const ScriptedSmtpServer &server, 
     });
 }
 
+// Counts what the session says about a password that goes out unencrypted.
+class ClearTextWatch final : public SmtpObserver
+{
+public:
+    void passwordSentInClear() override { ++told; }
+    std::atomic_int told{0};
+};
+
+// The same, logging on as "tester" with "s3cret" and telling `observer`.
+std::unique_ptr<ClientThread> sendWithLogOnAndQuit(const ScriptedSmtpServer &server,
+                                                   SmtpResult &result, SmtpObserver *observer)
+{
+    return std::make_unique<ClientThread>(
+        [&server, &result](SmtpSession &session) {
+            SmtpServer at = serverAt(server.port());
+            at.userName = QStringLiteral("tester");
+            at.password = QStringLiteral("s3cret");
+            result = session.send(at, envelope(), kContent, {}, SmtpSession::After::Quit);
+        },
+        nullptr, observer);
+}
+
 } // namespace
 
 class TestSmtpSession : public QObject
@@ -98,6 +123,8 @@ private Q_SLOTS:
     void readsRepliesHoweverTheyArrive();
     void reconnectsWhenTheKeptConnectionWasClosed();
     void requiresStartTlsWhenAsked();
+    void neverLogsOnWhenOfferedTlsFails_data();
+    void neverLogsOnWhenOfferedTlsFails();
     void refusesAddressesThatWouldAddCommands();
     void fallsBackToHeloWithoutExtensions();
 };
@@ -420,12 +447,8 @@ void TestSmtpSession::logsOnWithEachMechanism()
     QFETCH(QByteArray, offered);
     ScriptedSmtpServer server;
     SmtpResult result;
-    ClientThread client([&](SmtpSession &session) {
-        SmtpServer at = serverAt(server.port());
-        at.userName = QStringLiteral("tester");
-        at.password = QStringLiteral("s3cret");
-        result = session.send(at, envelope(), kContent, {}, SmtpSession::After::Quit);
-    });
+    ClearTextWatch watch;
+    const auto client = sendWithLogOnAndQuit(server, result, &watch);
     QVERIFY(server.accept());
     QVERIFY(server.greet({offered}));
     const QByteArray b64User = QByteArray("tester").toBase64();
@@ -449,8 +472,10 @@ void TestSmtpSession::logsOnWithEachMechanism()
     }
     server.say("235 2.7.0 Authentication successful\r\n");
     QVERIFY(server.takeMessage(kContent.size()));
-    QVERIFY(client.finished());
+    QVERIFY(client->finished());
     QVERIFY2(result.ok(), qPrintable(result.text));
+    // The server offers no TLS: the log-on that went readable is told, once.
+    QCOMPARE(watch.told.load(), 1);
 }
 
 void TestSmtpSession::reportsARefusedLogOnAndMasksTheLog()
@@ -800,6 +825,38 @@ void TestSmtpSession::requiresStartTlsWhenAsked()
     QVERIFY(client.finished());
     QCOMPARE(result.code, qint32(SmtpError::TlsFailed));
     QCOMPARE(result.text, QStringLiteral("The server does not offer STARTTLS."));
+}
+
+void TestSmtpSession::neverLogsOnWhenOfferedTlsFails_data()
+{
+    TlsLetDown::addRows(QStringLiteral("The server refused STARTTLS: 454 4.7.0 no"));
+}
+
+void TestSmtpSession::neverLogsOnWhenOfferedTlsFails()
+{
+    // An account without the SSL tick: the server offers STARTTLS, so it is
+    // taken, and it must hold.
+    VV_REQUIRE_PROGRAM(openssl, QStringLiteral("openssl"));
+    TlsLetDown letDown;
+    QVERIFY(letDown.prepare(openssl));
+    ScriptedSmtpServer server;
+    SmtpResult result;
+    ClearTextWatch watch;
+    const auto client = sendWithLogOnAndQuit(server, result, &watch);
+    QVERIFY(server.accept());
+    QVERIFY(server.greet({"STARTTLS", "AUTH PLAIN LOGIN"}));
+    QCOMPARE(server.hearLine(), QByteArray("STARTTLS\r\n"));
+    const QByteArray heard = letDown.answer(server, "220 2.0.0 Ready to start TLS\r\n",
+                                            "454 4.7.0 no\r\n", "221 2.0.0 Bye\r\n");
+    QVERIFY(client->finished());
+    QCOMPARE(result.code, qint32(SmtpError::TlsFailed));
+    QVERIFY2(letDown.explains(result.text), qPrintable(result.text));
+    QVERIFY(!heard.contains("AUTH"));
+    QVERIFY(!heard.contains(QByteArray("s3cret").toBase64()));
+    QVERIFY(!heard.contains(QByteArray("\0tester\0s3cret", 14).toBase64()));
+    QCOMPARE(watch.told.load(), 0);
+    // No second try in clear text.
+    QVERIFY(!server.connectedAgain());
 }
 
 void TestSmtpSession::refusesAddressesThatWouldAddCommands()

@@ -44,9 +44,22 @@ DovecotServer::DovecotServer()
 
 bool DovecotServer::start(const QString &dovecot, const TestCertificates &certificates)
 {
+    return start(dovecot, &certificates);
+}
+
+bool DovecotServer::startWithoutTls(const QString &dovecot)
+{
+    return start(dovecot, nullptr);
+}
+
+bool DovecotServer::start(const QString &dovecot, const TestCertificates *certificates)
+{
     m_port = PeerProcess::freePort();
-    m_tlsPort = PeerProcess::freePort();
+    m_tlsPort = certificates ? PeerProcess::freePort() : 0;
     const QString w = m_dir.path();
+    const QString ssl = certificates ? QStringLiteral("ssl = yes\nssl_cert = <%1\nssl_key = <%2\n")
+                                           .arg(certificates->certFile(), certificates->keyFile())
+                                     : QStringLiteral("ssl = no\n");
     const QString config =
         QStringLiteral("base_dir = %1/run\n"
                        "state_dir = %1/state\n"
@@ -55,9 +68,7 @@ bool DovecotServer::start(const QString &dovecot, const TestCertificates &certif
                        "instance_name = vv-pop3-%2\n"
                        "protocols = pop3\n"
                        "listen = 127.0.0.1\n"
-                       "ssl = yes\n"
-                       "ssl_cert = <%3\n"
-                       "ssl_key = <%4\n"
+                       "%3"
                        "disable_plaintext_auth = no\n"
                        "auth_mechanisms = plain login\n"
                        "auth_failure_delay = 0\n"
@@ -68,11 +79,12 @@ bool DovecotServer::start(const QString &dovecot, const TestCertificates &certif
                        "userdb {\n  driver = static\n"
                        "  args = uid=nobody gid=nogroup home=%1/mail/%u\n}\n"
                        "service pop3-login {\n"
-                       "  inet_listener pop3 {\n    address = 127.0.0.1\n    port = %5\n  }\n"
-                       "  inet_listener pop3s {\n    address = 127.0.0.1\n    port = %6\n"
-                       "    ssl = yes\n  }\n}\n")
-            .arg(w, QString::number(m_port), certificates.certFile(), certificates.keyFile(),
-                 QString::number(m_port), QString::number(m_tlsPort));
+                       "  inet_listener pop3 {\n    address = 127.0.0.1\n    port = %4\n  }\n"
+                       "  inet_listener pop3s {\n    address = 127.0.0.1\n    port = %5\n"
+                       "    ssl = %6\n  }\n}\n")
+            .arg(w, QString::number(m_port), ssl, QString::number(m_port),
+                 QString::number(m_tlsPort),
+                 certificates ? QStringLiteral("yes") : QStringLiteral("no"));
     if (!writeFile(QStringLiteral("dovecot.conf"), config.toUtf8())
         || !writeFile(QStringLiteral("users"), (userName() + QStringLiteral(":{PLAIN}") + password()
                                                 + QStringLiteral("::::::\n"))

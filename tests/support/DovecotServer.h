@@ -22,6 +22,8 @@ public:
 
     // Starts the server; false with the reason in errorText() otherwise.
     bool start(const QString &dovecot, const TestCertificates &certificates);
+    // Starts it with no TLS at all: no STLS, no TLS port.
+    bool startWithoutTls(const QString &dovecot);
     quint16 port() const { return m_port; }
     quint16 tlsPort() const { return m_tlsPort; }
     QString errorText() const { return m_error; }
@@ -35,6 +37,7 @@ public:
 private:
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
     bool writeFile(const QString &relative, const QByteArray &bytes) const;
+    bool start(const QString &dovecot, const TestCertificates *certificates);
 
     QTemporaryDir m_dir;
     PeerProcess m_peer;

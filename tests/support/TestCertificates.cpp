@@ -3,25 +3,35 @@
 #include <QFile>
 #include <QProcess>
 
+namespace {
+
+// A new P-256 key without a pass phrase, for "openssl req".
+const QStringList kNewEcKey = {
+    QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+    QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+
+} // namespace
+
+bool TestCertificates::writeExtensions(const char *name, const QByteArray &subjectAltName) const
+{
+    QFile extFile(path(name));
+    return extFile.open(QIODevice::WriteOnly)
+           && extFile.write("subjectAltName=" + subjectAltName
+                            + "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
+                  > 0;
+}
+
 bool TestCertificates::make(const QString &openssl)
 {
-    const QString ext = m_dir.filePath(QStringLiteral("server.ext"));
-    QFile extFile(ext);
-    if (!extFile.open(QIODevice::WriteOnly))
+    if (!writeExtensions("server.ext", "DNS:localhost,IP:127.0.0.1"))
         return false;
-    extFile.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n"
-                  "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
-    extFile.close();
-    const QStringList ec = {
-        QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-        QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
     return run(openssl,
-               QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec
+               QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + kNewEcKey
                    + QStringList{QStringLiteral("-keyout"), path("ca.key"), QStringLiteral("-out"),
                                  caFile(), QStringLiteral("-days"), QStringLiteral("2"),
                                  QStringLiteral("-subj"), QStringLiteral("/CN=Vevivade Test CA")})
            && run(openssl,
-                  QStringList{QStringLiteral("req")} + ec
+                  QStringList{QStringLiteral("req")} + kNewEcKey
                       + QStringList{QStringLiteral("-keyout"), keyFile(), QStringLiteral("-out"),
                                     path("server.csr"), QStringLiteral("-subj"),
                                     QStringLiteral("/CN=localhost")})
@@ -30,7 +40,43 @@ bool TestCertificates::make(const QString &openssl)
                    path("server.csr"), QStringLiteral("-CA"), caFile(), QStringLiteral("-CAkey"),
                    path("ca.key"), QStringLiteral("-CAcreateserial"), QStringLiteral("-out"),
                    certFile(), QStringLiteral("-days"), QStringLiteral("2"),
-                   QStringLiteral("-extfile"), ext});
+                   QStringLiteral("-extfile"), path("server.ext")});
+}
+
+QString TestCertificates::impostorCertFile(Impostor kind) const
+{
+    return path(kind == Impostor::OtherName ? "other-name.pem" : "self-signed.pem");
+}
+
+QString TestCertificates::impostorKeyFile(Impostor kind) const
+{
+    return path(kind == Impostor::OtherName ? "other-name.key" : "self-signed.key");
+}
+
+bool TestCertificates::makeImpostor(const QString &openssl, Impostor kind)
+{
+    if (kind == Impostor::SelfSigned) {
+        return run(openssl,
+                   QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + kNewEcKey
+                       + QStringList{QStringLiteral("-keyout"), impostorKeyFile(kind),
+                                     QStringLiteral("-out"), impostorCertFile(kind),
+                                     QStringLiteral("-days"), QStringLiteral("2"),
+                                     QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
+                                     QStringLiteral("-addext"),
+                                     QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1")});
+    }
+    return writeExtensions("other-name.ext", "DNS:mail.example.test")
+           && run(openssl, QStringList{QStringLiteral("req")} + kNewEcKey
+                               + QStringList{QStringLiteral("-keyout"), impostorKeyFile(kind),
+                                             QStringLiteral("-out"), path("other-name.csr"),
+                                             QStringLiteral("-subj"),
+                                             QStringLiteral("/CN=mail.example.test")})
+           && run(openssl,
+                  {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                   path("other-name.csr"), QStringLiteral("-CA"), caFile(),
+                   QStringLiteral("-CAkey"), path("ca.key"), QStringLiteral("-CAcreateserial"),
+                   QStringLiteral("-out"), impostorCertFile(kind), QStringLiteral("-days"),
+                   QStringLiteral("2"), QStringLiteral("-extfile"), path("other-name.ext")});
 }
 
 bool TestCertificates::run(const QString &program, const QStringList &arguments)

@@ -15,8 +15,19 @@ public:
     QString certFile() const { return path("server.pem"); }
     QString keyFile() const { return path("server.key"); }
 
+    // Certificates a client must refuse for localhost and 127.0.0.1, each
+    // with its own key (after make()).
+    enum class Impostor {
+        OtherName,  // by the test authority, for another host only
+        SelfSigned, // for localhost and 127.0.0.1, signed by itself
+    };
+    bool makeImpostor(const QString &openssl, Impostor kind);
+    QString impostorCertFile(Impostor kind) const;
+    QString impostorKeyFile(Impostor kind) const;
+
 private:
     QString path(const char *name) const { return m_dir.filePath(QLatin1String(name)); }
+    bool writeExtensions(const char *name, const QByteArray &subjectAltName) const;
     static bool run(const QString &program, const QStringList &arguments);
 
     QTemporaryDir m_dir;

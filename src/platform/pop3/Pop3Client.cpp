@@ -78,6 +78,8 @@ private:
         const auto queued = Qt::QueuedConnection;
         QObject::connect(&session, &Pop3Session::connected, client, &Pop3Client::OnConnected,
                          queued);
+        QObject::connect(&session, &Pop3Session::passwordSentInClear, client,
+                         &Pop3Client::OnPasswordSentInClear, queued);
         QObject::connect(&session, &Pop3Session::counted, client, &Pop3Client::OnGetTotalOfMails,
                          queued);
         QObject::connect(&session, &Pop3Session::messageIdRead, client, &Pop3Client::OnGetMsgID,

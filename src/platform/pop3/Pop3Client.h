@@ -41,7 +41,8 @@ public:
     // Asks for a secure connection for the next sessions: TLS from the start
     // on port 995, a required STLS on any other. 0 when TLS is available.
     qint32 StartSSL();
-    // Back to the plain rule: STLS when the server offers it.
+    // Back to the plain rule: STLS whenever the server offers it, clear text
+    // with a server that offers no TLS.
     void EndSSL();
 
     void Connect(const QString &server, const QString &user, const QString &password);
@@ -55,6 +56,9 @@ public:
 
 Q_SIGNALS:
     void OnConnected();
+    // The server offers no TLS, and the account does not ask for it: the
+    // password went out unencrypted (before OnConnected).
+    void OnPasswordSentInClear();
     void OnGetTotalOfMails(qint32 lCount);
     void OnGetMsgID(const QString &sMsgID, qint32 lMsg);
     // The server has begun to send message lMsg.

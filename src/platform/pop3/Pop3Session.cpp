@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "LogFiles.h"
+#include "MailTls.h"
 
 #include <QEventLoop>
 #include <QSslSocket>
@@ -46,18 +47,13 @@ void Pop3Session::open(const Pop3Server &server)
     }
     m_server = server;
     m_open = true;
-    bool retryInClear = false;
-    bool ok = openOnce(true, retryInClear);
-    if (!ok && retryInClear) {
-        // A broken STLS is not worth the session when it was only offered.
-        log("*: ", QStringLiteral("Going on without TLS: the server's STLS does not work."));
-        ok = openOnce(false, retryInClear);
-    }
-    if (ok)
+    // A failure ends the session: there is no second try, least of all one
+    // in clear text after a TLS handshake that broke.
+    if (connectAndLogOn())
         Q_EMIT connected();
 }
 
-bool Pop3Session::openOnce(bool tryStartTls, bool &retryInClear)
+bool Pop3Session::connectAndLogOn()
 {
     drop();
     m_tlsErrors.clear();
@@ -66,15 +62,7 @@ bool Pop3Session::openOnce(bool tryStartTls, bool &retryInClear)
         return false;
     }
     m_socket = std::make_unique<QSslSocket>();
-    QObject::connect(m_socket.get(), &QSslSocket::sslErrors, m_socket.get(),
-                     [this](const QList<QSslError> &errors) {
-                         for (const QSslError &error : errors)
-                             m_tlsErrors << error.errorString();
-                         log("*: ", QStringLiteral("The server's certificate did not verify: ")
-                                        + m_tlsErrors.join(u"; "));
-                         if (m_server.tls == Pop3Tls::Opportunistic)
-                             m_socket->ignoreSslErrors();
-                     });
+    MailTls::collectProblems(*m_socket, m_tlsErrors);
     const QString name = m_server.host + QLatin1Char(':') + QString::number(m_server.port);
     log("*: ", QStringLiteral("Connecting to ") + name);
     if (m_server.tls == Pop3Tls::Implicit)
@@ -102,15 +90,13 @@ bool Pop3Session::openOnce(bool tryStartTls, bool &retryInClear)
              QStringLiteral("The server refused the connection: ") + visible(line));
         return false;
     }
-    if (m_server.tls != Pop3Tls::Implicit && (m_server.tls == Pop3Tls::StartTls || tryStartTls)
-        && !startTls(retryInClear))
+    if (m_server.tls != Pop3Tls::Implicit && !startTls())
         return false;
     return logOn();
 }
 
-bool Pop3Session::startTls(bool &retryInClear)
+bool Pop3Session::startTls()
 {
-    const bool required = m_server.tls == Pop3Tls::StartTls;
     QByteArray line;
     if (!command("CAPA"))
         return false;
@@ -125,20 +111,26 @@ bool Pop3Session::startTls(bool &retryInClear)
         for (const QByteArray &capability : list.split('\n'))
             offered = offered || capability.trimmed().toUpper() == "STLS";
     }
-    if (!offered) {
-        if (required)
-            fail(Pop3Error::TlsFailed, QStringLiteral("The server does not offer STLS."));
-        return !required;
+    switch (MailTls::planFor(offered, m_server.tls == Pop3Tls::StartTls)) {
+    case MailTls::Plan::StartTls:
+        break;
+    case MailTls::Plan::Refuse:
+        fail(Pop3Error::TlsFailed, QStringLiteral("The server does not offer STLS."));
+        return false;
+    case MailTls::Plan::Clear:
+        return true;
     }
     if (!command("STLS"))
         return false;
     const Status answer = status(line);
     if (answer == Status::Failed)
         return false;
+    // A server that offered STLS and then refuses it is treated like one
+    // whose handshake broke: going on in clear text is what an attacker on
+    // the path would want.
     if (answer == Status::Err) {
-        if (required)
-            fail(Pop3Error::TlsFailed, QStringLiteral("The server refused STLS: ") + visible(line));
-        return !required;
+        fail(Pop3Error::TlsFailed, QStringLiteral("The server refused STLS: ") + visible(line));
+        return false;
     }
     // Nothing the server sent before the handshake may be read after it.
     m_buffer.clear();
@@ -146,10 +138,7 @@ bool Pop3Session::startTls(bool &retryInClear)
     m_socket->startClientEncryption();
     if (waitEncrypted())
         return true;
-    if (required || m_cancel)
-        failTls();
-    else
-        retryInClear = true;
+    failTls();
     return false;
 }
 
@@ -163,9 +152,9 @@ bool Pop3Session::waitEncrypted()
 
 void Pop3Session::failTls()
 {
-    fail(Pop3Error::TlsFailed,
-         QStringLiteral("TLS could not be started: ")
-             + (m_tlsErrors.isEmpty() ? m_socket->errorString() : m_tlsErrors.join(u"; ")));
+    // A cancelled session ends without a word.
+    if (!m_cancel)
+        fail(Pop3Error::TlsFailed, MailTls::handshakeFailure(m_tlsErrors, m_socket->errorString()));
 }
 
 bool Pop3Session::logOn()
@@ -175,6 +164,10 @@ bool Pop3Session::logOn()
         return false;
     Status answer = status(line);
     if (answer == Status::Ok) {
+        if (!m_socket->isEncrypted()) {
+            log("*: ", QStringLiteral("The server offers no TLS: the password goes unencrypted."));
+            Q_EMIT passwordSentInClear();
+        }
         if (!command("PASS " + m_server.password.toUtf8(), QStringLiteral("PASS ****")))
             return false;
         answer = status(line);

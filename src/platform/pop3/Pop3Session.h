@@ -52,6 +52,9 @@ public:
 
 Q_SIGNALS:
     void connected();
+    // The server offers no TLS and the account does not ask for it: the
+    // password is about to go out unencrypted.
+    void passwordSentInClear();
     void counted(qint32 messages);
     void messageIdRead(const QString &id, qint32 message);
     // The session's one UIDL listing, before the first messageIdRead.
@@ -71,8 +74,10 @@ private:
     enum class Step { Connect, Encrypt, Write, Read };
 
     bool ready();
-    bool openOnce(bool tryStartTls, bool &retryInClear);
-    bool startTls(bool &retryInClear);
+    bool connectAndLogOn();
+    // Asks what the server offers and starts TLS when it offers STLS; true
+    // when the session may go on to log on.
+    bool startTls();
     bool waitEncrypted();
     void failTls();
     bool logOn();
@@ -98,6 +103,7 @@ private:
     std::unique_ptr<QSslSocket> m_socket;
     Pop3Server m_server;
     QByteArray m_buffer;
+    // The certificate problems of the connection's handshake.
     QStringList m_tlsErrors;
     // The unique ids by message number from one UIDL listing; empty when the
     // server gave none. Numbers and ids stay fixed for the whole session.

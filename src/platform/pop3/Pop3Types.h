@@ -6,8 +6,9 @@
 
 // How a POP3 connection is protected.
 enum class Pop3Tls {
-    // STLS when the server offers it; a certificate that fails verification
-    // is logged and the session goes on encrypted.
+    // STLS whenever the server offers it, and then it must succeed with a
+    // certificate that verifies; only a server that offers no TLS at all is
+    // spoken to in clear text.
     Opportunistic,
     // STLS is required and the certificate must verify.
     StartTls,
@@ -17,7 +18,7 @@ enum class Pop3Tls {
 
 // An account that asks for a secure connection gets TLS from the start on
 // the POP3S port and a required STLS on any other; otherwise STLS is used
-// when offered.
+// whenever it is offered.
 Pop3Tls Pop3TlsFor(bool secure, quint16 port);
 
 // The port an account's POP3 port text names: an empty text is the POP3

@@ -33,6 +33,10 @@ public:
     {
         post([](MailObject *t) { Q_EMIT t->OnAuthenticated(); });
     }
+    void passwordSentInClear() override
+    {
+        post([](MailObject *t) { Q_EMIT t->OnPasswordSentInClear(); });
+    }
     void serverReplied(const QString &reply) override
     {
         post([reply](MailObject *t) { Q_EMIT t->OnServerRespond(reply); });

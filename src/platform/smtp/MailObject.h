@@ -42,7 +42,8 @@ public:
     // TLS for the next messages: from the start on port 465, required STARTTLS
     // on any other port. 0 when this system can speak TLS, else 1.
     int SSLInit();
-    // Back to opportunistic STARTTLS.
+    // Back to STARTTLS whenever the server offers it, and clear text with a
+    // server that offers no TLS.
     void SSLCleanup();
     // Delivery settings back to their defaults (option text, server, port,
     // log-on, time-out, log file), so nothing carries over from the last
@@ -119,8 +120,8 @@ public:
     // the dialogue is over, the signals raised meanwhile (false).
     bool Asynchronous() const { return m_asynchronous; }
     void setAsynchronous(bool on) { m_asynchronous = on; }
-    // Whether OnConnected, OnAuthenticated, OnServerRespond and OnSendCommand
-    // are raised; OnError and OnClosed always are.
+    // Whether OnConnected, OnAuthenticated, OnServerRespond, OnSendCommand
+    // and OnPasswordSentInClear are raised; OnError and OnClosed always are.
     bool RaiseDialogueEvents() const { return m_raiseDialogueEvents; }
     void setRaiseDialogueEvents(bool on) { m_raiseDialogueEvents = on; }
 
@@ -137,6 +138,9 @@ Q_SIGNALS:
     void OnServerRespond(const QString &Response);
     void OnSendCommand(const QString &Command);
     void OnError(qint32 lError, const QString &ErrDescription);
+    // The server offers no TLS, and the account does not ask for it: the
+    // password went out unencrypted. Raised with the dialogue events.
+    void OnPasswordSentInClear();
     // The send is over and the connection closed.
     void OnClosed();
 

@@ -1,5 +1,6 @@
 #include "SmtpSession.h"
 
+#include "MailTls.h"
 #include "SessionThread.h"
 
 #include <QCoreApplication>
@@ -252,16 +253,9 @@ bool SmtpSession::open(const SmtpServer &server)
     if (m_socket)
         quit();
     m_openedForLastMessage = true;
-    const QString name = serverName(server);
-    const bool startTlsWorks = !m_brokenStartTls.contains(name);
-    bool retryInClear = false;
-    bool ok = openOnce(server, startTlsWorks, retryInClear);
-    if (!ok && retryInClear) {
-        m_brokenStartTls << name;
-        m_log.note(QStringLiteral("Going on without TLS: the server's STARTTLS does not work."));
-        m_failure = {};
-        ok = openOnce(server, false, retryInClear);
-    }
+    // A failure ends the attempt: there is no second try, least of all one
+    // in clear text after a TLS handshake that broke.
+    const bool ok = connectAndLogOn(server);
     if (!ok) {
         if (isConnected())
             quit();
@@ -271,7 +265,7 @@ bool SmtpSession::open(const SmtpServer &server)
     return ok;
 }
 
-bool SmtpSession::openOnce(const SmtpServer &server, bool tryStartTls, bool &retryInClear)
+bool SmtpSession::connectAndLogOn(const SmtpServer &server)
 {
     m_server = server;
     m_tlsErrors.clear();
@@ -280,8 +274,7 @@ bool SmtpSession::openOnce(const SmtpServer &server, bool tryStartTls, bool &ret
         return false;
     }
     m_socket = std::make_unique<QSslSocket>();
-    QObject::connect(m_socket.get(), &QSslSocket::sslErrors, m_socket.get(),
-                     [this](const QList<QSslError> &errors) { onSslErrors(errors); });
+    MailTls::collectProblems(*m_socket, m_tlsErrors);
     m_log.note(QStringLiteral("Connecting to %1").arg(serverName(server)));
     if (server.tls == TlsMode::Implicit)
         m_socket->connectToHostEncrypted(server.host, server.port);
@@ -317,14 +310,19 @@ bool SmtpSession::openOnce(const SmtpServer &server, bool tryStartTls, bool &ret
     }
     if (!hello())
         return false;
-    if (server.tls == TlsMode::StartTls && !m_caps.startTls) {
-        fail(SmtpError::TlsFailed, QStringLiteral("The server does not offer STARTTLS."));
-        return false;
+    if (!m_socket->isEncrypted()) {
+        switch (MailTls::planFor(m_caps.startTls, server.tls != TlsMode::Opportunistic)) {
+        case MailTls::Plan::StartTls:
+            if (!startTls())
+                return false;
+            break;
+        case MailTls::Plan::Refuse:
+            fail(SmtpError::TlsFailed, QStringLiteral("The server does not offer STARTTLS."));
+            return false;
+        case MailTls::Plan::Clear:
+            break;
+        }
     }
-    const bool wantTls =
-        server.tls == TlsMode::StartTls || (server.tls == TlsMode::Opportunistic && tryStartTls);
-    if (m_caps.startTls && wantTls && !startTls(retryInClear))
-        return false;
     return server.userName.isEmpty() || logOn();
 }
 
@@ -367,17 +365,15 @@ bool SmtpSession::hello()
     return false;
 }
 
-bool SmtpSession::startTls(bool &retryInClear)
+bool SmtpSession::startTls()
 {
-    const bool required = m_server.tls == TlsMode::StartTls;
     Reply reply;
     if (!command("STARTTLS") || !readReply(reply))
         return false;
+    // A server that offered STARTTLS and then refuses it is treated like one
+    // whose handshake broke: going on in clear text is what an attacker on
+    // the path would want.
     if (reply.code != 220) {
-        if (!required) {
-            m_log.note(QStringLiteral("STARTTLS refused; going on without TLS."));
-            return true;
-        }
         fail(SmtpError::TlsFailed,
              QStringLiteral("The server refused STARTTLS: ") + reply.oneLine());
         return false;
@@ -387,8 +383,7 @@ bool SmtpSession::startTls(bool &retryInClear)
     m_socket->readAll();
     m_tlsErrors.clear();
     m_socket->startClientEncryption();
-    if (const Wait outcome = handshake(); outcome != Wait::Ready) {
-        retryInClear = !required && outcome != Wait::Cancelled;
+    if (handshake() != Wait::Ready) {
         drop();
         return false;
     }
@@ -400,34 +395,19 @@ SmtpSession::Wait SmtpSession::handshake()
 {
     const Wait outcome = waitUntil([this] { return m_socket->isEncrypted(); }, replyDeadline());
     if (outcome == Wait::Failed || outcome == Wait::TimedOut)
-        fail(SmtpError::TlsFailed,
-             QStringLiteral("TLS could not be started: ")
-                 + (m_tlsErrors.isEmpty() ? waitProblem(outcome) : m_tlsErrors.join(u"; ")),
+        fail(SmtpError::TlsFailed, MailTls::handshakeFailure(m_tlsErrors, waitProblem(outcome)),
              outcome == Wait::TimedOut);
     return outcome;
 }
 
-void SmtpSession::onSslErrors(const QList<QSslError> &errors)
-{
-    for (const QSslError &error : errors)
-        m_tlsErrors << error.errorString();
-    if (m_server.tls == TlsMode::Opportunistic) {
-        m_log.note(QStringLiteral("The server's certificate was not verified: ")
-                   + m_tlsErrors.join(u"; "));
-        m_socket->ignoreSslErrors();
-    } else {
-        m_log.note(QStringLiteral("The server's certificate did not verify: ")
-                   + m_tlsErrors.join(u"; "));
-    }
-}
-
 bool SmtpSession::logOn()
 {
-    // Only TLS with a verified certificate keeps the password from whoever
-    // stands between us and the server; otherwise (no TLS, or opportunistic
-    // TLS with a certificate that did not verify) it should not travel in a
-    // form that can be read back.
-    const bool protectedLink = m_socket->isEncrypted() && m_tlsErrors.isEmpty();
+    // TLS, which only ever ends with a verified certificate, keeps the
+    // password from whoever stands between us and the server. Without it
+    // (a server that offers none, for an account that does not ask for it)
+    // the password should not travel in a form that can be read back where
+    // the server allows.
+    const bool protectedLink = m_socket->isEncrypted();
     const QStringList preferred =
         protectedLink ? QStringList{QStringLiteral("PLAIN"), QStringLiteral("LOGIN"),
                                     QStringLiteral("CRAM-MD5")}
@@ -436,6 +416,13 @@ bool SmtpSession::logOn()
     for (const QString &mechanism : preferred) {
         if (!m_caps.auth.contains(mechanism))
             continue;
+        // Even CRAM-MD5 is no shelter there: whoever can read the dialogue
+        // can also take it out of the server's offer.
+        if (!protectedLink) {
+            m_log.note(QStringLiteral("The server offers no TLS: the password goes unencrypted."));
+            if (m_observer)
+                m_observer->passwordSentInClear();
+        }
         bool ok = false;
         if (mechanism == QLatin1String("PLAIN"))
             ok = logOnPlain();

@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QList>
-#include <QSslError>
 #include <QStringList>
 
 #include <atomic>
@@ -23,6 +22,9 @@ public:
     virtual ~SmtpObserver() = default;
     virtual void connected() {}
     virtual void authenticated() {}
+    // The server offers no TLS and the account does not ask for it: the
+    // log-on is about to go out where anyone on the path can read it.
+    virtual void passwordSentInClear() {}
     virtual void serverReplied(const QString &reply) { Q_UNUSED(reply) }
     // Log-on lines arrive masked.
     virtual void commandSent(const QString &command) { Q_UNUSED(command) }
@@ -106,9 +108,9 @@ private:
     enum class OnCancel { Stop, Ignore };
 
     bool open(const SmtpServer &server);
-    bool openOnce(const SmtpServer &server, bool tryStartTls, bool &retryInClear);
+    bool connectAndLogOn(const SmtpServer &server);
     bool hello();
-    bool startTls(bool &retryInClear);
+    bool startTls();
     Wait handshake();
     bool logOn();
     bool logOnPlain();
@@ -158,7 +160,6 @@ private:
     QDeadlineTimer replyDeadline() const;
     void fail(qint32 code, const QString &text, bool timedOut = false);
     void failWithReply(const QString &what, const Reply &reply);
-    void onSslErrors(const QList<QSslError> &errors);
 
     SmtpObserver *m_observer;
     const std::atomic_bool *m_cancel;
@@ -169,10 +170,8 @@ private:
     SmtpResult m_failure;
     // The envelope written ahead behind the last message's content.
     std::optional<SmtpEnvelope> m_announced;
+    // The certificate problems of the connection's handshake.
     QStringList m_tlsErrors;
-    // Servers whose STARTTLS handshake broke: with opportunistic TLS they
-    // are spoken to in clear text from then on, as mail servers do.
-    QStringList m_brokenStartTls;
     SmtpDialogueLog m_log;
     bool m_openedForLastMessage = false;
 };

@@ -5,9 +5,9 @@
 
 // How a connection is protected.
 enum class TlsMode {
-    // STARTTLS when the server offers it; a certificate that fails
-    // verification is logged and the session goes on encrypted, but the
-    // log-on then chooses its method as it would in clear text.
+    // STARTTLS whenever the server offers it, and then it must succeed with
+    // a certificate that verifies; only a server that offers no TLS at all
+    // is spoken to in clear text.
     Opportunistic,
     // STARTTLS is required and the certificate must verify.
     StartTls,
