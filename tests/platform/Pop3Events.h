@@ -26,6 +26,8 @@ public:
                              seen << QStringLiteral("retrieved %1").arg(n);
                              data << bytes;
                          });
+        QObject::connect(&client, &Pop3Client::OnNotRetrieved,
+                         [this](qint32 n) { seen << QStringLiteral("not retrieved %1").arg(n); });
         QObject::connect(&client, &Pop3Client::OnGetMsgHeader,
                          [this](const QByteArray &bytes, qint32 n) {
                              seen << QStringLiteral("header %1").arg(n);

@@ -57,6 +57,11 @@ private Q_SLOTS:
     void asksForAnIdTheListingLacks();
     void answersListedIdsInCommandOrder();
     void readsTheNextMessageAhead();
+    void leavesAMessageListedAsTooLarge();
+    void stopsReadingPastTheLimit_data();
+    void stopsReadingPastTheLimit();
+    void aTrickleCannotOutlastTheAnswerTime();
+    void tellsApartMessagesSharingAnId();
     void endsTheSessionOnceAfterAFailure_data();
     void endsTheSessionOnceAfterAFailure();
     void neverLogsOnInClearWhenTlsIsRequired();
@@ -97,6 +102,9 @@ void TestPop3Client::walksTheMailboxWithExactCommands()
     server.say("+OK\r\n1 000000f0\r\n2 000000fa5a9e2b01\r\n.\r\n");
     QCOMPARE(server.hearLine(), QByteArray("TOP 2 0\r\n"));
     server.say("+OK\r\nSubject: hi\r\n\r\n.\r\n");
+    // The sizes, once, before the first message.
+    QCOMPARE(server.hearLine(), QByteArray("LIST\r\n"));
+    server.say("+OK\r\n1 40\r\n2 120\r\n.\r\n");
     QCOMPARE(server.hearLine(), QByteArray("RETR 2\r\n"));
     // Dot-stuffed lines, a bare-LF line and 8-bit bytes, sent in pieces.
     server.say("+OK 120 octets\r\nSubject: hi\r\n\r\n..leading dot\r\n");
@@ -208,6 +216,8 @@ void TestPop3Client::readsTheNextMessageAhead()
     QVERIFY(logOn(server));
     QCOMPARE(server.hearLine(), QByteArray("UIDL\r\n"));
     server.say("+OK\r\n1 a\r\n2 b\r\n3 c\r\n.\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("LIST\r\n"));
+    server.say("+OK\r\n1 5\r\n2 5\r\n3 5\r\n.\r\n");
     QCOMPARE(server.hearLine(), QByteArray("RETR 1\r\n"));
     server.say("+OK\r\none\r\n.\r\n");
     // Asked for before the caller does, while it handles message 1.
@@ -234,6 +244,131 @@ void TestPop3Client::readsTheNextMessageAhead()
                           "retrieving 2", "retrieved 2", "error 5", "closed"}));
     QCOMPARE(events.data, (QList<QByteArray>{"one\r\n", "two\r\n"}));
     QVERIFY(events.errors.last().contains(QStringLiteral("-ERR gone")));
+}
+
+void TestPop3Client::leavesAMessageListedAsTooLarge()
+{
+    ScriptedSmtpServer server;
+    Pop3Client client;
+    client.setMessageSizeLimit(100);
+    Pop3Events events(client);
+    connectTo(client, server);
+    client.GetMsgID(1);
+    client.Retrieve(1);
+    QVERIFY(logOn(server));
+    QCOMPARE(server.hearLine(), QByteArray("UIDL\r\n"));
+    server.say("+OK\r\n1 a\r\n2 b\r\n3 c\r\n.\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("LIST\r\n"));
+    server.say("+OK\r\n1 40\r\n2 101\r\n3 60\r\n.\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("RETR 1\r\n"));
+    server.say("+OK\r\none\r\n.\r\n");
+    QVERIFY(QTest::qWaitFor([&] { return events.data.size() == 1; }));
+
+    // Message 2 is asked for neither ahead nor when the caller asks; the
+    // session goes on with message 3.
+    client.Retrieve(2);
+    client.Retrieve(3);
+    client.Close();
+    QCOMPARE(server.hearLine(), QByteArray("RETR 3\r\n"));
+    server.say("+OK\r\nthree\r\n.\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("QUIT\r\n"));
+    server.say("+OK\r\n");
+    QVERIFY(events.waitForClosed());
+    QCOMPARE(events.seen,
+             (QStringList{"connected", "id 1 a", "retrieving 1", "retrieved 1", "error 9",
+                          "not retrieved 2", "retrieving 3", "retrieved 3", "closed"}));
+    QVERIFY(events.errors.first().contains(QLatin1String("101 bytes")));
+}
+
+void TestPop3Client::stopsReadingPastTheLimit_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    // The server said 40 bytes; 100 are taken.
+    QTest::newRow("longer than announced")
+        << ("+OK\r\n" + QByteArray("0123456789\r\n").repeated(30) + ".\r\n");
+    QTest::newRow("a line that never ends") << ("+OK\r\n" + QByteArray(300, 'x'));
+}
+
+void TestPop3Client::stopsReadingPastTheLimit()
+{
+    QFETCH(QByteArray, answer);
+    ScriptedSmtpServer server;
+    Pop3Client client;
+    client.setMessageSizeLimit(100);
+    Pop3Events events(client);
+    connectTo(client, server);
+    client.Retrieve(1);
+    client.Close();
+    QVERIFY(logOn(server));
+    QCOMPARE(server.hearLine(), QByteArray("LIST\r\n"));
+    server.say("+OK\r\n1 40\r\n.\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("RETR 1\r\n"));
+    server.say(answer);
+    QVERIFY(events.waitForClosed());
+    QCOMPARE(events.seen, (QStringList{"connected", "retrieving 1", "error 9", "closed"}));
+    QVERIFY(events.errors.first().contains(QLatin1String("RETR 1")));
+    // No QUIT: the server would read it only after the rest of the message.
+    QVERIFY(server.clientClosed());
+    QCOMPARE(server.hearLine(), QByteArray());
+}
+
+void TestPop3Client::aTrickleCannotOutlastTheAnswerTime()
+{
+    ScriptedSmtpServer server;
+    Pop3Client client;
+    client.setAnswerTimeLimit(1);
+    Pop3Events events(client);
+    // Each wait for the server may take far longer than the test.
+    connectTo(client, server, 600);
+    client.Retrieve(1);
+    QVERIFY(logOn(server));
+    QCOMPARE(server.hearLine(), QByteArray("LIST\r\n"));
+    server.say("+OK\r\n1 20\r\n.\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("RETR 1\r\n"));
+    server.say("+OK\r\nSubject: slow\r\n");
+    // A byte at a time, never the end.
+    for (int i = 0; i < 1200 && !events.seen.contains(QStringLiteral("closed")); ++i) {
+        server.say("x");
+        QTest::qWait(25);
+    }
+    QCOMPARE(events.seen, (QStringList{"connected", "retrieving 1", "error 3", "closed"}));
+    QVERIFY2(events.errors.first().contains(QLatin1String("whole answer to RETR 1 within 1 ")),
+             qPrintable(events.errors.first()));
+}
+
+void TestPop3Client::tellsApartMessagesSharingAnId()
+{
+    ScriptedSmtpServer server;
+    Pop3Client client;
+    Pop3Events events(client);
+    connectTo(client, server);
+    for (qint32 n = 1; n <= 4; ++n)
+        client.GetMsgID(n);
+    client.Close();
+    QVERIFY(logOn(server));
+    QCOMPARE(server.hearLine(), QByteArray("UIDL\r\n"));
+    server.say("+OK\r\n1 same\r\n2 other\r\n3 same\r\n4 same\r\n.\r\n");
+    // Each told apart by its header, or its size when the server gives none.
+    QCOMPARE(server.hearLine(), QByteArray("TOP 1 0\r\n"));
+    server.say("+OK\r\nSubject: one\r\n\r\n.\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("TOP 3 0\r\n"));
+    server.say("-ERR not now\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("LIST\r\n"));
+    server.say("+OK\r\n1 30\r\n2 40\r\n3 50\r\n4 60\r\n.\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("TOP 4 0\r\n"));
+    server.say("+OK\r\nSubject: four\r\n\r\n.\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("QUIT\r\n"));
+    server.say("+OK\r\n");
+    QVERIFY(events.waitForClosed());
+    // The same header gives the same id in every session.
+    const auto digest = [](const QByteArray &header) {
+        return QString::fromLatin1(
+            QCryptographicHash::hash(header, QCryptographicHash::Sha256).toHex().left(16));
+    };
+    QCOMPARE(events.seen,
+             (QStringList{"connected", "id 1 same h:" + digest("Subject: one\r\n\r\n"),
+                          "id 2 other", "id 3 same s:50",
+                          "id 4 same h:" + digest("Subject: four\r\n\r\n"), "closed"}));
 }
 
 void TestPop3Client::endsTheSessionOnceAfterAFailure_data()
@@ -270,6 +405,8 @@ void TestPop3Client::endsTheSessionOnceAfterAFailure()
         server.say("-ERR [AUTH] Authentication failed.\r\n");
     } else {
         server.say("+OK\r\n");
+        QCOMPARE(server.hearLine(), QByteArray("LIST\r\n"));
+        server.say("+OK\r\n1 20\r\n.\r\n");
         QCOMPARE(server.hearLine(), QByteArray("RETR 1\r\n"));
         if (case_ == "err")
             server.say("-ERR no such message\r\n");

@@ -95,6 +95,13 @@ private:
         });
         QObject::connect(&session, &Pop3Session::retrieved, client, &Pop3Client::OnRetrieved,
                          queued);
+        QObject::connect(
+            &session, &Pop3Session::skipped, client,
+            [client](qint32 message, qint32 code, const QString &description) {
+                Q_EMIT client->OnError(code, description);
+                Q_EMIT client->OnNotRetrieved(message);
+            },
+            queued);
         QObject::connect(&session, &Pop3Session::headerRead, client, &Pop3Client::OnGetMsgHeader,
                          queued);
         QObject::connect(&session, &Pop3Session::removed, client, &Pop3Client::OnDeleted, queued);
@@ -172,6 +179,10 @@ void Pop3Client::Connect(const QString &server, const QString &user, const QStri
     target.user = user;
     target.password = password;
     target.timeoutSeconds = m_timeout > 0 ? m_timeout : 60;
+    if (m_sizeLimit > 0)
+        target.maxAnswerBytes = m_sizeLimit;
+    if (m_answerTime > 0)
+        target.answerSeconds = m_answerTime;
     target.log = m_enableLog == 1;
     if (m_port < 1 || m_port > 65535) {
         // Reported like any failed connection, so the caller's end of the

@@ -32,6 +32,16 @@ public:
     // Seconds to wait for the server; 0 or less means 60.
     qint32 Timeout() const { return m_timeout; }
     void setTimeout(qint32 seconds) { m_timeout = seconds; }
+    // The largest message (or header, or listing) taken from the server, in
+    // bytes. A message the server lists as larger is left there unread:
+    // OnError with Pop3Error::TooLarge, then OnNotRetrieved, and the session
+    // goes on. An answer that runs past it anyway ends the session.
+    qint64 MessageSizeLimit() const { return m_sizeLimit; }
+    void setMessageSizeLimit(qint64 bytes) { m_sizeLimit = bytes; }
+    // Seconds that one whole message (or header, or listing) may take,
+    // however slowly the server keeps sending; past them the session ends.
+    qint32 AnswerTimeLimit() const { return m_answerTime; }
+    void setAnswerTimeLimit(qint32 seconds) { m_answerTime = seconds; }
     // 1: the dialogue goes to the protocol log "popmail.log" of the log
     // module. The password is never written; message data is logged as its
     // size.
@@ -65,6 +75,8 @@ Q_SIGNALS:
     void OnRetrieve(qint32 lMsg);
     // The whole message as the server keeps it: CR LF and 8-bit bytes kept.
     void OnRetrieved(const QByteArray &sData, qint32 lCount);
+    // Message lMsg was not retrieved (OnError said why); the session goes on.
+    void OnNotRetrieved(qint32 lMsg);
     void OnGetMsgHeader(const QByteArray &sData, qint32 lMsg);
     void OnDeleted(qint32 lMsg);
     // Each status line of the server with its line end; never message data.
@@ -83,6 +95,8 @@ private:
 
     qint32 m_port = 110;
     qint32 m_timeout = 60;
+    qint64 m_sizeLimit = Pop3Limits::MaxAnswerBytes;
+    qint32 m_answerTime = Pop3Limits::AnswerSeconds;
     qint32 m_enableLog = 0;
     bool m_ssl = false;
     std::atomic_bool m_connected{false};

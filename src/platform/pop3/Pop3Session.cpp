@@ -4,10 +4,12 @@
 #include "LogFiles.h"
 #include "MailTls.h"
 
+#include <QCryptographicHash>
 #include <QEventLoop>
 #include <QSslSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -18,6 +20,12 @@ constexpr int kSliceMs = 100;
 constexpr qsizetype kMaxLineBytes = 64 * 1024;
 // The answer to QUIT changes nothing, so it is not waited for long.
 constexpr qint64 kQuitAnswerMs = 2000;
+// Only a message listed at most this large is asked for ahead: a larger one
+// would lie in memory beside the one the caller is handling.
+constexpr qint64 kAheadBytes = 1024 * 1024;
+// Room kept beyond the size the server announces for a message: servers
+// count line ends in their own way.
+constexpr qint64 kAnnouncedMargin = 64 * 1024;
 
 QString visible(const QByteArray &line)
 {
@@ -106,7 +114,7 @@ bool Pop3Session::startTls()
     bool offered = false;
     if (capa == Status::Ok) {
         QByteArray list;
-        if (!readMultiline(list))
+        if (!readMultiline(list, QStringLiteral("CAPA")))
             return false;
         for (const QByteArray &capability : list.split('\n'))
             offered = offered || capability.trimmed().toUpper() == "STLS";
@@ -231,30 +239,122 @@ void Pop3Session::messageId(qint32 message)
     Q_EMIT messageIdRead(QString::fromLatin1(words[2]), message);
 }
 
-bool Pop3Session::listIds()
+std::optional<QList<std::pair<qint32, QByteArray>>> Pop3Session::listing(const QByteArray &command)
 {
     QByteArray line;
-    if (!settleAhead() || !command("UIDL"))
-        return false;
+    if (!settleAhead() || !this->command(command))
+        return std::nullopt;
     const Status answer = status(line);
     if (answer == Status::Failed)
-        return false;
-    m_ids.emplace();
+        return std::nullopt;
+    QList<std::pair<qint32, QByteArray>> entries;
     if (answer == Status::Err)
-        return true; // each message is asked for on its own
+        return entries;
     QByteArray list;
-    if (!readMultiline(list))
-        return false;
-    // "n id" lines
+    if (!readMultiline(list, QString::fromLatin1(command)))
+        return std::nullopt;
+    // "n value" lines
     for (const QByteArray &entry : list.split('\n')) {
         const QList<QByteArray> words = entry.simplified().split(' ');
         bool ok = false;
         const qint32 number = words.first().toInt(&ok);
         if (ok && words.size() >= 2)
-            m_ids->insert(number, QString::fromLatin1(words.at(1)));
+            entries.append({number, words.at(1)});
     }
+    return entries;
+}
+
+bool Pop3Session::listIds()
+{
+    // Refused: each message is asked for on its own.
+    const auto entries = listing("UIDL");
+    if (!entries)
+        return false;
+    m_ids.emplace();
+    for (const auto &[number, id] : *entries)
+        m_ids->insert(number, QString::fromLatin1(id));
+    if (!tellApart())
+        return false;
     Q_EMIT idsListed(*m_ids);
     return true;
+}
+
+bool Pop3Session::tellApart()
+{
+    QHash<QString, int> uses;
+    for (const QString &id : std::as_const(*m_ids))
+        ++uses[id];
+    QList<qint32> shared;
+    for (auto listed = m_ids->cbegin(); listed != m_ids->cend(); ++listed) {
+        if (uses.value(listed.value()) > 1)
+            shared << listed.key();
+    }
+    if (shared.isEmpty())
+        return true;
+    std::sort(shared.begin(), shared.end());
+    log("*: ", QStringLiteral("The server gives one unique id to %1 messages; each is told apart "
+                              "by its header or its size.")
+                   .arg(shared.size()));
+    for (const qint32 message : std::as_const(shared)) {
+        QString part;
+        if (!headerDigest(message, part))
+            return false;
+        if (part.isEmpty()) {
+            if (!m_sizes && !listSizes())
+                return false;
+            if (const std::optional<qint64> size = listedSize(message))
+                part = QStringLiteral("s:") + QString::number(*size);
+        }
+        if (!part.isEmpty())
+            (*m_ids)[message] += u' ' + part;
+    }
+    return true;
+}
+
+bool Pop3Session::headerDigest(qint32 message, QString &digest)
+{
+    const QByteArray line = "TOP " + QByteArray::number(message) + " 0";
+    QByteArray answer;
+    if (!command(line))
+        return false;
+    const Status said = status(answer);
+    if (said == Status::Failed)
+        return false;
+    if (said == Status::Err)
+        return true; // no header to go by
+    QByteArray header;
+    if (!readMultiline(header, QString::fromLatin1(line)))
+        return false;
+    digest = QStringLiteral("h:")
+             + QString::fromLatin1(
+                 QCryptographicHash::hash(header, QCryptographicHash::Sha256).toHex().left(16));
+    return true;
+}
+
+bool Pop3Session::listSizes()
+{
+    // Refused: each message is taken as it comes.
+    const auto entries = listing("LIST");
+    if (!entries)
+        return false;
+    m_sizes.emplace();
+    for (const auto &[number, text] : *entries) {
+        bool ok = false;
+        const qint64 size = text.toLongLong(&ok);
+        if (ok && size >= 0)
+            m_sizes->insert(number, size);
+    }
+    return true;
+}
+
+std::optional<qint64> Pop3Session::listedSize(qint32 message) const
+{
+    if (!m_sizes)
+        return std::nullopt;
+    const auto listed = m_sizes->constFind(message);
+    if (listed == m_sizes->cend())
+        return std::nullopt;
+    return listed.value();
 }
 
 void Pop3Session::retrieve(qint32 message)
@@ -272,12 +372,26 @@ void Pop3Session::retrieve(qint32 message)
         data = ahead.data;
     } else {
         m_ahead = {};
+        if (!m_sizes && !listSizes())
+            return;
+        const std::optional<qint64> size = listedSize(message);
+        if (size && *size > m_server.maxAnswerBytes) {
+            // Not asked for at all: the session goes on with the next one.
+            const QString text = QStringLiteral("Message %1 is %2 bytes, more than the %3 bytes "
+                                                "taken; it is left on the server.")
+                                     .arg(message)
+                                     .arg(*size)
+                                     .arg(m_server.maxAnswerBytes);
+            log("*: ", text);
+            Q_EMIT skipped(message, Pop3Error::TooLarge, text);
+            return;
+        }
+        const QByteArray retr = "RETR " + QByteArray::number(message);
         QByteArray line;
-        if (!command("RETR " + QByteArray::number(message))
-            || !expectOk(line, Pop3Error::Refused, QStringLiteral("RETR")))
+        if (!command(retr) || !expectOk(line, Pop3Error::Refused, QStringLiteral("RETR")))
             return;
         Q_EMIT retrieving(message);
-        if (!readMultiline(data))
+        if (!readMultiline(data, QString::fromLatin1(retr), size.value_or(-1)))
             return;
     }
     Q_EMIT retrieved(data, message);
@@ -286,8 +400,12 @@ void Pop3Session::retrieve(qint32 message)
 
 void Pop3Session::sendAhead(qint32 message)
 {
-    // Only a message the listing holds: one that exists and is not deleted.
+    // Only a message the listing holds: one that exists and is not deleted;
+    // and only a small one.
     if (!m_ids || !m_ids->contains(message))
+        return;
+    if (const std::optional<qint64> size = listedSize(message);
+        !size || *size > qMin(kAheadBytes, m_server.maxAnswerBytes))
         return;
     const QByteArray line = "RETR " + QByteArray::number(message);
     log("C: ", QString::fromLatin1(line));
@@ -307,7 +425,9 @@ bool Pop3Session::settleAhead()
     const Status answer = status(m_ahead.line);
     if (answer == Status::Failed)
         return false;
-    if (answer == Status::Ok && !readMultiline(m_ahead.data))
+    if (answer == Status::Ok
+        && !readMultiline(m_ahead.data, QStringLiteral("RETR %1").arg(m_ahead.message),
+                          listedSize(m_ahead.message).value_or(-1)))
         return false;
     m_ahead.answered = true;
     return true;
@@ -316,11 +436,12 @@ bool Pop3Session::settleAhead()
 void Pop3Session::header(qint32 message)
 {
     QByteArray line;
-    if (!ready() || !settleAhead() || !command("TOP " + QByteArray::number(message) + " 0")
+    const QByteArray top = "TOP " + QByteArray::number(message) + " 0";
+    if (!ready() || !settleAhead() || !command(top)
         || !expectOk(line, Pop3Error::Refused, QStringLiteral("TOP")))
         return;
     QByteArray data;
-    if (readMultiline(data))
+    if (readMultiline(data, QString::fromLatin1(top)))
         Q_EMIT headerRead(data, message);
 }
 
@@ -396,6 +517,9 @@ bool Pop3Session::expectOk(QByteArray &line, qint32 code, const QString &what)
 
 bool Pop3Session::readLine(QByteArray &line)
 {
+    // The whole line within the time-out: a server sending it a byte at a
+    // time does not make the wait start again.
+    const QDeadlineTimer whole = deadline();
     for (;;) {
         const qsizetype end = m_buffer.indexOf('\n');
         if (end >= 0) {
@@ -407,18 +531,31 @@ bool Pop3Session::readLine(QByteArray &line)
             fail(Pop3Error::ProtocolError, QStringLiteral("The server's answer is too long."));
             return false;
         }
-        if (!waitReadable())
+        if (!waitReadable(whole, QString()))
             return false;
         m_buffer += m_socket->readAll();
     }
 }
 
-bool Pop3Session::readMultiline(QByteArray &data)
+bool Pop3Session::readMultiline(QByteArray &data, const QString &what, qint64 expected)
 {
     // Lines up to the one holding a lone ".", with the "." that the server
     // put before every line starting with one taken off again. Line ends and
-    // 8-bit bytes stay as sent.
+    // 8-bit bytes stay as sent. The answer is held once: room for what the
+    // server announced, and no more than the limit.
     data.clear();
+    const qint64 limit = m_server.maxAnswerBytes;
+    if (expected > 0)
+        data.reserve(qsizetype(qMin(expected, limit) + kAnnouncedMargin));
+    const QDeadlineTimer whole(qint64(qMax(m_server.answerSeconds, 1)) * 1000);
+    const auto tooLarge = [&] {
+        // Read no further: what follows would only be thrown away.
+        fail(Pop3Error::TooLarge,
+             QStringLiteral("The server's answer to %1 passed %2 bytes; it was not read further.")
+                 .arg(what)
+                 .arg(limit));
+        return false;
+    };
     qsizetype scanned = 0;
     for (;;) {
         qsizetype end;
@@ -431,24 +568,35 @@ bool Pop3Session::readMultiline(QByteArray &data)
             }
             data.append(line.startsWith('.') ? line.sliced(1) : line);
             scanned = end + 1;
+            if (data.size() > limit)
+                return tooLarge();
         }
         m_buffer.remove(0, scanned);
         scanned = 0;
-        if (!waitReadable())
+        // A line that has not ended yet counts too.
+        if (data.size() + m_buffer.size() > limit)
+            return tooLarge();
+        if (!waitReadable(whole, what))
             return false;
         m_buffer += m_socket->readAll();
     }
 }
 
-bool Pop3Session::waitReadable()
+bool Pop3Session::waitReadable(const QDeadlineTimer &whole, const QString &what)
 {
     if (m_socket->bytesAvailable() > 0)
         return true;
-    if (waitFor([this] { return m_socket->bytesAvailable() > 0; }, Step::Read))
+    if (waitFor([this] { return m_socket->bytesAvailable() > 0; }, Step::Read, whole))
         return true;
     if (!m_cancel) {
         if (m_socket->state() != QAbstractSocket::ConnectedState)
             fail(Pop3Error::ConnectionLost, QStringLiteral("The server closed the connection."));
+        else if (whole.hasExpired() && !what.isEmpty())
+            fail(Pop3Error::Timeout,
+                 QStringLiteral("The server did not send its whole answer to %1 within %2 "
+                                "seconds.")
+                     .arg(what)
+                     .arg(m_server.answerSeconds));
         else
             fail(Pop3Error::Timeout, QStringLiteral("The server did not answer within %1 seconds.")
                                          .arg(m_server.timeoutSeconds));
@@ -456,9 +604,9 @@ bool Pop3Session::waitReadable()
     return false;
 }
 
-bool Pop3Session::waitFor(const std::function<bool()> &done, Step step)
+bool Pop3Session::waitFor(const std::function<bool()> &done, Step step, const QDeadlineTimer &whole)
 {
-    const QDeadlineTimer limit = deadline();
+    const QDeadlineTimer limit = std::min(deadline(), whole);
     for (;;) {
         if (done())
             return true;
@@ -507,8 +655,10 @@ void Pop3Session::fail(qint32 code, const QString &description)
 {
     log("*: ", QStringLiteral("Error %1: %2").arg(code).arg(description));
     Q_EMIT failed(code, description);
+    // Past a lost link, a silent server or an answer cut short, a QUIT would
+    // only be read after what the server is still sending.
     end(code != Pop3Error::ConnectionLost && code != Pop3Error::Timeout
-        && code != Pop3Error::ConnectFailed);
+        && code != Pop3Error::ConnectFailed && code != Pop3Error::TooLarge);
 }
 
 void Pop3Session::end(bool polite)
@@ -542,6 +692,7 @@ void Pop3Session::drop()
     m_connected = false;
     m_buffer.clear();
     m_ids.reset();
+    m_sizes.reset();
     m_ahead = {};
     if (!m_socket)
         return;

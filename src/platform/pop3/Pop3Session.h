@@ -23,7 +23,11 @@ struct Pop3Server
     Pop3Tls tls = Pop3Tls::Opportunistic;
     QString user;
     QString password;
-    int timeoutSeconds = 60;
+    int timeoutSeconds = 60; // for each wait on the server
+    // One multi-line answer (a message, a header, a listing) is refused past
+    // this many bytes, and must come whole within this many seconds.
+    qint64 maxAnswerBytes = Pop3Limits::MaxAnswerBytes;
+    int answerSeconds = Pop3Limits::AnswerSeconds;
     bool log = false; // write the dialogue to "popmail.log"
 };
 
@@ -31,7 +35,14 @@ struct Pop3Server
 // thread, which runs no event loop of its own between calls (so no command
 // can start inside another). Each call answers with one signal;
 // any failure ends the session: `failed`, then `closed`. A session that was
-// opened always ends with exactly one `closed`.
+// opened always ends with exactly one `closed`. The one exception is a
+// message the server lists as larger than the session takes: `skipped`
+// answers its retrieve, and the session goes on.
+//
+// A server that gives one unique id to several messages (a broken one) has
+// each of them told apart by the id, a blank (which no unique id holds) and
+// a digest of the message's header, or its size when the server gives no
+// header; so each id stays the same from one session to the next.
 class Pop3Session : public QObject
 {
     Q_OBJECT
@@ -61,6 +72,8 @@ Q_SIGNALS:
     void idsListed(const QHash<qint32, QString> &ids);
     void retrieving(qint32 message);
     void retrieved(const QByteArray &data, qint32 message);
+    // Message not retrieved, the reason, and the session still open.
+    void skipped(qint32 message, qint32 code, const QString &description);
     void headerRead(const QByteArray &data, qint32 message);
     void removed(qint32 message);
     // A status line of the server with its line end.
@@ -85,12 +98,22 @@ private:
     Status status(QByteArray &line);
     bool expectOk(QByteArray &line, qint32 code, const QString &what);
     bool readLine(QByteArray &line);
-    bool readMultiline(QByteArray &data);
+    // `what` names the command in the failures; `expected` is the size the
+    // server announced, if any.
+    bool readMultiline(QByteArray &data, const QString &what, qint64 expected = -1);
+    // The "n value" lines of a listing; none when the server refuses it;
+    // nothing when the session failed.
+    std::optional<QList<std::pair<qint32, QByteArray>>> listing(const QByteArray &command);
     bool listIds();
+    bool tellApart();
+    bool headerDigest(qint32 message, QString &digest);
+    bool listSizes();
+    std::optional<qint64> listedSize(qint32 message) const;
     void sendAhead(qint32 message);
     bool settleAhead();
-    bool waitReadable();
-    bool waitFor(const std::function<bool()> &done, Step step);
+    bool waitReadable(const QDeadlineTimer &whole, const QString &what);
+    bool waitFor(const std::function<bool()> &done, Step step,
+                 const QDeadlineTimer &whole = QDeadlineTimer(QDeadlineTimer::Forever));
     void waitOnEventLoop(int ms);
     QDeadlineTimer deadline() const;
     void fail(qint32 code, const QString &description);
@@ -108,6 +131,9 @@ private:
     // The unique ids by message number from one UIDL listing; empty when the
     // server gave none. Numbers and ids stay fixed for the whole session.
     std::optional<QHash<qint32, QString>> m_ids;
+    // The sizes by message number from one LIST listing; empty when the
+    // server gave none.
+    std::optional<QHash<qint32, qint64>> m_sizes;
     // The next message of a walk, asked for before the caller does so the
     // server answers while the caller handles the one before. Its answer is
     // read before any other command and kept until it is asked for.

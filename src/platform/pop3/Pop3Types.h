@@ -25,6 +25,14 @@ Pop3Tls Pop3TlsFor(bool secure, quint16 port);
 // port 110; nothing when the text is no port number.
 std::optional<quint16> Pop3PortFromText(const QString &text);
 
+// What a client takes from a server at most, unless told otherwise.
+namespace Pop3Limits {
+// The bytes of one answer: a message, a header or a listing.
+constexpr qint64 MaxAnswerBytes = qint64(100) * 1024 * 1024;
+// The seconds one such answer may take as a whole, however slowly it comes.
+constexpr qint32 AnswerSeconds = 900;
+} // namespace Pop3Limits
+
 // Codes of OnError.
 namespace Pop3Error {
 enum Code : qint32 {
@@ -36,5 +44,6 @@ enum Code : qint32 {
     ProtocolError = 6,  // the server's answer could not be read
     NotConnected = 7,   // a command was given without an open session
     LogOnFailed = 8,    // the server refused the user name or the password
+    TooLarge = 9,       // a message or listing passes the size the client takes
 };
 } // namespace Pop3Error
