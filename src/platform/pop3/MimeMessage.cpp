@@ -126,6 +126,11 @@ bool opensField(QByteArrayView line, QByteArrayView wanted)
 
 struct MimeMessage::Parsed
 {
+    // The parser reads the bytes where they lie, and the parts go on
+    // pointing into them: a copy would double the memory of a large message.
+    // The bytes are held here, unchanged, for as long as the parts live.
+    QByteArray source;
+    GByteArray *view = nullptr; // over source's data, owning nothing
     GMimeMessage *message = nullptr;
     GMimeTextPart *text = nullptr;
     GMimeTextPart *html = nullptr;
@@ -135,6 +140,8 @@ struct MimeMessage::Parsed
     {
         if (message)
             g_object_unref(message);
+        if (view)
+            g_byte_array_free(view, FALSE);
     }
 
     void walk(GMimeObject *object)
@@ -206,8 +213,13 @@ void MimeMessage::parse()
     m_altBody.clear();
     m_charset.clear();
 
-    GMimeStream *stream =
-        g_mime_stream_mem_new_with_buffer(m_raw.constData(), size_t(m_raw.size()));
+    m_parsed->source = m_raw;
+    // Only read, never written: the stream owns neither the array nor its data.
+    m_parsed->view = g_byte_array_new_take(
+        reinterpret_cast<guint8 *>(const_cast<char *>(m_parsed->source.constData())),
+        gsize(m_parsed->source.size()));
+    GMimeStream *stream = g_mime_stream_mem_new_with_byte_array(m_parsed->view);
+    g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream), FALSE);
     GMimeParser *parser = g_mime_parser_new_with_stream(stream);
     m_parsed->message = g_mime_parser_construct_message(parser, nullptr);
     g_object_unref(parser);
