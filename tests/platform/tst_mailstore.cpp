@@ -46,6 +46,9 @@ private Q_SLOTS:
     void rebuildsAMissingOrDamagedIndex();
     void findsTheFolderOfAnId();
     void sharesOneStorePerFolder();
+    void idsOfAnyLengthAreStored_data();
+    void idsOfAnyLengthAreStored();
+    void keepsTreatmentsAcrossReopening();
 
 private:
     QString root() const { return m_dir->filePath(QStringLiteral("MailBox/acct")); }
@@ -283,6 +286,115 @@ void TestMailStore::sharesOneStorePerFolder()
     QCOMPARE(first.data(), second.data());
     QCOMPARE(first->CreateFolder(kInbox), MailStore::Ok);
     QVERIFY(MailStore::ForFolder(m_dir->filePath(QStringLiteral("other")), {}) != first);
+}
+
+void TestMailStore::idsOfAnyLengthAreStored_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("plain"); // named as stores have always named it
+    // Every capital letter takes three characters of the plain name.
+    QTest::newRow("longest plain name") << QString(82, u'Q') << true;
+    QTest::newRow("one letter more") << QString(83, u'Q') << false;
+    QTest::newRow("non-ascii") << QString(100, QChar(0x20AC)) << false;
+    QTest::newRow("64 KB") << QString(65536, u'z') << false;
+}
+
+void TestMailStore::idsOfAnyLengthAreStored()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, plain);
+    const QString kept = QStringLiteral("Kept");
+    {
+        MailStore store;
+        QCOMPARE(store.Open(root(), summarize), MailStore::Ok);
+        QCOMPARE(store.CreateFolder(kInbox), MailStore::Ok);
+        QCOMPARE(store.CreateFolder(kept), MailStore::Ok);
+        QCOMPARE(store.AddMessage(kInbox, "body", id), MailStore::Ok);
+        // Its neighbour differs only in the last letter.
+        QCOMPARE(store.AddMessage(kInbox, "other", id.chopped(1) + u'x'), MailStore::Ok);
+        const QString name = QFileInfo(store.MessagePath(kInbox, id)).fileName();
+        QVERIFY(name.toUtf8().size() <= 255 - 5); // ".part" while it is written
+        QCOMPARE(name == MailStore::EncodeName(id) + ".eml", plain);
+        QCOMPARE(store.ReadMessage(kInbox, id).value(), QByteArray("body"));
+        QCOMPARE(store.MoveMessage(kInbox, kept, id), MailStore::Ok);
+        QCOMPARE(store.MoveMessage(kept, kInbox, id), MailStore::Ok);
+    }
+    // The index read, then rebuilt from the files alone.
+    for (const bool rebuild : {false, true}) {
+        if (rebuild)
+            QVERIFY(QFile::remove(root() + u'/' + MailStore::EncodeName(kInbox) + "/messages.idx"));
+        MailStore reopened;
+        QCOMPARE(reopened.Open(root(), summarize), MailStore::Ok);
+        QCOMPARE(reopened.FindMessage(kInbox, id), MailStore::Ok);
+        QCOMPARE(reopened.ReadMessage(kInbox, id).value(), QByteArray("body"));
+        QCOMPARE(reopened.MessageCount(kInbox), 2);
+        QCOMPARE(reopened.FindMessage(kept, id), MailStore::NotFound);
+    }
+    MailStore store;
+    QCOMPARE(store.Open(root()), MailStore::Ok);
+    QCOMPARE(store.DeleteMessage(kInbox, id), MailStore::Ok);
+    QCOMPARE(store.DeleteMessage(kInbox, id.chopped(1) + u'x'), MailStore::Ok);
+    // Nothing is left of them: no message and no id file.
+    QStringList left = storeFiles(root());
+    left.sort();
+    QCOMPARE(left, QStringList({MailStore::EncodeName(kInbox) + "/messages.idx",
+                                MailStore::EncodeName(kept) + "/messages.idx"}));
+}
+
+void TestMailStore::keepsTreatmentsAcrossReopening()
+{
+    MailStoreTreatment done;
+    done.state = MailStoreTreatment::Done;
+    done.deleteOnServer = true;
+    done.marked = true;
+    done.status = QStringLiteral("Returned mail(a@x)\t - once\r\n%");
+    done.address = QStringLiteral("a@x");
+    {
+        MailStore store;
+        QCOMPARE(store.Open(root()), MailStore::Ok);
+        QVERIFY(!store.Treatment(QStringLiteral("a")));
+        QCOMPARE(store.SetTreatment(QStringLiteral("a"), MailStoreTreatment()), MailStore::Ok);
+        QCOMPARE(store.SetTreatment(QStringLiteral("b c"), MailStoreTreatment()), MailStore::Ok);
+        QCOMPARE(store.SetTreatment(QStringLiteral("b c"), done, true), MailStore::Ok);
+    }
+    // A line a crash cut short is no record, and the next is not written
+    // onto it.
+    {
+        QFile file(root() + "/treatment.idx");
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("D\tc\t1");
+    }
+    {
+        MailStore store;
+        QCOMPARE(store.Open(root()), MailStore::Ok);
+        QCOMPARE(store.Treatment(QStringLiteral("a"))->state, MailStoreTreatment::Started);
+        const MailStoreTreatment read = store.Treatment(QStringLiteral("b c")).value();
+        QCOMPARE(read.state, MailStoreTreatment::Done);
+        QVERIFY(read.deleteOnServer && read.marked);
+        QCOMPARE(read.status, done.status);
+        QCOMPARE(read.address, done.address);
+        QVERIFY(!store.Treatment(QStringLiteral("c")));
+        QCOMPARE(store.SetTreatment(QStringLiteral("d"), MailStoreTreatment()), MailStore::Ok);
+    }
+    {
+        MailStore store;
+        QCOMPARE(store.Open(root()), MailStore::Ok);
+        QVERIFY(store.Treatment(QStringLiteral("d")));
+        QVERIFY(!store.Treatment(QStringLiteral("c")));
+        QCOMPARE(store.KeepTreatments([](const QString &id, const MailStoreTreatment &treatment) {
+            return id != QLatin1String("a") && treatment.state == MailStoreTreatment::Done;
+        }),
+                 MailStore::Ok);
+        QCOMPARE(store.SetTreatment(QStringLiteral("e"), MailStoreTreatment()), MailStore::Ok);
+    }
+    MailStore store;
+    QCOMPARE(store.Open(root()), MailStore::Ok);
+    QVERIFY(store.Treatment(QStringLiteral("b c")));
+    QVERIFY(store.Treatment(QStringLiteral("e")));
+    QVERIFY(!store.Treatment(QStringLiteral("a")));
+    QVERIFY(!store.Treatment(QStringLiteral("d")));
+    // Not a folder of the store.
+    QVERIFY(store.Folders().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestMailStore)

@@ -1,11 +1,13 @@
 #include "MailStore.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSaveFile>
+#include <QSet>
 #include <QUrl>
 #include <QWeakPointer>
 
@@ -21,9 +23,20 @@
 namespace {
 
 const QString kIndexName = QStringLiteral("messages.idx");
+const QString kTreatmentName = QStringLiteral("treatment.idx");
 const QString kMessageSuffix = QStringLiteral(".eml");
+const QString kIdSuffix = QStringLiteral(".uid");
 const QString kTemporarySuffix = QStringLiteral(".part");
 constexpr int kIndexFields = 6;
+constexpr int kTreatmentFields = 6;
+// The longest plain name of a message file: with ".eml" and ".part" after
+// it, the file's name stays within the 255 bytes a file system allows. Every
+// id stored before shortened names came has a name this long at most.
+constexpr qsizetype kMaxPlainName = 255 - 9;
+// A shortened name: this much of the plain one, "~" (which the encoding
+// never writes) and a digest of the id.
+constexpr qsizetype kShortenedPrefix = 150;
+const QChar kShortenedMark = u'~';
 
 QByteArray encodeField(const QString &value)
 {
@@ -47,6 +60,34 @@ std::optional<MailStoreEntry> parseLine(const QByteArray &line)
         return QUrl::fromPercentEncoding(fields.at(i));
     };
     return MailStoreEntry{decoded(0), decoded(1), decoded(2), decoded(3), decoded(4), decoded(5)};
+}
+
+QByteArray treatmentLine(const QString &id, const MailStoreTreatment &treatment)
+{
+    const QList<QByteArray> fields = {
+        QByteArray(1, treatment.state),       encodeField(id),
+        treatment.deleteOnServer ? "1" : "0", treatment.marked ? "1" : "0",
+        encodeField(treatment.status),        encodeField(treatment.address)};
+    return fields.join('\t') + '\n';
+}
+
+std::optional<std::pair<QString, MailStoreTreatment>> parseTreatment(const QByteArray &line)
+{
+    const QList<QByteArray> fields = line.split('\t');
+    if (fields.size() != kTreatmentFields || fields.at(1).isEmpty())
+        return std::nullopt;
+    MailStoreTreatment treatment;
+    if (fields.at(0) == "S")
+        treatment.state = MailStoreTreatment::Started;
+    else if (fields.at(0) == "D")
+        treatment.state = MailStoreTreatment::Done;
+    else
+        return std::nullopt;
+    treatment.deleteOnServer = fields.at(2) == "1";
+    treatment.marked = fields.at(3) == "1";
+    treatment.status = QUrl::fromPercentEncoding(fields.at(4));
+    treatment.address = QUrl::fromPercentEncoding(fields.at(5));
+    return std::make_pair(QUrl::fromPercentEncoding(fields.at(1)), treatment);
 }
 
 #ifdef Q_OS_UNIX
@@ -188,6 +229,9 @@ qint32 MailStore::Open(const QString &path, const Summarizer &summarize)
     m_open = false;
     m_folders.clear();
     m_folderNames.reset();
+    m_appenders.clear();
+    m_treatments.reset();
+    m_treatmentFile.reset();
     m_summarize = summarize;
     m_path = path;
     if (path.isEmpty() || !QDir().mkpath(path))
@@ -203,7 +247,37 @@ QString MailStore::folderPath(const QString &folder) const
 
 QString MailStore::messagePath(const QString &folder, const QString &id) const
 {
-    return folderPath(folder) + u'/' + EncodeName(id) + kMessageSuffix;
+    return folderPath(folder) + u'/' + messageBase(id) + kMessageSuffix;
+}
+
+QString MailStore::messageBase(const QString &id)
+{
+    const QString plain = EncodeName(id);
+    if (plain.size() <= kMaxPlainName)
+        return plain;
+    const QByteArray digest = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256);
+    return plain.left(kShortenedPrefix) + kShortenedMark + QString::fromLatin1(digest.toHex());
+}
+
+bool MailStore::isShortened(const QString &base)
+{
+    return base.contains(kShortenedMark);
+}
+
+std::optional<QString> MailStore::idOfFile(const QString &folderPath, const QString &fileName)
+{
+    if (!fileName.endsWith(kMessageSuffix))
+        return std::nullopt;
+    const QString base = fileName.chopped(kMessageSuffix.size());
+    if (!isShortened(base))
+        return DecodeName(base);
+    QFile idFile(folderPath + u'/' + base + kIdSuffix);
+    if (!idFile.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString id = QString::fromUtf8(idFile.readAll());
+    if (id.isEmpty() || messageBase(id) != base)
+        return std::nullopt;
+    return id;
 }
 
 qint32 MailStore::CheckFolder(const QString &folder) const
@@ -278,11 +352,14 @@ MailStore::Folder *MailStore::load(const QString &folder)
         const QStringList files =
             QDir(folderPath(folder)).entryList({u'*' + kMessageSuffix}, QDir::Files);
         sound = files.size() == loaded.entries.size();
-        for (qsizetype i = 0; sound && i < files.size(); ++i) {
-            const std::optional<QString> id =
-                DecodeName(files.at(i).chopped(kMessageSuffix.size()));
-            sound = id && loaded.positions.contains(*id);
+        QSet<QString> listed;
+        if (sound) {
+            listed.reserve(loaded.entries.size());
+            for (const MailStoreEntry &entry : std::as_const(loaded.entries))
+                listed.insert(messageBase(entry.id) + kMessageSuffix);
         }
+        for (qsizetype i = 0; sound && i < files.size(); ++i)
+            sound = listed.contains(files.at(i));
     }
     if (!sound)
         rebuild(folder, loaded);
@@ -302,8 +379,7 @@ void MailStore::rebuild(const QString &folder, Folder &loaded)
     const QFileInfoList files =
         dir.entryInfoList({u'*' + kMessageSuffix}, QDir::Files, QDir::Time | QDir::Reversed);
     for (const QFileInfo &file : files) {
-        const std::optional<QString> id =
-            DecodeName(file.fileName().chopped(kMessageSuffix.size()));
+        const std::optional<QString> id = idOfFile(dir.path(), file.fileName());
         if (!id)
             continue;
         // A damaged index is not trusted where the message itself can say.
@@ -382,13 +458,19 @@ qint32 MailStore::AddMessage(const QString &folder, const QByteArray &raw,
     if (!loaded || loaded->positions.contains(entry.id))
         return Failed;
     const QString path = messagePath(folder, entry.id);
-    if (!writeWhole(path, raw, sync)) {
+    // A shortened name's id goes first: a message file is never without it.
+    const QString base = messageBase(entry.id);
+    const QString idPath = folderPath(folder) + u'/' + base + kIdSuffix;
+    if ((isShortened(base) && !writeWhole(idPath, entry.id.toUtf8(), sync))
+        || !writeWhole(path, raw, sync)) {
+        QFile::remove(idPath);
         // The folder may be gone from the disk: the next call looks again.
         m_folders.remove(folder);
         return Failed;
     }
     if (!appendIndex(folder, entry)) {
         QFile::remove(path);
+        QFile::remove(idPath);
         // The index may hold part of the line now; the next load rebuilds it.
         m_folders.remove(folder);
         return Failed;
@@ -469,6 +551,8 @@ qint32 MailStore::DeleteMessage(const QString &folder, const QString &id)
         m_folders.remove(folder);
         return Failed;
     }
+    if (const QString base = messageBase(id); isShortened(base))
+        QFile::remove(folderPath(folder) + u'/' + base + kIdSuffix);
     *loaded = changed;
     return Ok;
 }
@@ -484,11 +568,17 @@ qint32 MailStore::MoveMessage(const QString &source, const QString &target, cons
     if (!from || !to || !from->positions.contains(id) || to->positions.contains(id))
         return Failed;
     const MailStoreEntry entry = from->entries.at(from->positions.value(id));
+    const QString base = messageBase(id);
+    if (isShortened(base)
+        && !writeWhole(folderPath(target) + u'/' + base + kIdSuffix, id.toUtf8(), false))
+        return Failed;
     std::error_code error;
     std::filesystem::rename(QFile::encodeName(messagePath(source, id)).toStdString(),
                             QFile::encodeName(messagePath(target, id)).toStdString(), error);
     if (error)
         return Failed;
+    if (isShortened(base))
+        QFile::remove(folderPath(source) + u'/' + base + kIdSuffix);
     Folder left = *from;
     left.entries.removeAt(left.positions.value(id));
     reindex(left);
@@ -497,4 +587,98 @@ qint32 MailStore::MoveMessage(const QString &source, const QString &target, cons
     m_folders.remove(source);
     m_folders.remove(target);
     return written ? Ok : Failed;
+}
+
+bool MailStore::loadTreatments()
+{
+    if (m_treatments)
+        return true;
+    if (!m_open)
+        return false;
+    QHash<QString, MailStoreTreatment> treatments;
+    QFile file(m_path + u'/' + kTreatmentName);
+    m_treatmentLineOpen = false;
+    if (file.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        // A line cut off by a crash while it was written is no record; the
+        // next one must not be written onto it.
+        m_treatmentLineOpen = !lines.last().isEmpty();
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            if (auto parsed = parseTreatment(lines.at(i)))
+                treatments.insert(parsed->first, parsed->second);
+        }
+    } else if (file.exists()) {
+        return false;
+    }
+    m_treatments = std::move(treatments);
+    return true;
+}
+
+std::optional<MailStoreTreatment> MailStore::Treatment(const QString &id)
+{
+    if (!loadTreatments())
+        return std::nullopt;
+    const auto found = m_treatments->constFind(id);
+    if (found == m_treatments->cend())
+        return std::nullopt;
+    return found.value();
+}
+
+bool MailStore::appendTreatment(const QString &id, const MailStoreTreatment &treatment, bool sync)
+{
+    if (!m_treatmentFile) {
+        auto opened = std::make_unique<QFile>(m_path + u'/' + kTreatmentName);
+        if (!opened->open(QIODevice::WriteOnly | QIODevice::Append))
+            return false;
+        m_treatmentFile = std::move(opened);
+    }
+    const QByteArray line =
+        (m_treatmentLineOpen ? QByteArray("\n") : QByteArray()) + treatmentLine(id, treatment);
+    bool written = m_treatmentFile->write(line) == line.size() && m_treatmentFile->flush();
+#ifdef Q_OS_UNIX
+    if (written && sync)
+        written = ::fsync(m_treatmentFile->handle()) == 0;
+#endif
+    if (!written) {
+        // Part of the line may stand in the file now.
+        m_treatmentFile.reset();
+        m_treatmentLineOpen = true;
+        return false;
+    }
+    m_treatmentLineOpen = false;
+    return true;
+}
+
+qint32 MailStore::SetTreatment(const QString &id, const MailStoreTreatment &treatment, bool sync)
+{
+    if (id.isEmpty() || !loadTreatments() || !appendTreatment(id, treatment, sync))
+        return Failed;
+    m_treatments->insert(id, treatment);
+    return Ok;
+}
+
+qint32 MailStore::KeepTreatments(
+    const std::function<bool(const QString &id, const MailStoreTreatment &)> &keep)
+{
+    if (!loadTreatments())
+        return Failed;
+    QHash<QString, MailStoreTreatment> kept;
+    for (auto it = m_treatments->cbegin(); it != m_treatments->cend(); ++it) {
+        if (keep(it.key(), it.value()))
+            kept.insert(it.key(), it.value());
+    }
+    if (kept.size() == m_treatments->size() && !m_treatmentLineOpen)
+        return Ok;
+    QSaveFile file(m_path + u'/' + kTreatmentName);
+    if (!file.open(QIODevice::WriteOnly))
+        return Failed;
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        file.write(treatmentLine(it.key(), it.value()));
+    // The file kept open for appending is the one replaced now.
+    m_treatmentFile.reset();
+    if (!file.commit())
+        return Failed;
+    m_treatmentLineOpen = false;
+    m_treatments = std::move(kept);
+    return Ok;
 }

@@ -24,13 +24,35 @@ struct MailStoreEntry
     QString status; // the message's X-Mail-Status
 };
 
+// How far a receive session got with a message on the server, kept beside
+// the messages so that a session cut off at any moment (a crash, a kill, a
+// lost link) neither treats a message twice nor forgets to delete it on the
+// server.
+struct MailStoreTreatment
+{
+    enum State : char {
+        Started = 'S', // its actions (list edits, rules) may have begun
+        Done = 'D',    // its actions are over; what they decided is below
+    };
+    State state = Started;
+    bool deleteOnServer = false; // the message is to go from the server
+    bool marked = false;         // its stored copy carries the delete mark
+    QString status;              // what its row shows
+    QString address;             // the address taken from it
+};
+
 // One account's received messages on disk: a folder per mail folder, one raw
 // message file (".eml") per message, and per folder an index of its ids in
 // the order they were added with what the list shows of each. Folder names
 // and ids become file names through an encoding that keeps names differing
 // only in case apart and lets no name be a path, ".", ".." or a device; no
 // file of the store ends in ".dat" (the received-message text files beside
-// it do) and none is named "mailbox.ini".
+// it do) and none is named "mailbox.ini". An id too long for that encoding
+// to stay within a file name's 255 bytes gets a shortened name ending in a
+// digest of the id, and the id itself in a file of that name ending in
+// ".uid". Beside the folders, "treatment.idx" keeps the treatments of
+// messages still on the server, one line each, the last line of an id
+// holding.
 //
 // Results are 0 on success and non-zero on failure, as the callers test
 // them; a failure leaves the store as it was. Every change is on disk when
@@ -86,6 +108,15 @@ public:
     qint32 DeleteMessage(const QString &folder, const QString &id);
     qint32 MoveMessage(const QString &source, const QString &target, const QString &id);
 
+    // The treatment recorded for a server message id, if any.
+    std::optional<MailStoreTreatment> Treatment(const QString &id);
+    // Records the treatment of a message: in the file when the call returns,
+    // and with sync on the disk itself.
+    qint32 SetTreatment(const QString &id, const MailStoreTreatment &treatment, bool sync = false);
+    // Forgets every treatment that `keep` turns down.
+    qint32
+    KeepTreatments(const std::function<bool(const QString &id, const MailStoreTreatment &)> &keep);
+
     // A name as the store writes it on disk.
     static QString EncodeName(const QString &name);
     // The name an encoded file name stands for; nothing when it is none of
@@ -101,6 +132,13 @@ private:
 
     QString folderPath(const QString &folder) const;
     QString messagePath(const QString &folder, const QString &id) const;
+    // The file name of a message without its ending.
+    static QString messageBase(const QString &id);
+    static bool isShortened(const QString &base);
+    // The id a message file stands for; nothing when it is none of ours.
+    static std::optional<QString> idOfFile(const QString &folderPath, const QString &fileName);
+    bool loadTreatments();
+    bool appendTreatment(const QString &id, const MailStoreTreatment &treatment, bool sync);
     Folder *load(const QString &folder);
     void rebuild(const QString &folder, Folder &loaded);
     bool writeIndex(const QString &folder, const Folder &loaded) const;
@@ -115,5 +153,9 @@ private:
     mutable std::optional<QStringList> m_folderNames;
     // Each folder's index, open for appending from its first added message.
     mutable QHash<QString, std::shared_ptr<QFile>> m_appenders;
+    // The treatments, read once; the file kept open for appending.
+    std::optional<QHash<QString, MailStoreTreatment>> m_treatments;
+    std::unique_ptr<QFile> m_treatmentFile;
+    bool m_treatmentLineOpen = false; // the file ends inside a line
     bool m_open = false;
 };
