@@ -12,6 +12,13 @@
 // A first argument sets the number of messages (10,000 when absent).
 //
 // Prints one line: "receive session: A msg/s, python poplib: B msg/s, ratio R".
+//
+// With "--large [MB]" it measures memory instead: one plain-text message of
+// MB megabytes (200 when absent) received once without rules and once with a
+// rule that deletes it on the server (its delete mark has the message parsed
+// again). Each run is a process of its own and reports its peak memory
+// (VmHWM) less its memory before the session, as a multiple of the message's
+// size: "<run>: growth G MB for a message of S MB (xR), T s".
 #include "AppPaths.h"
 #include "BenchPeers.h"
 #include "DovecotServer.h"
@@ -22,6 +29,7 @@
 #include "ReceivedMailValues.h"
 #include "TestCertificates.h"
 #include "clsAccount.h"
+#include "clsRule.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,7 +55,16 @@ public:
     void SubscribeToDB(const QString &, const QString &, qint16) override {}
 };
 
-double sessionRate(quint16 port)
+struct SessionRun
+{
+    double seconds = 0;
+    int stored = 0;
+    qint64 growthKb = 0; // peak memory less the memory before
+};
+
+// One session into an empty store; with deleteRule every message is deleted
+// on the server by a rule.
+SessionRun runSession(quint16 port, bool deleteRule = false)
 {
     QTemporaryDir store;
     MailStore mailStore;
@@ -60,6 +77,13 @@ double sessionRate(quint16 port)
     account->POPPort = QString::number(port);
     account->POPUserName = DovecotServer::userName();
     account->POPPassword = DovecotServer::password();
+    if (deleteRule) {
+        auto rule = clsRulePtr::create();
+        rule->Name = QStringLiteral("delete");
+        rule->Condition = QStringLiteral("(Contains(<FROM>,\"@\"))");
+        rule->Action = QStringLiteral("Delete(|#|)");
+        account->Rules->append(rule);
+    }
     Pop3ReceiveClient client;
     ReceiveView view;
     NoListHost host;
@@ -70,12 +94,20 @@ double sessionRate(quint16 port)
     session.setDoneDelay(0);
     QEventLoop loop;
     QObject::connect(&session, &ReceiveSession::ReceiveMailDone, &loop, &QEventLoop::quit);
+    const qint64 before = BenchPeers::statusKb("VmRSS:");
     QElapsedTimer timer;
     timer.start();
     session.StartTask();
     loop.exec();
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    const int stored = mailStore.MessageCount(QStringLiteral("Inbox"));
+    return {timer.nsecsElapsed() / 1e9, mailStore.MessageCount(QStringLiteral("Inbox")),
+            BenchPeers::statusKb("VmHWM:") - before};
+}
+
+double sessionRate(quint16 port)
+{
+    const SessionRun run = runSession(port);
+    const double seconds = run.seconds;
+    const int stored = run.stored;
     if (stored != g_messages) {
         std::fprintf(stderr, "the session stored %d of %d messages\n", stored, g_messages);
         return 0;
@@ -112,17 +144,63 @@ double pythonRate(const QString &python, quint16 port, const QString &caFile)
     return process.readAllStandardOutput().trimmed().toDouble();
 }
 
+QByteArray largeMessage(qint64 bytes)
+{
+    QByteArray message = "From: Bench Sender <sender@example.test>\r\nTo: reader@example.test\r\n"
+                         "Date: Sun, 13 Dec 2026 10:00:00 +0000\r\nSubject: large message\r\n"
+                         "Message-ID: <large@bench.test>\r\n\r\n";
+    const QByteArray line = "Dear reader, this is an ordinary line of a very large message.\r\n";
+    message.reserve(bytes + line.size());
+    while (message.size() < bytes)
+        message += line;
+    return message;
+}
+
+// The child of the memory runs: one session, one line of figures.
+int largeRun(quint16 port, bool deleteRule)
+{
+    QTemporaryDir data;
+    AppPaths::setBaseFolder(data.path());
+    QDir().mkpath(AppPaths::inProgramFolder(QStringLiteral("Logs")));
+    const SessionRun run = runSession(port, deleteRule);
+    std::printf("growth_kb %lld seconds %.2f stored %d\n", qlonglong(run.growthKb), run.seconds,
+                run.stored);
+    return 0;
+}
+
+int measureLarge(quint16 port, double sizeMb)
+{
+    // The plain run first: the rule's run deletes the message.
+    for (const QString run : {QStringLiteral("plain"), QStringLiteral("delete")}) {
+        const auto values =
+            BenchPeers::runSelf({QStringLiteral("--large-run"), QString::number(port), run});
+        if (!values || values->value("stored") != 1) {
+            std::fprintf(stderr, "the %s run failed\n", qPrintable(run));
+            return 1;
+        }
+        const double growthMb = values->value("growth_kb") / 1024.0;
+        std::printf("%s: growth %.0f MB for a message of %.0f MB (x%.1f), %.1f s\n",
+                    qPrintable(run), growthMb, sizeMb, growthMb / sizeMb, values->value("seconds"));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc > 1 && QByteArray(argv[1]).toInt() > 0)
+    const QStringList arguments = app.arguments();
+    if (arguments.size() == 4 && arguments[1] == QLatin1String("--large-run"))
+        return largeRun(arguments[2].toUShort(), arguments[3] == QLatin1String("delete"));
+    const bool large = arguments.size() > 1 && arguments[1] == QLatin1String("--large");
+    const qint64 largeMb = large && arguments.size() > 2 ? qMax(1, arguments[2].toInt()) : 200;
+    if (!large && argc > 1 && QByteArray(argv[1]).toInt() > 0)
         g_messages = QByteArray(argv[1]).toInt();
     const QString dovecot = BenchPeers::program(QStringLiteral("dovecot"));
     const QString openssl = BenchPeers::program(QStringLiteral("openssl"));
     const QString python = BenchPeers::program(QStringLiteral("python3"));
-    if (dovecot.isEmpty() || openssl.isEmpty() || python.isEmpty()) {
+    if (dovecot.isEmpty() || openssl.isEmpty() || (python.isEmpty() && !large)) {
         std::fprintf(stderr, "dovecot, openssl and python3 are needed\n");
         return 1;
     }
@@ -135,8 +213,12 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot make the certificates\n");
         return 1;
     }
-    for (int n = 1; n <= g_messages; ++n) {
-        if (!server.addMessage(BenchPeers::receivedMessage(n))) {
+    double largeSizeMb = 0;
+    for (int n = 1; n <= (large ? 1 : g_messages); ++n) {
+        const QByteArray message =
+            large ? largeMessage(largeMb * 1024 * 1024) : BenchPeers::receivedMessage(n);
+        largeSizeMb = message.size() / (1024.0 * 1024.0);
+        if (!server.addMessage(message)) {
             std::fprintf(stderr, "cannot write the maildir\n");
             return 1;
         }
@@ -148,6 +230,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(server.errorText()));
         return 1;
     }
+    if (large)
+        return measureLarge(server.port(), largeSizeMb);
     QList<double> ours;
     QList<double> theirs;
     for (int round = 0; round < kRounds; ++round) {

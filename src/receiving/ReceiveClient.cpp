@@ -10,6 +10,7 @@ Pop3ReceiveClient::Pop3ReceiveClient(QObject *parent)
     connect(m_client, &Pop3Client::OnGetTotalOfMails, this, &ReceiveClient::OnGetTotalOfMails);
     connect(m_client, &Pop3Client::OnGetMsgID, this, &ReceiveClient::OnGetMsgID);
     connect(m_client, &Pop3Client::OnRetrieved, this, &ReceiveClient::OnRetrieved);
+    connect(m_client, &Pop3Client::OnNotRetrieved, this, &ReceiveClient::OnNotRetrieved);
     connect(m_client, &Pop3Client::OnGetMsgHeader, this, &ReceiveClient::OnGetMsgHeader);
     connect(m_client, &Pop3Client::OnDeleted, this, &ReceiveClient::OnDeleted);
     connect(m_client, &Pop3Client::OnError, this, &ReceiveClient::OnError);

@@ -38,6 +38,8 @@ Q_SIGNALS:
     void OnGetTotalOfMails(qint32 lCount);
     void OnGetMsgID(const QString &sMsgID, qint32 lMsg);
     void OnRetrieved(const QByteArray &sData, qint32 lCount);
+    // Message lMsg was not retrieved (OnError said why); the session goes on.
+    void OnNotRetrieved(qint32 lMsg);
     void OnGetMsgHeader(const QByteArray &sData, qint32 lMsg);
     void OnDeleted(qint32 lMsg);
     void OnError(qint32 lError, const QString &ErrDescription);

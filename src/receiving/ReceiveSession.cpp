@@ -73,6 +73,7 @@ ReceiveSession::ReceiveSession(ReceiveClient &client, ReceiveView &view, RuleEng
     connect(&client, &ReceiveClient::OnGetMsgID, this, &ReceiveSession::m_oPop3_OnGetMsgID);
     connect(&client, &ReceiveClient::OnGetMsgHeader, this, &ReceiveSession::m_oPop3_OnGetMsgHeader);
     connect(&client, &ReceiveClient::OnRetrieved, this, &ReceiveSession::m_oPop3_OnRetrieved);
+    connect(&client, &ReceiveClient::OnNotRetrieved, this, &ReceiveSession::m_oPop3_OnNotRetrieved);
     connect(&client, &ReceiveClient::OnDeleted, this, &ReceiveSession::m_oPop3_OnDeleted);
     connect(&client, &ReceiveClient::OnError, this, &ReceiveSession::m_oPop3_OnError);
     connect(&client, &ReceiveClient::OnClosed, this, &ReceiveSession::m_oPop3_OnClosed);
@@ -104,6 +105,12 @@ void ReceiveSession::QueueDelete(const QString &key, const QString &from)
 void ReceiveSession::Log(const QString &line)
 {
     m_rules.m_sSessionLog += line + QStringLiteral("\r\n");
+}
+
+void ReceiveSession::LogBoth(const QString &line)
+{
+    modUtility::WriteErrorLog(line);
+    Log(line);
 }
 
 bool ReceiveSession::PrepareConnection()
@@ -172,6 +179,10 @@ void ReceiveSession::StartTask()
     m_view.SetMainStatus(mainText, true);
 
     m_lProcessedCount = 0;
+    m_lTotalMsg = 0;
+    m_asMsgID.clear();
+    m_seenIds.clear();
+    m_walkedAll = false;
     m_bStopRequested = false;
     m_bBusy = true;
     m_view.EnableToolbar(true);
@@ -209,8 +220,7 @@ void ReceiveSession::StartTask()
 
 void ReceiveSession::m_oPop3_OnConnected()
 {
-    Log(kConnected);
-    modUtility::WriteErrorLog(kConnected);
+    LogBoth(kConnected);
     if (!m_schedule && m_view.HasProgress())
         m_view.ProgressStatus(kConnected);
     if (!CheckStopProcess())
@@ -220,11 +230,14 @@ void ReceiveSession::m_oPop3_OnConnected()
 void ReceiveSession::m_oPop3_OnGetTotalOfMails(qint32 lCount)
 {
     m_lTotalMsg = lCount;
+    // Nothing is sized by the count: a server may give any.
+    m_asMsgID.clear();
+    m_seenIds.clear();
+    m_walkedAll = lCount <= 0;
     if (lCount <= 0) {
         m_oPop3.Close();
         return;
     }
-    m_asMsgID = QStringList(lCount, QString());
     if (!m_schedule && m_view.HasProgress()) {
         const QString server = m_rules.Account->POPServer;
         m_view.ProgressTotal(lCount);
@@ -257,21 +270,23 @@ bool ReceiveSession::IsInDeleteList(const QString &sMsgID, QString &sText) const
 
 QString ReceiveSession::MessageId(qint32 lMsg) const
 {
-    return lMsg >= 1 && lMsg <= m_asMsgID.size() ? m_asMsgID.at(lMsg - 1) : QString();
+    return m_asMsgID.value(lMsg);
 }
 
 void ReceiveSession::m_oPop3_OnGetMsgID(const QString &sMsgID, qint32 lMsg)
 {
     if (m_rules.TestRule)
         Log(QStringLiteral("Received Message ID '") + sMsgID);
-    if (lMsg < 1 || lMsg > m_asMsgID.size()) {
+    if (lMsg < 1 || lMsg > m_lTotalMsg) {
         modUtility::WriteErrorLog(QStringLiteral("OnGetMsgID_Error: message ")
                                   + QString::number(lMsg) + QStringLiteral(" is out of range"));
         if (!CheckStopProcess())
             RetrieveNextMessage(lMsg);
         return;
     }
-    m_asMsgID[lMsg - 1] = sMsgID;
+    m_asMsgID.insert(lMsg, sMsgID);
+    const bool repeated = m_seenIds.contains(sMsgID);
+    m_seenIds.insert(sMsgID);
     if (!m_schedule && m_view.HasProgress())
         m_view.Progress(lMsg);
 
@@ -294,9 +309,35 @@ void ReceiveSession::m_oPop3_OnGetMsgID(const QString &sMsgID, qint32 lMsg)
         return;
     }
 
+    const bool retrieving = m_action != HeadersOnly;
+    if (retrieving && repeated) {
+        // A broken server whose messages could not be told apart: only the
+        // first of them is treated, and none is deleted for another.
+        modUtility::WriteErrorLog(QStringLiteral("OnGetMsgID_Error: message ")
+                                  + QString::number(lMsg)
+                                  + QStringLiteral(" has the id of an earlier message of this "
+                                                   "session; it is left on the server. MsgID=")
+                                  + sMsgID);
+        if (!CheckStopProcess())
+            RetrieveNextMessage(lMsg);
+        return;
+    }
     // A message moved to another folder was received already: the skip test
     // looks in every folder, not only in "Inbox".
     const bool stored = m_oMailStore && m_oMailStore->FolderOf(sMsgID).has_value();
+    if (stored && retrieving) {
+        const std::optional<MailStoreTreatment> treated = m_oMailStore->Treatment(sMsgID);
+        if (treated && treated->state == MailStoreTreatment::Done && treated->deleteOnServer) {
+            // An earlier session stored it and asked for its deletion, but
+            // ended before the server made it.
+            modUtility::WriteErrorLog(QStringLiteral("Message ID '") + sMsgID
+                                      + QStringLiteral("' was to be deleted on the server by an "
+                                                       "earlier session; it is deleted now."));
+            if (!CheckStopProcess())
+                m_oPop3.DeleteMsg(lMsg);
+            return;
+        }
+    }
     if (stored) {
         if (m_rules.TestRule && m_action != HeadersOnly)
             Log(QStringLiteral("Message ID '") + sMsgID
@@ -383,6 +424,39 @@ void ReceiveSession::TreatReturnedOrSubscription(const QString &subject, const Q
     }
 }
 
+std::optional<MailStoreTreatment> ReceiveSession::Treat(const QString &id, ReceivedRow &row,
+                                                        const QString &fromName)
+{
+    // Recorded before the first action, so that no later session acts on
+    // this message again whatever moment this one ends at.
+    if (!m_oMailStore || m_oMailStore->SetTreatment(id, MailStoreTreatment()) != MailStore::Ok)
+        return std::nullopt;
+    const QString body = RemoveListFiles::TextBody(m_oMessage);
+    if (m_oPreference.SaveMail() != 0)
+        ReceivedTextFiles::SaveMailToFile(m_sMailBoxPath, row.subject, body);
+
+    MailStoreTreatment done;
+    done.state = MailStoreTreatment::Done;
+    TreatReturnedOrSubscription(row.subject, fromName, body, row.status, done.address,
+                                done.deleteOnServer);
+    done.marked = done.deleteOnServer;
+
+    m_rules.m_sDeleteMark.clear();
+    if (m_rules.Account
+        && m_engine.ApplyRules(row.subject, fromName, row.recipients, body, row.date, m_oMessage)) {
+        row.status = QStringLiteral("Message Rule Apply");
+        if (m_rules.m_sDeleteMark.compare(kDeleteMark, Qt::CaseInsensitive) == 0)
+            done.deleteOnServer = true;
+    }
+    done.status = row.status;
+    // Made as lasting as the stored copy when the message is to go.
+    if (m_oMailStore->SetTreatment(id, done, done.deleteOnServer) != MailStore::Ok)
+        modUtility::WriteErrorLog(QStringLiteral("m_oPop3_OnRetrieved_Error: the end of the "
+                                                 "treatment could not be recorded. MsgID=")
+                                  + id);
+    return done;
+}
+
 void ReceiveSession::m_oPop3_OnRetrieved(const QByteArray &sData, qint32 lCount)
 {
     const QString line(60, u'-');
@@ -391,43 +465,58 @@ void ReceiveSession::m_oPop3_OnRetrieved(const QByteArray &sData, qint32 lCount)
     m_oMessage.LoadText(sData);
     m_oMessage.RemoveHeader(kMailStatusHeader);
     const QString received = m_oMessage.Subject();
-    modUtility::WriteErrorLog(QStringLiteral("OnReceived message: ") + received);
-    Log(QStringLiteral("OnReceived message: ") + received);
+    LogBoth(QStringLiteral("OnReceived message: ") + received);
 
+    const QString id = MessageId(lCount);
     ReceivedRow row;
-    row.key = kRowKeyPrefix + MessageId(lCount);
+    row.key = kRowKeyPrefix + id;
     row.subject = DecodeIfEncoded(received);
     const QString fromName = DecodeIfEncoded(m_oMessage.FromName());
     row.date = ConvertMailDate(m_oMessage.HeaderValue(QStringLiteral("Date")));
     row.recipients = GetRecipients(m_oMessage);
     row.icon = QStringLiteral("Unread");
-    const QString body = RemoveListFiles::TextBody(m_oMessage);
-    if (m_oPreference.SaveMail() != 0)
-        ReceivedTextFiles::SaveMailToFile(m_sMailBoxPath, row.subject, body);
 
-    QString address;
-    bool deleteOnServer = false;
-    TreatReturnedOrSubscription(row.subject, fromName, body, row.status, address, deleteOnServer);
-
-    m_rules.m_sDeleteMark.clear();
-    if (m_rules.Account
-        && m_engine.ApplyRules(row.subject, fromName, row.recipients, body, row.date, m_oMessage)) {
-        row.status = QStringLiteral("Message Rule Apply");
-        if (m_rules.m_sDeleteMark.compare(kDeleteMark, Qt::CaseInsensitive) == 0)
-            deleteOnServer = true;
+    std::optional<MailStoreTreatment> treated =
+        m_oMailStore ? m_oMailStore->Treatment(id) : std::nullopt;
+    if (!treated) {
+        treated = Treat(id, row, fromName);
+        if (!treated) {
+            LogBoth(QStringLiteral("m_oPop3_OnRetrieved_Error: the treatment could not be "
+                                   "recorded in the mail store; the message is left on the "
+                                   "server. MsgID=")
+                    + id);
+            if (!CheckStopProcess())
+                RetrieveNextMessage(lCount);
+            LogBoth(line);
+            return;
+        }
+    } else if (treated->state == MailStoreTreatment::Started) {
+        // Cut off in an earlier session: what ran of it may not run twice.
+        LogBoth(QStringLiteral("m_oPop3_OnRetrieved_Error: the treatment of this message was "
+                               "cut off in an earlier session; its actions are not run again. "
+                               "MsgID=")
+                + id);
+        treated = MailStoreTreatment{MailStoreTreatment::Done, false, false, QString(), QString()};
+        m_oMailStore->SetTreatment(id, *treated);
+    } else {
+        // Done in an earlier session that ended before the message was stored.
+        row.status = treated->status;
+        if (treated->marked)
+            m_oMessage.AddHeader(kMailStatusHeader, kDeleteMark);
     }
+    bool deleteOnServer = treated->deleteOnServer;
     if (deleteOnServer)
         row.icon = kDeleteMark;
     ++m_lProcessedCount;
-    row.from = fromName + u'(' + address + u')';
+    row.from = fromName + u'(' + treated->address + u')';
 
     // What is deleted on the server must be stored first: a message that
     // could not be stored stays on the server for the next session.
-    if (!AddEmail(MessageId(lCount), row, deleteOnServer) && deleteOnServer) {
+    if (!AddEmail(id, row, deleteOnServer) && deleteOnServer) {
         modUtility::WriteErrorLog(
             QStringLiteral("m_oPop3_OnRetrieved_Error: the message could not be stored; it is "
                            "kept on the server. MsgID=")
-            + MessageId(lCount));
+            + id);
         deleteOnServer = false;
     }
     if (!CheckStopProcess()) {
@@ -436,8 +525,7 @@ void ReceiveSession::m_oPop3_OnRetrieved(const QByteArray &sData, qint32 lCount)
         else
             RetrieveNextMessage(lCount);
     }
-    Log(line);
-    modUtility::WriteErrorLog(line);
+    LogBoth(line);
 }
 
 bool ReceiveSession::AddEmail(const QString &id, const ReceivedRow &row, bool deleteOnServer)
@@ -468,6 +556,13 @@ bool ReceiveSession::AddEmail(const QString &id, const ReceivedRow &row, bool de
     return true;
 }
 
+void ReceiveSession::m_oPop3_OnNotRetrieved(qint32 lMsg)
+{
+    // OnError said why; the message waits on the server.
+    if (!CheckStopProcess())
+        RetrieveNextMessage(lMsg);
+}
+
 void ReceiveSession::m_oPop3_OnDeleted(qint32 lMsg)
 {
     if (!CheckStopProcess())
@@ -486,6 +581,7 @@ void ReceiveSession::m_oPop3_OnError(qint32 lError, const QString &ErrDescriptio
 void ReceiveSession::RetrieveNextMessage(qint32 lMsg)
 {
     const qint16 perTime = m_rules.Account->MsgPerTime;
+    m_walkedAll = m_walkedAll || lMsg >= m_lTotalMsg;
     if (lMsg >= m_lTotalMsg || (perTime != 0 && m_lProcessedCount >= perTime))
         m_oPop3.Close();
     else
@@ -518,6 +614,7 @@ void ReceiveSession::m_oPop3_OnClosed()
             m_view.ProgressClose();
     }
     if (m_action == RetrieveNew || m_action == ReturnedAddresses) {
+        ForgetTreatments();
         UpdateBounceBackEmailTracking(m_rules.Account->Name, m_lReturnedCount, m_action);
         if (!m_schedule) {
             if (m_lReturnedCount > 0) {
@@ -533,6 +630,23 @@ void ReceiveSession::m_oPop3_OnClosed()
         }
     }
     EndSession();
+}
+
+void ReceiveSession::ForgetTreatments()
+{
+    // Only a walk over every message tells which are still on the server.
+    if (!m_oMailStore || !m_walkedAll || m_asMsgID.size() != m_lTotalMsg)
+        return;
+    QSet<QString> onServer;
+    for (const QString &id : std::as_const(m_asMsgID))
+        onServer.insert(id);
+    m_oMailStore->KeepTreatments([&](const QString &id, const MailStoreTreatment &treated) {
+        if (!onServer.contains(id))
+            return false;
+        // Stored and staying on the server: the store alone tells that.
+        return treated.state != MailStoreTreatment::Done || treated.deleteOnServer
+               || !m_oMailStore->FolderOf(id);
+    });
 }
 
 void ReceiveSession::FinishWithoutSession()

@@ -1,20 +1,24 @@
 #pragma once
 
+#include "MailStore.h"
 #include "MimeMessage.h"
 #include "ReceiveView.h"
 #include "RuleEngine.h"
 #include "RuleEngineHost.h"
 #include "clsPreference.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
-class MailStore;
+#include <optional>
+
 class ReceiveClient;
 
 // The POP3 sessions of one receive window: the walk over the server's
@@ -27,6 +31,15 @@ class ReceiveClient;
 // that returns to idle and, tmrSchedule's delay later, raises
 // ReceiveMailDone. Only one session per account runs at a time, across
 // windows.
+//
+// A session may be cut off at any moment (a crash, a kill, a lost link, a
+// time-out), and the server deletes only at a QUIT. So the mail store keeps
+// each message's treatment: "started" before its first action (list edits,
+// rules, the text file), "done" with what it decided before the message is
+// stored. A later session that retrieves a message whose treatment started
+// but never finished logs it and stores it without acting again; one whose
+// treatment was done stores it as decided; and a stored message that was to
+// be deleted and is still on the server is deleted then.
 class ReceiveSession : public QObject
 {
     Q_OBJECT
@@ -91,6 +104,7 @@ private:
     void m_oPop3_OnGetMsgID(const QString &sMsgID, qint32 lMsg);
     void m_oPop3_OnGetMsgHeader(const QByteArray &sData, qint32 lMsg);
     void m_oPop3_OnRetrieved(const QByteArray &sData, qint32 lCount);
+    void m_oPop3_OnNotRetrieved(qint32 lMsg);
     void m_oPop3_OnDeleted(qint32 lMsg);
     void m_oPop3_OnError(qint32 lError, const QString &ErrDescription);
     void m_oPop3_OnClosed();
@@ -104,11 +118,21 @@ private:
                                      const QString &body, QString &status, QString &address,
                                      bool &deleteOnServer);
     void RemoveAddress(const QString &address);
+    // Runs the treatment's actions on the message in m_oMessage and records
+    // their start and end in the store; nothing when the start cannot be
+    // recorded.
+    std::optional<MailStoreTreatment> Treat(const QString &id, ReceivedRow &row,
+                                            const QString &fromName);
+    // Forgets the treatments the store no longer needs once a session has
+    // seen every message on the server.
+    void ForgetTreatments();
     bool AddEmail(const QString &id, const ReceivedRow &row, bool deleteOnServer);
     QString MessageId(qint32 lMsg) const;
     // Back to idle and, after tmrSchedule, ReceiveMailDone.
     void EndSession();
     void Log(const QString &line);
+    // To the error log and the session log.
+    void LogBoth(const QString &line);
 
     ReceiveClient &m_oPop3;
     ReceiveView &m_view;
@@ -122,7 +146,11 @@ private:
     qint16 m_action = RetrieveNew;
     bool m_schedule = false;
     QList<QPair<QString, QString>> m_colDeleteList;
-    QStringList m_asMsgID; // message n at n - 1
+    // The ids met in this session by message number; as many as the server
+    // really listed, whatever count it gave.
+    QHash<qint32, QString> m_asMsgID;
+    QSet<QString> m_seenIds;
+    bool m_walkedAll = false; // the walk reached the last message
     qint32 m_lTotalMsg = 0;
     qint32 m_lReturnedCount = 0;
     qint32 m_lProcessedCount = 0;

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <limits>
+
 namespace {
 
 // The window is laid out in twips at 120 dots an inch, so its texts fit at
@@ -99,7 +101,8 @@ void frmMailBox::setHeightTwips(int twips)
 void frmMailBox::setTotalMessage(qint32 total)
 {
     m_totalMessage = total;
-    pbrProgress->setMaximum(total + 1);
+    // A server may give any count, the largest number too.
+    pbrProgress->setMaximum(total < std::numeric_limits<qint32>::max() ? total + 1 : total);
 }
 
 void frmMailBox::ErrorDisplay(qint32 ErrCode, const QString &sErrDesc)

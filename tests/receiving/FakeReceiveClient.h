@@ -56,8 +56,16 @@ public:
     }
     void Retrieve(qint32 n) override
     {
-        if (command(QStringLiteral("retr %1").arg(n)))
-            later([=, this] { Q_EMIT OnRetrieved(messages.at(n - 1).second, n); });
+        if (!command(QStringLiteral("retr %1").arg(n)))
+            return;
+        if (tooLarge.contains(n)) {
+            later([=, this] {
+                Q_EMIT OnError(Pop3Error::TooLarge, QStringLiteral("too large"));
+                Q_EMIT OnNotRetrieved(n);
+            });
+            return;
+        }
+        later([=, this] { Q_EMIT OnRetrieved(messages.at(n - 1).second, n); });
     }
     void GetMsgHeader(qint32 n) override
     {
@@ -96,6 +104,9 @@ public:
     // connection; either ends the session as the real client does.
     QString refuse;
     QString drop;
+    // Messages the client leaves on the server as too large, the session
+    // going on.
+    QSet<qint32> tooLarge;
     // Runs as each command is given, before it is answered.
     std::function<void(const QString &)> onCommand;
     qint32 sslResult = 0;

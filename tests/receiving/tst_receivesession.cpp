@@ -38,6 +38,7 @@ private Q_SLOTS:
     void aSecondSessionOfTheAccountIsRefused();
     void theShownTextsOfASession();
     void aStoreFailureKeepsTheMessageOnTheServer();
+    void aMessageTooLargeIsLeftOnTheServer();
     void aSendersOwnMailStatusIsDropped();
     void headerTexts_data();
     void headerTexts();
@@ -331,6 +332,20 @@ void TestReceiveSession::aStoreFailureKeepsTheMessageOnTheServer()
     QCOMPARE(f.client.commands, walk({"uidl 1", "retr 1", "dele 1", "quit"}));
     QVERIFY(f.client.ids().isEmpty());
     QCOMPARE(f.storedIds(), QStringList({"b1"}));
+}
+
+void TestReceiveSession::aMessageTooLargeIsLeftOnTheServer()
+{
+    ReceiveFixture f;
+    f.addMessages(3);
+    f.client.tooLarge.insert(2);
+    QVERIFY(f.run());
+    QCOMPARE(f.client.commands,
+             walk({"uidl 1", "retr 1", "uidl 2", "retr 2", "uidl 3", "retr 3", "quit"}));
+    QCOMPARE(f.storedIds(), QStringList({"id1", "id3"}));
+    QCOMPARE(f.client.ids().size(), 3);
+    QCOMPARE(f.view->errors, QStringList({"9 too large"}));
+    QCOMPARE(f.session->ProcessedCount(), 2);
 }
 
 void TestReceiveSession::aSendersOwnMailStatusIsDropped()

@@ -21,6 +21,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 QByteArray message(int n)
@@ -244,6 +246,12 @@ void TestReceiveWindow::progressWindowCounts()
     progress.UpdateProgress(1, 99, 0);
     QCOMPARE(progress.lblStatus->text(),
              QStringLiteral("Please wait while retrieving message list 1 of 3"));
+    // Any count a server gives, the largest number too.
+    progress.setTotalMessage(std::numeric_limits<qint32>::max());
+    QCOMPARE(progress.pbrProgress->maximum(), std::numeric_limits<qint32>::max());
+    progress.Progress(7);
+    QCOMPARE(progress.pbrProgress->value(), 7);
+    progress.setTotalMessage(3);
 
     // Not closable yet: the close box and Hide only hide it.
     progress.close();
