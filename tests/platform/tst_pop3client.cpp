@@ -60,6 +60,7 @@ private Q_SLOTS:
     void leavesAMessageListedAsTooLarge();
     void stopsReadingPastTheLimit_data();
     void stopsReadingPastTheLimit();
+    void aTrickleCannotOutlastTheAnswerTime_data();
     void aTrickleCannotOutlastTheAnswerTime();
     void tellsApartMessagesSharingAnId();
     void endsTheSessionOnceAfterAFailure_data();
@@ -312,8 +313,20 @@ void TestPop3Client::stopsReadingPastTheLimit()
     QCOMPARE(server.hearLine(), QByteArray());
 }
 
+void TestPop3Client::aTrickleCannotOutlastTheAnswerTime_data()
+{
+    QTest::addColumn<QByteArray>("listed");
+    QTest::addColumn<QString>("seconds");
+    QTest::newRow("small") << QByteArray("20") << QStringLiteral("1");
+    // A large message gets a second more for each 32 KiB announced, so a
+    // slow link can still bring it.
+    QTest::newRow("announced as 96 KiB") << QByteArray::number(96 * 1024) << QStringLiteral("4");
+}
+
 void TestPop3Client::aTrickleCannotOutlastTheAnswerTime()
 {
+    QFETCH(QByteArray, listed);
+    QFETCH(QString, seconds);
     ScriptedSmtpServer server;
     Pop3Client client;
     client.setAnswerTimeLimit(1);
@@ -323,7 +336,7 @@ void TestPop3Client::aTrickleCannotOutlastTheAnswerTime()
     client.Retrieve(1);
     QVERIFY(logOn(server));
     QCOMPARE(server.hearLine(), QByteArray("LIST\r\n"));
-    server.say("+OK\r\n1 20\r\n.\r\n");
+    server.say("+OK\r\n1 " + listed + "\r\n.\r\n");
     QCOMPARE(server.hearLine(), QByteArray("RETR 1\r\n"));
     server.say("+OK\r\nSubject: slow\r\n");
     // A byte at a time, never the end.
@@ -332,7 +345,8 @@ void TestPop3Client::aTrickleCannotOutlastTheAnswerTime()
         QTest::qWait(25);
     }
     QCOMPARE(events.seen, (QStringList{"connected", "retrieving 1", "error 3", "closed"}));
-    QVERIFY2(events.errors.first().contains(QLatin1String("whole answer to RETR 1 within 1 ")),
+    QVERIFY2(events.errors.first().contains(
+                 QStringLiteral("whole answer to RETR 1 within %1 ").arg(seconds)),
              qPrintable(events.errors.first()));
 }
 

@@ -39,7 +39,8 @@ public:
     qint64 MessageSizeLimit() const { return m_sizeLimit; }
     void setMessageSizeLimit(qint64 bytes) { m_sizeLimit = bytes; }
     // Seconds that one whole message (or header, or listing) may take,
-    // however slowly the server keeps sending; past them the session ends.
+    // however slowly the server keeps sending, with one more second for each
+    // 32 KiB of the size the server announced; past them the session ends.
     qint32 AnswerTimeLimit() const { return m_answerTime; }
     void setAnswerTimeLimit(qint32 seconds) { m_answerTime = seconds; }
     // 1: the dialogue goes to the protocol log "popmail.log" of the log

@@ -26,6 +26,10 @@ constexpr qint64 kAheadBytes = 1024 * 1024;
 // Room kept beyond the size the server announces for a message: servers
 // count line ends in their own way.
 constexpr qint64 kAnnouncedMargin = 64 * 1024;
+// A message's whole answer may take the set time, and beyond it the time its
+// announced size takes at this rate: a large message on a slow link still
+// comes, while a trickling server is cut off all the same.
+constexpr qint64 kSlowestBytesPerSecond = 32 * 1024;
 
 QString visible(const QByteArray &line)
 {
@@ -547,7 +551,9 @@ bool Pop3Session::readMultiline(QByteArray &data, const QString &what, qint64 ex
     const qint64 limit = m_server.maxAnswerBytes;
     if (expected > 0)
         data.reserve(qsizetype(qMin(expected, limit) + kAnnouncedMargin));
-    const QDeadlineTimer whole(qint64(qMax(m_server.answerSeconds, 1)) * 1000);
+    const qint64 seconds = qMax(m_server.answerSeconds, 1)
+                           + qMax(qMin(expected, limit), qint64(0)) / kSlowestBytesPerSecond;
+    const QDeadlineTimer whole(seconds * 1000);
     const auto tooLarge = [&] {
         // Read no further: what follows would only be thrown away.
         fail(Pop3Error::TooLarge,
@@ -576,13 +582,14 @@ bool Pop3Session::readMultiline(QByteArray &data, const QString &what, qint64 ex
         // A line that has not ended yet counts too.
         if (data.size() + m_buffer.size() > limit)
             return tooLarge();
-        if (!waitReadable(whole, what))
+        if (!waitReadable(whole, what, seconds))
             return false;
         m_buffer += m_socket->readAll();
     }
 }
 
-bool Pop3Session::waitReadable(const QDeadlineTimer &whole, const QString &what)
+bool Pop3Session::waitReadable(const QDeadlineTimer &whole, const QString &what,
+                               qint64 wholeSeconds)
 {
     if (m_socket->bytesAvailable() > 0)
         return true;
@@ -596,7 +603,7 @@ bool Pop3Session::waitReadable(const QDeadlineTimer &whole, const QString &what)
                  QStringLiteral("The server did not send its whole answer to %1 within %2 "
                                 "seconds.")
                      .arg(what)
-                     .arg(m_server.answerSeconds));
+                     .arg(wholeSeconds));
         else
             fail(Pop3Error::Timeout, QStringLiteral("The server did not answer within %1 seconds.")
                                          .arg(m_server.timeoutSeconds));

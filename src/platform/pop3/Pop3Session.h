@@ -25,7 +25,8 @@ struct Pop3Server
     QString password;
     int timeoutSeconds = 60; // for each wait on the server
     // One multi-line answer (a message, a header, a listing) is refused past
-    // this many bytes, and must come whole within this many seconds.
+    // this many bytes, and must come whole within this many seconds (more for
+    // a message announced as large).
     qint64 maxAnswerBytes = Pop3Limits::MaxAnswerBytes;
     int answerSeconds = Pop3Limits::AnswerSeconds;
     bool log = false; // write the dialogue to "popmail.log"
@@ -111,7 +112,8 @@ private:
     std::optional<qint64> listedSize(qint32 message) const;
     void sendAhead(qint32 message);
     bool settleAhead();
-    bool waitReadable(const QDeadlineTimer &whole, const QString &what);
+    // `whole` ends the wait for an answer named `what`, given `wholeSeconds`.
+    bool waitReadable(const QDeadlineTimer &whole, const QString &what, qint64 wholeSeconds = 0);
     bool waitFor(const std::function<bool()> &done, Step step,
                  const QDeadlineTimer &whole = QDeadlineTimer(QDeadlineTimer::Forever));
     void waitOnEventLoop(int ms);

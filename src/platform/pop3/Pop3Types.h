@@ -29,7 +29,8 @@ std::optional<quint16> Pop3PortFromText(const QString &text);
 namespace Pop3Limits {
 // The bytes of one answer: a message, a header or a listing.
 constexpr qint64 MaxAnswerBytes = qint64(100) * 1024 * 1024;
-// The seconds one such answer may take as a whole, however slowly it comes.
+// The seconds one such answer may take as a whole, however slowly it comes;
+// a message announced as large gets more by its size.
 constexpr qint32 AnswerSeconds = 900;
 } // namespace Pop3Limits
 
