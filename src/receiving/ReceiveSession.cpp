@@ -324,9 +324,10 @@ void ReceiveSession::m_oPop3_OnGetMsgID(const QString &sMsgID, qint32 lMsg)
     }
     // A message moved to another folder was received already: the skip test
     // looks in every folder, not only in "Inbox".
-    const bool stored = m_oMailStore && m_oMailStore->FolderOf(sMsgID).has_value();
+    const std::optional<QString> storedAs = StoredId(sMsgID);
+    const bool stored = storedAs.has_value();
     if (stored && retrieving) {
-        const std::optional<MailStoreTreatment> treated = m_oMailStore->Treatment(sMsgID);
+        const std::optional<MailStoreTreatment> treated = m_oMailStore->Treatment(*storedAs);
         if (treated && treated->state == MailStoreTreatment::Done && treated->deleteOnServer) {
             // An earlier session stored it and asked for its deletion, but
             // ended before the server made it.
@@ -378,6 +379,37 @@ void ReceiveSession::RemoveAddress(const QString &address)
 {
     RemoveListFiles::SaveRemovedFile(address, m_oPreference.AddRemove() != 0, m_sRemovedFile);
     Subscriptions::ProcessSubscription(*m_rules.Account, QStringLiteral("Unsubscribe"), address);
+}
+
+std::optional<QString> ReceiveSession::StoredId(const QString &id) const
+{
+    if (!m_oMailStore)
+        return std::nullopt;
+    if (m_oMailStore->FolderOf(id))
+        return id;
+    // A message a broken server listed alone under its unique id was stored
+    // under that id; once a second message shares it, both are told apart by
+    // their headers, and the stored one is known by its header.
+    const qsizetype blank = id.indexOf(u' ');
+    if (blank <= 0 || !QStringView(id).sliced(blank + 1).startsWith(u"h:"))
+        return std::nullopt;
+    const QString unique = id.left(blank);
+    const std::optional<QString> folder = m_oMailStore->FolderOf(unique);
+    const std::optional<QByteArray> raw =
+        folder ? m_oMailStore->ReadMessage(*folder, unique) : std::nullopt;
+    if (!raw)
+        return std::nullopt;
+    // The header with the empty line after it, as the server gives it.
+    qsizetype end = raw->indexOf("\r\n\r\n");
+    if (end >= 0)
+        end += 4;
+    else if ((end = raw->indexOf("\n\n")) >= 0)
+        end += 2;
+    else
+        end = raw->size();
+    if (Pop3HeaderTag(QByteArrayView(*raw).first(end)) != QStringView(id).sliced(blank + 1))
+        return std::nullopt;
+    return unique;
 }
 
 void ReceiveSession::TreatReturnedOrSubscription(const QString &subject, const QString &from,

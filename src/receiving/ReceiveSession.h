@@ -126,6 +126,9 @@ private:
     // Forgets the treatments the store no longer needs once a session has
     // seen every message on the server.
     void ForgetTreatments();
+    // The id under which the message listed as `id` is stored; nothing when
+    // it is not stored.
+    std::optional<QString> StoredId(const QString &id) const;
     bool AddEmail(const QString &id, const ReceivedRow &row, bool deleteOnServer);
     QString MessageId(qint32 lMsg) const;
     // Back to idle and, after tmrSchedule, ReceiveMailDone.

@@ -269,11 +269,17 @@ void TestReceiveHostile::idsLongerThanAFileNameAreStoredOnce()
 void TestReceiveHostile::messagesSharingAnIdAreEachStoredOnce()
 {
     HostileFixture h;
+    // Alone on the server at first, it is stored under the id alone.
     h.server.addMessage("same", message(QStringLiteral("first")));
+    QVERIFY(h.run());
+    QCOMPARE(h.f.storedIds(), QStringList({"same"}));
+    // Once others share its id, it is still known as stored.
     h.server.addMessage("same", message(QStringLiteral("second")));
     h.server.addMessage("other", message(QStringLiteral("other")));
     h.server.addMessage("same", message(QStringLiteral("third")));
+    h.newSession();
     QVERIFY(h.run());
+    QCOMPARE(h.heard(QStringLiteral("RETR")), QStringList({"RETR 2", "RETR 3", "RETR 4"}));
     QCOMPARE(h.f.storedIds().size(), 4);
     QStringList subjects;
     for (const MailStoreEntry &entry : h.f.store->Entries(kInbox))

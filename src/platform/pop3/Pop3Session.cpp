@@ -4,7 +4,6 @@
 #include "LogFiles.h"
 #include "MailTls.h"
 
-#include <QCryptographicHash>
 #include <QEventLoop>
 #include <QSslSocket>
 #include <QTimer>
@@ -329,9 +328,7 @@ bool Pop3Session::headerDigest(qint32 message, QString &digest)
     QByteArray header;
     if (!readMultiline(header, QString::fromLatin1(line)))
         return false;
-    digest = QStringLiteral("h:")
-             + QString::fromLatin1(
-                 QCryptographicHash::hash(header, QCryptographicHash::Sha256).toHex().left(16));
+    digest = Pop3HeaderTag(header);
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "NumericText.h"
 
+#include <QCryptographicHash>
+
 namespace {
 constexpr quint16 kPop3Port = 110;
 constexpr quint16 kPop3sPort = 995;
@@ -25,4 +27,11 @@ std::optional<quint16> Pop3PortFromText(const QString &text)
     if (!port || *port < 1 || *port > 65535)
         return std::nullopt;
     return quint16(*port);
+}
+
+QString Pop3HeaderTag(QByteArrayView header)
+{
+    return QStringLiteral("h:")
+           + QString::fromLatin1(
+               QCryptographicHash::hash(header, QCryptographicHash::Sha256).toHex().left(16));
 }

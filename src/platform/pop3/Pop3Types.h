@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -24,6 +25,11 @@ Pop3Tls Pop3TlsFor(bool secure, quint16 port);
 // The port an account's POP3 port text names: an empty text is the POP3
 // port 110; nothing when the text is no port number.
 std::optional<quint16> Pop3PortFromText(const QString &text);
+
+// What follows a unique id, after a blank, to tell apart messages that a
+// broken server lists under that one id: a digest of the message's header
+// (its lines and the empty line after them, as TOP n 0 gives it).
+QString Pop3HeaderTag(QByteArrayView header);
 
 // What a client takes from a server at most, unless told otherwise.
 namespace Pop3Limits {
