@@ -12,13 +12,19 @@
 
 class Pop3Worker;
 
-// The POP3 client of a receive window or an account test. Every command is
-// answered by an event; the dialogue runs on a worker thread of the
-// client's own, and the events arrive queued on the client's thread, never
-// inside the command call, so a handler may issue the next command. A
-// failure is reported by OnError and ends the session, and every session
-// ends with one OnClosed: after a refused log-on, a lost connection or a
-// time-out too.
+// The POP3 client of a receive window or an account test: the event-driven
+// interface those are written against, and nothing of the protocol itself.
+// It owns a worker thread on which a Pop3Session speaks the protocol with
+// blocking calls; each command here becomes a call there, and each of the
+// session's signals comes back as one of the events below. So the two
+// layers differ in threading and in who calls whom; the limits and the TLS
+// choice are only handed on to the session.
+//
+// Every command is answered by an event; the events arrive queued on the
+// client's thread, never inside the command call, so a handler may issue
+// the next command. A failure is reported by OnError and ends the session,
+// and every session ends with one OnClosed: after a refused log-on, a lost
+// connection or a time-out too.
 class Pop3Client : public QObject
 {
     Q_OBJECT

@@ -32,9 +32,11 @@ struct Pop3Server
     bool log = false; // write the dialogue to "popmail.log"
 };
 
-// One POP3 session, spoken with blocking calls on the client's worker
-// thread, which runs no event loop of its own between calls (so no command
-// can start inside another). Each call answers with one signal;
+// One POP3 session: the protocol itself (log-on and TLS, the commands, the
+// limits on what the server sends, the dialogue's log), spoken with blocking
+// calls on the worker thread of a Pop3Client, which is its only user and
+// runs no event loop of its own between calls (so no command can start
+// inside another). Each call answers with one signal;
 // any failure ends the session: `failed`, then `closed`. A session that was
 // opened always ends with exactly one `closed`. The one exception is a
 // message the server lists as larger than the session takes: `skipped`
