@@ -227,7 +227,8 @@ void TestAccessibility::linksReadAsTextAndHiddenPanesAsHidden()
     for (QAccessibleInterface *object : walk(window.get())) {
         const QString name = object->text(QAccessible::Name);
         QVERIFY2(!name.contains(QLatin1Char('<')), qPrintable(name));
-        if (object->object()->objectName().startsWith(QLatin1String("lblLinks_"))
+        if (object->object()
+            && object->object()->objectName().startsWith(QLatin1String("lblLinks_"))
             && !name.isEmpty())
             links << name;
     }
