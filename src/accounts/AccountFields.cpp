@@ -1,6 +1,7 @@
 #include "AccountFields.h"
 
 #include "AccountWindowHooks.h"
+#include "DialogParts.h"
 #include "TypingLimit.h"
 
 #include <QCheckBox>
@@ -87,9 +88,7 @@ QCheckBox *AccountFields::checkBox(QWidget *parent, const char *name, const QStr
 
 QLabel *AccountFields::label(const QString &text, QWidget *buddy)
 {
-    auto *label = new QLabel(text, buddy->parentWidget());
-    label->setBuddy(buddy);
-    return label;
+    return DialogParts::buddyLabel(text, buddy, buddy->parentWidget());
 }
 
 QLabel *AccountFields::heading(const QString &text, QWidget *parent)
@@ -103,11 +102,7 @@ QLabel *AccountFields::heading(const QString &text, QWidget *parent)
 
 QHBoxLayout *AccountFields::row(std::initializer_list<QWidget *> widgets)
 {
-    auto *line = new QHBoxLayout;
-    for (QWidget *widget : widgets)
-        line->addWidget(widget);
-    line->addStretch();
-    return line;
+    return DialogParts::fieldRow(widgets);
 }
 
 void AccountFields::limitTyping(bool smtpPort)
@@ -116,13 +111,13 @@ void AccountFields::limitTyping(bool smtpPort)
     const std::pair<QLineEdit *, int> limits[] = {
         {txtName, 100},       {txtUserName, 100},     {txtUserOrganization, 100},
         {txtUserEmail, 150},  {txtReplyEmail, 150},   {txtPOPServer, 100},
-        {txtPOPPort, 4},      {txtSMTPServer, 100},   {txtPOPUserName, 100},
+        {txtPOPPort, 5},      {txtSMTPServer, 100},   {txtPOPUserName, 100},
         {txtPOPPassword, 20}, {txtAuthUserName, 100}, {txtAuthPassword, 20},
         {txtTimeOut, 3},      {txtSubscribeList, 200}};
     for (const auto &[box, limit] : limits)
         TypingLimit::apply(box, limit);
     if (smtpPort)
-        TypingLimit::apply(txtSMTPPort, 4);
+        TypingLimit::apply(txtSMTPPort, 5);
 }
 
 void AccountFields::pickSubscribeList(QWidget *owner, const QSharedPointer<clsCatalog> &catalog)

@@ -33,6 +33,15 @@ bool fitsInt32(const QString &text)
     return IsNumeric(text) && NumericText::ToInt32(LeadingNumber(text)).has_value();
 }
 
+// A port the connection can use: a number from 1 to 65535, read as sending
+// and receiving read it. An empty box passes elsewhere (the default port).
+bool portFits(const QString &text)
+{
+    const std::optional<double> number = RegionalNumber(text);
+    const std::optional<qint32> port = number ? NumericText::ToInt32(*number) : std::nullopt;
+    return port && *port >= 1 && *port <= 65535;
+}
+
 bool minutesFit(const QString &text)
 {
     const std::optional<double> minutes = RegionalNumber(text);
@@ -177,10 +186,10 @@ std::optional<AccountCheckFailure> ValidSheet(const AccountFormState &state, cls
     if (!state.ReplyEmail.isEmpty() && !modUtility::IsValidEmailAddress(state.ReplyEmail))
         return failure(QStringLiteral("Please enter a valid  \"Reply Address\"."), GeneralTab,
                        "txtReplyEmail");
-    if (!state.POPPort.isEmpty() && !IsNumeric(state.POPPort))
+    if (!state.POPPort.isEmpty() && !portFits(state.POPPort))
         return failure(QStringLiteral("Please enter a valid \"POP3 Port\"."), ServersTab,
                        "txtPOPPort");
-    if (!state.SMTPPort.isEmpty() && !IsNumeric(state.SMTPPort))
+    if (!state.SMTPPort.isEmpty() && !portFits(state.SMTPPort))
         return failure(QStringLiteral("Please enter a valid \"SMTP Port\"."), ServersTab,
                        "txtSMTPPort");
     if (!state.TimeOut.isEmpty() && !IsNumeric(state.TimeOut))
@@ -234,7 +243,7 @@ std::optional<AccountCheckFailure> ValidWizardPage(int page, const AccountFormSt
                                  "txtReplyEmail");
         return std::nullopt;
     case 3: {
-        if (!state.SMTPPort.isEmpty() && !IsNumeric(state.SMTPPort))
+        if (!state.SMTPPort.isEmpty() && !portFits(state.SMTPPort))
             return wizardFailure(QStringLiteral("Please enter a valid \"SMTP Port\"."),
                                  "txtSMTPPort");
         const QString sendGroupMessage =
@@ -259,7 +268,7 @@ std::optional<AccountCheckFailure> ValidWizardPage(int page, const AccountFormSt
         return std::nullopt;
     }
     case 4:
-        if (!state.POPPort.isEmpty() && !IsNumeric(state.POPPort))
+        if (!state.POPPort.isEmpty() && !portFits(state.POPPort))
             return wizardFailure(QStringLiteral("Please enter a valid \"POP3 Port\"."),
                                  "txtPOPPort");
         if (state.CheckMail && !minutesFit(state.Minutes))

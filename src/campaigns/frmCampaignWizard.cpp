@@ -3,6 +3,7 @@
 #include "CampaignChecks.h"
 #include "CampaignFilterOptions.h"
 #include "Clock.h"
+#include "ColumnShares.h"
 #include "DialogParts.h"
 #include "ListViewHelpers.h"
 #include "LocationMasking.h"
@@ -14,7 +15,6 @@
 #include "RecipientSources.h"
 #include "SendStatus.h"
 #include "TextHelpers.h"
-#include "TreeColumnShares.h"
 #include "UserDialogs.h"
 #include "clsCatalog.h"
 #include "clsFileController.h"
@@ -157,7 +157,7 @@ QWidget *frmCampaignWizard::makePage1()
         reportList({QStringLiteral("To"), QStringLiteral("Subject"), QStringLiteral("Folder")},
                    "lvwCampaigns", page);
     lvwCampaigns->installEventFilter(this);
-    new TreeColumnShares(lvwCampaigns, {2, 1, 1});
+    new ColumnShares(lvwCampaigns, ColumnShares::Proportions({2, 1, 1}));
     auto *label =
         DialogParts::buddyLabel(QStringLiteral("Please select an email campaign you want to open:"),
                                 lvwCampaigns, page, "lblSelectCampaign");

@@ -1,8 +1,8 @@
 #include "frmSelectMessage.h"
 
+#include "ColumnShares.h"
 #include "DialogParts.h"
 #include "MessagePicker.h"
-#include "TreeColumnShares.h"
 #include "UserDialogs.h"
 #include "clsCatalog.h"
 #include "clsFileController.h"
@@ -38,7 +38,7 @@ frmSelectMessage::frmSelectMessage(QWidget *parent)
         {QStringLiteral("Name"), QStringLiteral("Subject"), QStringLiteral("File Location")});
     lvwMessage->setAccessibleName(optSelectMessage_0->text());
     lvwMessage->setMinimumSize(480, 200);
-    new TreeColumnShares(lvwMessage, {1, 1, 2});
+    new ColumnShares(lvwMessage, ColumnShares::Proportions({1, 1, 2}));
     optSelectMessage_1 = new QRadioButton(QStringLiteral("Open a message from a file :"), this);
     optSelectMessage_1->setObjectName(QStringLiteral("optSelectMessage_1"));
     txtFileLocation = new QLineEdit(this);

@@ -22,6 +22,15 @@ QLabel *wrappedLabel(const QString &text, QWidget *parent)
     return label;
 }
 
+QHBoxLayout *fieldRow(std::initializer_list<QWidget *> widgets)
+{
+    auto *row = new QHBoxLayout;
+    for (QWidget *widget : widgets)
+        row->addWidget(widget);
+    row->addStretch();
+    return row;
+}
+
 QPushButton *button(const QString &caption, const char *name, QWidget *parent)
 {
     auto *button = new QPushButton(caption, parent);

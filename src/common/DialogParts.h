@@ -28,6 +28,9 @@ QLabel *buddyLabel(const QString &text, QWidget *field, QWidget *parent,
 // A label whose text wraps at the width it is given.
 QLabel *wrappedLabel(const QString &text, QWidget *parent);
 
+// A row of a form: the widgets side by side from the left edge.
+QHBoxLayout *fieldRow(std::initializer_list<QWidget *> widgets);
+
 // A push button with its object name.
 QPushButton *button(const QString &caption, const char *name, QWidget *parent);
 
@@ -35,7 +38,8 @@ QPushButton *button(const QString &caption, const char *name, QWidget *parent);
 QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons);
 
 // A row of buttons at the right: the default button first, then the cancel
-// button. The caller connects them.
+// button. The caller connects them. Either button, when it has the focus,
+// is the one Enter presses.
 struct ButtonRow
 {
     QPushButton *ok = nullptr;

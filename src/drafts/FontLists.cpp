@@ -1,5 +1,7 @@
 #include "FontLists.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace FontLists {
@@ -160,7 +162,16 @@ const QStringList &FallbackFonts()
 
 QStringList FontListEntries(const QStringList &families)
 {
-    QStringList entries = families.isEmpty() ? FallbackFonts() : families;
+    // A family that several foundries make is listed once per foundry, as
+    // "C059 [UKWN]"; a document names the family alone.
+    static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
+    QStringList named;
+    for (const QString &family : families) {
+        const QString name = QString(family).remove(foundry);
+        if (!name.isEmpty() && !named.contains(name))
+            named.append(name);
+    }
+    QStringList entries = named.isEmpty() ? FallbackFonts() : named;
     std::stable_sort(entries.begin(), entries.end(), [](const QString &a, const QString &b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });

@@ -29,12 +29,8 @@ template<typename Widget> Widget *named(Widget *widget, const QString &name)
     return widget;
 }
 
-QLabel *text(const QString &caption, QWidget *parent)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setWordWrap(true);
-    return label;
-}
+// Wrapped text of a page.
+constexpr auto text = &DialogParts::wrappedLabel;
 
 QTreeWidget *grid(const QString &name, const QStringList &headings, QWidget *parent)
 {

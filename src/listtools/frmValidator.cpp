@@ -1,6 +1,7 @@
 #include "frmValidator.h"
 
 #include "AppPaths.h"
+#include "ColumnShares.h"
 #include "CommonDialog.h"
 #include "DialogParts.h"
 #include "HelpPages.h"
@@ -257,7 +258,10 @@ void frmValidator::makeCentralWidget()
                                                              + 6);
     VSfgMailingList->setContextMenuPolicy(Qt::CustomContextMenu);
     VSfgMailingList->setAccessibleName(QStringLiteral("Mailing list"));
-    VSfgMailingList->viewport()->installEventFilter(this);
+    ColumnShares::Options columns;
+    columns.fixedFirstColumn = kNumberColumnWidth;
+    columns.least = 60;
+    m_columnShares = new ColumnShares(VSfgMailingList, {}, columns);
 
     auto *layout = new QGridLayout(central);
     layout->addWidget(Label1, 0, 0);
@@ -758,21 +762,8 @@ void frmValidator::ShowAddressCount()
 
 void frmValidator::setColumnWidths()
 {
-    const int columns = m_model->columnCount();
-    VSfgMailingList->setColumnWidth(0, kNumberColumnWidth);
-    const int rest = VSfgMailingList->viewport()->width() - kNumberColumnWidth;
-    const int share = qMax(60, rest / qMax(1, columns - 1));
-    for (int column = 1; column < columns; ++column)
-        VSfgMailingList->setColumnWidth(column, share);
-}
-
-bool frmValidator::eventFilter(QObject *watched, QEvent *event)
-{
-    // The columns share the grid's width, which is known only once the grid
-    // itself is laid out (and changes when its scroll bar comes or goes).
-    if (watched == VSfgMailingList->viewport() && event->type() == QEvent::Resize)
-        setColumnWidths();
-    return QMainWindow::eventFilter(watched, event);
+    // The number column keeps its width; the list's columns share the rest.
+    m_columnShares->setShares(ColumnShares::Equal(m_model->columnCount() - 1));
 }
 
 void frmValidator::closeEvent(QCloseEvent *event)

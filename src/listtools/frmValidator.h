@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class ColumnShares;
 class MxResolver;
 class QAction;
 class QComboBox;
@@ -73,7 +74,6 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     explicit frmValidator(QWidget *parent = nullptr);
@@ -101,6 +101,7 @@ private:
 
     QSharedPointer<clsCatalog> m_catalog;
     ValidatorModel *m_model = nullptr;
+    ColumnShares *m_columnShares = nullptr;
     ValidationRun *m_run = nullptr;
     std::unique_ptr<MxResolver> m_resolver;
     frmStatistic *m_statistic = nullptr;

@@ -4,7 +4,6 @@
 #include "UserDialogs.h"
 
 #include <QDateEdit>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -78,40 +77,12 @@ bool LogDateControls::DateRangeVerify(QWidget *window, const QString &caption)
     return false;
 }
 
-ColumnShares::ColumnShares(QTableView *grid, const QList<double> &shares)
-    : QObject(grid)
-    , m_grid(grid)
-    , m_shares(shares)
+ColumnShares::Options LogGridColumns(int wholeTextColumns)
 {
-    grid->viewport()->installEventFilter(this);
-}
-
-void ColumnShares::setShares(const QList<double> &shares)
-{
-    m_shares = shares;
-    apply();
-}
-
-void ColumnShares::apply()
-{
-    const int width = m_grid->viewport()->width();
-    for (int column = 0; column < m_shares.size(); ++column)
-        SetColumnWidth(m_grid, column, column == 0, qRound(width * m_shares.at(column)));
-}
-
-bool ColumnShares::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Resize && !m_shares.isEmpty())
-        apply();
-    return QObject::eventFilter(watched, event);
-}
-
-void SetColumnWidth(QTableView *grid, int column, bool wholeTexts, int width)
-{
-    int least = grid->horizontalHeader()->sectionSizeHint(column);
-    if (wholeTexts)
-        least = qMax(least, static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(column));
-    grid->setColumnWidth(column, qMax(width, least));
+    ColumnShares::Options options;
+    options.headerFloor = true;
+    options.wholeTextColumns = wholeTextColumns;
+    return options;
 }
 
 void SetUpLogGrid(QTableView *grid, const QString &name)

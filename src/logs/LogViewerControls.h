@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ColumnShares.h"
 #include "LogDateRange.h"
 
-#include <QList>
 #include <QObject>
 
 class QDateEdit;
@@ -47,26 +47,9 @@ private:
     QHBoxLayout *m_row;
 };
 
-// Keeps a grid's columns at shares of its width as the grid is resized.
-class ColumnShares : public QObject
-{
-public:
-    ColumnShares(QTableView *grid, const QList<double> &shares);
-    void setShares(const QList<double> &shares);
-    void apply();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    QTableView *m_grid;
-    QList<double> m_shares;
-};
-
-// Sets a column's width, but never narrower than its header, nor, with
-// wholeTexts (the times of a job), than its texts. Shared columns keep their
-// first column's texts whole.
-void SetColumnWidth(QTableView *grid, int column, bool wholeTexts, int width);
+// How the log grids share their width: no column narrower than its header,
+// the first columns (the job's times) never narrower than their texts.
+ColumnShares::Options LogGridColumns(int wholeTextColumns = 1);
 
 // A grid of the log viewers: rows in file order, whole rows selected one
 // at a time, read-only.

@@ -1,6 +1,7 @@
 #include "frmMailCampaignLog.h"
 
 #include "CampaignChart.h"
+#include "ElidedLabel.h"
 #include "LogReports.h"
 #include "LogViewerControls.h"
 #include "MainWindowLayout.h"
@@ -62,17 +63,24 @@ struct PaneField
     int column;
 };
 
-QList<QPair<QLabel *, int>> addFields(QGridLayout *grid, QWidget *pane,
-                                      const QList<PaneField> &fields, int rowsPerColumn)
+// The caption is the value's label, so a screen reader names the value by
+// it and reads the value itself.
+ElidedLabel *valueLabel(QLabel *caption, QWidget *pane, const char *name)
 {
-    QList<QPair<QLabel *, int>> values;
+    auto *value = new ElidedLabel(pane);
+    value->setObjectName(QLatin1String(name));
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    caption->setBuddy(value);
+    return value;
+}
+
+QList<QPair<ElidedLabel *, int>> addFields(QGridLayout *grid, QWidget *pane,
+                                           const QList<PaneField> &fields, int rowsPerColumn)
+{
+    QList<QPair<ElidedLabel *, int>> values;
     for (int i = 0; i < fields.size(); ++i) {
         auto *caption = new QLabel(QLatin1String(fields[i].caption), pane);
-        auto *value = new QLabel(pane);
-        value->setObjectName(QLatin1String(fields[i].name));
-        value->setAccessibleName(QString::fromLatin1(fields[i].caption).chopped(1));
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        ElidedLabel *value = valueLabel(caption, pane, fields[i].name);
         const int row = i % rowsPerColumn;
         const int column = (i / rowsPerColumn) * 2;
         grid->addWidget(caption, row, column);
@@ -84,11 +92,11 @@ QList<QPair<QLabel *, int>> addFields(QGridLayout *grid, QWidget *pane,
     return values;
 }
 
-QLabel *statusLabel(QWidget *pane, const char *name, bool wrap)
+QLabel *detailLabel(QWidget *pane, const char *name)
 {
     auto *label = new QLabel(pane);
     label->setObjectName(QLatin1String(name));
-    label->setWordWrap(wrap);
+    label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
@@ -125,7 +133,7 @@ frmMailCampaignLog::frmMailCampaignLog(QWidget *parent)
 
     SetUpLogGrid(grdLog, QStringLiteral("grdLog"));
     grdLog->setModel(m_model);
-    m_shares = new ColumnShares(grdLog, {});
+    m_shares = new ColumnShares(grdLog, {}, LogGridColumns());
     connect(grdLog->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &frmMailCampaignLog::grdLog_SelChange);
     connect(grdLog, &QTableView::doubleClicked, this, &frmMailCampaignLog::grdLog_DblClick);
@@ -168,9 +176,10 @@ QWidget *frmMailCampaignLog::makeCampaignPane()
                               {"Addresses Unsent:", "lbl110", CampaignLogModel::CampUnsent},
                               {"Addresses Skip:", "lbl111", CampaignLogModel::CampSkip}},
                              6);
-    lblStatus = statusLabel(pane, "lblStatus", false);
-    lbl115 = statusLabel(pane, "lbl115", true);
-    grid->addWidget(new QLabel(QStringLiteral("Status:"), pane), 6, 0);
+    auto *status = new QLabel(QStringLiteral("Status:"), pane);
+    lblStatus = valueLabel(status, pane, "lblStatus");
+    lbl115 = detailLabel(pane, "lbl115");
+    grid->addWidget(status, 6, 0);
     grid->addWidget(lblStatus, 6, 1, 1, 3);
     grid->addWidget(lbl115, 7, 0, 1, 4);
     grid->setRowStretch(7, 1);
@@ -222,9 +231,10 @@ QWidget *frmMailCampaignLog::makeSentPane()
                               {"POP:", "lbl208", CampaignLogModel::SentPOP},
                               {"POP Port:", "lbl209", CampaignLogModel::SentPOPPort}},
                              5);
-    lblStatus2 = statusLabel(pane, "lblStatus2", false);
-    lbl210 = statusLabel(pane, "lbl210", true);
-    grid->addWidget(new QLabel(QStringLiteral("Status:"), pane), 5, 0);
+    auto *status = new QLabel(QStringLiteral("Status:"), pane);
+    lblStatus2 = valueLabel(status, pane, "lblStatus2");
+    lbl210 = detailLabel(pane, "lbl210");
+    grid->addWidget(status, 5, 0);
     grid->addWidget(lblStatus2, 5, 1, 1, 3);
     grid->addWidget(lbl210, 6, 0, 1, 4);
     grid->setRowStretch(6, 1);
@@ -269,9 +279,11 @@ void frmMailCampaignLog::Form_Load()
     m_campaignPane->setVisible(m_campForm);
     m_sentPane->setVisible(!m_campForm);
     for (const auto &[label, column] : m_campValues + m_sentValues)
-        label->clear();
-    for (QLabel *label : {lblStatus, lbl115, lblStatus2, lbl210})
-        label->clear();
+        label->setValue(QString());
+    for (ElidedLabel *label : {lblStatus, lblStatus2})
+        label->setValue(QString());
+    lbl115->clear();
+    lbl210->clear();
     btnGraph_0->setEnabled(false);
     btnGraph_1->setEnabled(true);
     oDraw->setKind(CampaignChart::Kind::Bar);
@@ -286,9 +298,10 @@ void frmMailCampaignLog::setGridColumns()
                                                               0,    0,    4000, 0,    0,    0};
         const int fallback = grdLog->horizontalHeader()->defaultSectionSize();
         for (int column = 0; column < CampaignLogModel::CampColumnCount; ++column)
-            SetColumnWidth(grdLog, column, column <= CampaignLogModel::CampCompleteAt,
-                           twips[column] ? MainWindowLayout::TwipsToPixels(twips[column])
-                                         : fallback);
+            ColumnShares::SetWidth(grdLog, column,
+                                   twips[column] ? MainWindowLayout::TwipsToPixels(twips[column])
+                                                 : fallback,
+                                   LogGridColumns(CampaignLogModel::CampCompleteAt + 1));
     } else {
         m_shares->setShares({1 / 10.0, 1 / 4.5, 1 / 15.0, 1 / 5.0, 1 / 11.0, 1 / 12.0, 1 / 13.0,
                              1 / 11.0, 1 / 13.0, 1 / 6.0});
@@ -333,17 +346,14 @@ void frmMailCampaignLog::grdLog_SelChange()
     if (row < 0 || row >= m_model->rowCount())
         return;
     const auto &values = m_campForm ? m_campValues : m_sentValues;
-    // A value too long for its place shows whole in its tool tip.
-    for (const auto &[label, column] : values) {
-        label->setText(m_model->cell(row, column));
-        label->setToolTip(label->text());
-    }
+    for (const auto &[label, column] : values)
+        label->setValue(m_model->cell(row, column));
     const bool completed = m_model->cell(row, m_model->statusColumn())
                                .compare(QStringLiteral("Completed"), Qt::CaseInsensitive)
                            == 0;
-    QLabel *status = m_campForm ? lblStatus : lblStatus2;
+    ElidedLabel *status = m_campForm ? lblStatus : lblStatus2;
     QLabel *detail = m_campForm ? lbl115 : lbl210;
-    status->setText(completed ? QStringLiteral("Successed") : QStringLiteral("Failed"));
+    status->setValue(completed ? QStringLiteral("Successed") : QStringLiteral("Failed"));
     detail->setText(completed ? QStringLiteral("Completed") : m_model->errorText(row));
     if (m_campForm)
         DrawCamp(row);

@@ -7,6 +7,7 @@
 #include <functional>
 
 class CampaignChart;
+class ElidedLabel;
 class LogDateControls;
 class ColumnShares;
 class QLabel;
@@ -73,11 +74,11 @@ private:
     QTableView *grdLog;
     QWidget *m_campaignPane;
     QWidget *m_sentPane;
-    QList<QPair<QLabel *, int>> m_campValues; // value label, grid column
-    QList<QPair<QLabel *, int>> m_sentValues;
-    QLabel *lblStatus;
+    QList<QPair<ElidedLabel *, int>> m_campValues; // value label, grid column
+    QList<QPair<ElidedLabel *, int>> m_sentValues;
+    ElidedLabel *lblStatus;
     QLabel *lbl115;
-    QLabel *lblStatus2;
+    ElidedLabel *lblStatus2;
     QLabel *lbl210;
     CampaignChart *oDraw;
     QPushButton *btnGraph_0;

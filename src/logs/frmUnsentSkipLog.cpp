@@ -47,12 +47,12 @@ frmUnsentSkipLog::frmUnsentSkipLog(QWidget *parent)
 
     SetUpLogGrid(grdLog, QStringLiteral("grdLog"));
     grdLog->setModel(m_jobs);
-    m_jobShares = new ColumnShares(grdLog, {1.5 / 9, 2.0 / 9, 2.0 / 9, 3.0 / 9});
+    m_jobShares = new ColumnShares(grdLog, {1.5 / 9, 2.0 / 9, 2.0 / 9, 3.0 / 9}, LogGridColumns());
     connect(grdLog->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &frmUnsentSkipLog::grdLog_SelChange);
     SetUpLogGrid(grdErrLog, QStringLiteral("grdErrLog"));
     grdErrLog->setModel(m_addresses);
-    new ColumnShares(grdErrLog, {3.0 / 9, 6.0 / 9});
+    new ColumnShares(grdErrLog, {3.0 / 9, 6.0 / 9}, LogGridColumns());
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setBuddy(grdErrLog);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));

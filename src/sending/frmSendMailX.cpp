@@ -1,5 +1,6 @@
 #include "frmSendMailX.h"
 
+#include "ColumnShares.h"
 #include "ImageLists.h"
 #include "MainWindowLayout.h"
 
@@ -131,6 +132,10 @@ void frmSendMailX::createControls()
                                QStringLiteral("On Account"), QStringLiteral("Tracking"),
                                QStringLiteral("Status")});
     lvwTasks->setIconSize(QSize(16, 16));
+    // The short texts (account, tracking, status) stay whole; a long subject
+    // or list path gives way, cut in the middle, whole in its tool tip.
+    lvwTasks->setTextElideMode(Qt::ElideMiddle);
+    new ColumnsFitToContents(lvwTasks, {0, 1});
     rtfError = new QPlainTextEdit(SSTab1);
     rtfError->setObjectName(QStringLiteral("rtfError"));
     rtfError->setReadOnly(true);
@@ -207,8 +212,10 @@ void frmSendMailX::showState()
         // An error text ends with its line break, which a cell would show.
         const QStringList texts = {row.task, row.mailTo, row.account, row.tracking,
                                    row.status.trimmed()};
-        for (int column = 0; column < texts.size(); ++column)
+        for (int column = 0; column < texts.size(); ++column) {
             item->setText(column, texts.at(column));
+            item->setToolTip(column, texts.at(column));
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "DeleteRecords.h"
 #include "FolderTree.h"
 #include "HelpPages.h"
+#include "HiddenAwareView.h"
 #include "ImageLists.h"
 #include "InterfaceState.h"
 #include "ListViewHelpers.h"
@@ -342,7 +343,9 @@ QWidget *frmMain::createLeftPane()
     auto *wizardTab = page("tabWizard", tabProject);
     ctListBar = new QToolBox(wizardTab);
     ctListBar->setObjectName(QStringLiteral("ctListBar"));
-    ctListBarGroup1 = new QListWidget(ctListBar);
+    // Each pane's items are hidden from screen readers while the other tab
+    // is in front.
+    ctListBarGroup1 = new HiddenAwareView<QListWidget>(ctListBar);
     ctListBarGroup1->setObjectName(QStringLiteral("ctListBarGroup1"));
     ctListBarGroup1->setViewMode(QListView::IconMode);
     ctListBarGroup1->setFlow(QListView::TopToBottom);
@@ -355,7 +358,7 @@ QWidget *frmMain::createLeftPane()
     wizardLayout->addWidget(ctListBar);
 
     auto *classicTab = page("tabClassic", tabProject);
-    treMail = new QTreeWidget(classicTab);
+    treMail = new HiddenAwareView<QTreeWidget>(classicTab);
     treMail->setObjectName(QStringLiteral("treMail"));
     treMail->setHeaderHidden(true);
     auto *classicLayout = new QVBoxLayout(classicTab);

@@ -21,6 +21,7 @@
 namespace {
 
 using DialogParts::buddyLabel;
+using DialogParts::fieldRow;
 
 // Wrapped explanations keep the designed width (twips, 15 to a pixel).
 constexpr int TextWidth = 6600 / 15;
@@ -28,8 +29,7 @@ constexpr int IndentPixels = 20;
 
 QLabel *wrappedLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
+    QLabel *label = DialogParts::wrappedLabel(text, parent);
     label->setFixedWidth(TextWidth);
     return label;
 }
@@ -42,20 +42,10 @@ QLabel *continuationLabel(const QString &text, QWidget *parent)
     return label;
 }
 
-QHBoxLayout *row(std::initializer_list<QWidget *> widgets)
-{
-    auto *layout = new QHBoxLayout;
-    for (QWidget *widget : widgets)
-        layout->addWidget(widget);
-    layout->addStretch();
-    return layout;
-}
-
 } // namespace
 
 frmPreference::frmPreference(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                          | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, DialogParts::FixedDialogFlags)
 {
     setObjectName(QStringLiteral("frmPreference"));
     setWindowTitle(QStringLiteral("Configuration"));
@@ -67,16 +57,15 @@ frmPreference::frmPreference(QWidget *parent)
     tabPreference->addTab(makeFilterTab(), QStringLiteral("Filter"));
     tabPreference->addTab(makeAdvancedTab(), QStringLiteral("Advanced"));
 
-    cmdOK = DialogParts::button(QStringLiteral("OK"), "cmdOK", this);
-    cmdOK->setDefault(true);
+    const DialogParts::ButtonRow buttons = DialogParts::okCancelRow(this);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
     connect(cmdOK, &QPushButton::clicked, this, &frmPreference::cmdOK_Click);
-    cmdCancel = DialogParts::button(QStringLiteral("Cancel"), "cmdCancel", this);
-    cmdCancel->setAutoDefault(false);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(tabPreference);
-    layout->addLayout(DialogParts::buttonRow({cmdOK, cmdCancel}));
+    layout->addLayout(buttons.layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     Form_Load();
@@ -138,7 +127,7 @@ QWidget *frmPreference::makeGeneralTab()
 
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(chkAddRemove);
-    auto *deleteRow = row({chkDeleteMessage});
+    auto *deleteRow = fieldRow({chkDeleteMessage});
     deleteRow->insertSpacing(0, IndentPixels);
     layout->addLayout(deleteRow);
     layout->addWidget(chkCheckMail);
@@ -146,14 +135,15 @@ QWidget *frmPreference::makeGeneralTab()
     layout->addWidget(chkContinueSend);
     layout->addWidget(continuationLabel(QStringLiteral("interrupted last time."), page));
     layout->addSpacing(8);
-    layout->addLayout(row({buddyLabel(QStringLiteral("Default Mail Sending Format:"), html, page),
-                           html, plain, chkHTMLOnly}));
     layout->addLayout(
-        row({buddyLabel(QStringLiteral("Send Mail Transfer Encoding:"), cboTransferEncoding, page),
-             cboTransferEncoding}));
-    layout->addLayout(
-        row({buddyLabel(QStringLiteral("Maximum Threads:"), txtMaxthreads, page), txtMaxthreads,
-             new QLabel(QStringLiteral("(Between 10 - 65 recommended)"), page)}));
+        fieldRow({buddyLabel(QStringLiteral("Default Mail Sending Format:"), html, page), html,
+                  plain, chkHTMLOnly}));
+    layout->addLayout(fieldRow(
+        {buddyLabel(QStringLiteral("Send Mail Transfer Encoding:"), cboTransferEncoding, page),
+         cboTransferEncoding}));
+    layout->addLayout(fieldRow(
+        {buddyLabel(QStringLiteral("Maximum Threads:"), txtMaxthreads, page), txtMaxthreads,
+         new QLabel(QStringLiteral("(Between 10 - 65 recommended)"), page)}));
     layout->addStretch();
     return page;
 }
@@ -183,8 +173,8 @@ QWidget *frmPreference::makeConnectionTab()
                                     "via caching. "),
                      connection));
     connectionLayout->addWidget(direct);
-    connectionLayout->addLayout(
-        row({server, txtProxy, buddyLabel(QStringLiteral("Port"), txtPort, connection), txtPort}));
+    connectionLayout->addLayout(fieldRow(
+        {server, txtProxy, buddyLabel(QStringLiteral("Port"), txtPort, connection), txtPort}));
 
     auto *authentication = new QGroupBox(QStringLiteral("Authentication"), page);
     txtProxyUsername = makeTextBox("txtProxyUsername");
@@ -196,11 +186,11 @@ QWidget *frmPreference::makeConnectionTab()
                        "to the Internet, please enter your Username and Password below:"),
         authentication));
     authenticationLayout->addLayout(
-        row({buddyLabel(QStringLiteral("Username:"), txtProxyUsername, authentication),
-             txtProxyUsername}));
+        fieldRow({buddyLabel(QStringLiteral("Username:"), txtProxyUsername, authentication),
+                  txtProxyUsername}));
     authenticationLayout->addLayout(
-        row({buddyLabel(QStringLiteral("Password:"), txtProxyPassword, authentication),
-             txtProxyPassword}));
+        fieldRow({buddyLabel(QStringLiteral("Password:"), txtProxyPassword, authentication),
+                  txtProxyPassword}));
 
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(connection);
@@ -302,7 +292,7 @@ QWidget *frmPreference::makeAdvancedTab()
 
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(chkSaveMail);
-    auto *cacheRow = row({chkDeleteMailCache});
+    auto *cacheRow = fieldRow({chkDeleteMailCache});
     cacheRow->insertSpacing(0, IndentPixels);
     layout->addLayout(cacheRow);
     layout->addWidget(chkWriteSMTPLog);
@@ -313,11 +303,11 @@ QWidget *frmPreference::makeAdvancedTab()
     layout->addWidget(chkConfirmReceive);
     layout->addWidget(chkHideMailPopup);
     layout->addWidget(chkDeliveryNotification);
+    layout->addLayout(fieldRow(
+        {buddyLabel(QStringLiteral("Customize X-Mailer:"), txtXMailer, page), txtXMailer}));
     layout->addLayout(
-        row({buddyLabel(QStringLiteral("Customize X-Mailer:"), txtXMailer, page), txtXMailer}));
-    layout->addLayout(
-        row({buddyLabel(QStringLiteral("Email Tracking ID:"), txtEmailTrackingID, page),
-             txtEmailTrackingID}));
+        fieldRow({buddyLabel(QStringLiteral("Email Tracking ID:"), txtEmailTrackingID, page),
+                  txtEmailTrackingID}));
     layout->addWidget(chkUseFQDN);
     layout->addWidget(mode);
     layout->addStretch();

@@ -84,6 +84,15 @@ void TestAccountForm::checksTheSheetInOrder_data()
                                << "Please enter a valid \"POP3 Port\"." << 1 << "txtPOPPort";
     QTest::newRow("SMTP port") << Edit([](S &s) { s.SMTPPort = QStringLiteral("x"); })
                                << "Please enter a valid \"SMTP Port\"." << 1 << "txtSMTPPort";
+    QTest::newRow("POP3 port beyond 65535")
+        << Edit([](S &s) { s.POPPort = QStringLiteral("65536"); })
+        << "Please enter a valid \"POP3 Port\"." << 1 << "txtPOPPort";
+    QTest::newRow("SMTP port 0") << Edit([](S &s) { s.SMTPPort = QStringLiteral("0"); })
+                                 << "Please enter a valid \"SMTP Port\"." << 1 << "txtSMTPPort";
+    QTest::newRow("ports up to 65535 pass") << Edit([](S &s) {
+        s.POPPort = QStringLiteral("65535");
+        s.SMTPPort = QStringLiteral("53785");
+    }) << QString() << 0 << QString();
     QTest::newRow("time-out") << Edit([](S &s) { s.TimeOut = QStringLiteral("6o"); })
                               << "Please enter a valid \"Server Timeout\" value." << 3
                               << "txtTimeOut";
@@ -162,6 +171,12 @@ void TestAccountForm::checksTheWizardPages_data()
     QTest::newRow("SMTP port") << 3 << Edit([](S &s) { s.SMTPPort = QStringLiteral("p"); })
                                << "Please enter a valid \"SMTP Port\"."
                                << "txtSMTPPort";
+    QTest::newRow("SMTP port 53785 passes")
+        << 3 << Edit([](S &s) { s.SMTPPort = QStringLiteral("53785"); }) << QString() << QString();
+    QTest::newRow("SMTP port beyond 65535")
+        << 3 << Edit([](S &s) { s.SMTPPort = QStringLiteral("70000"); })
+        << "Please enter a valid \"SMTP Port\"."
+        << "txtSMTPPort";
     const QString idle = "Please enter a numeric value between 1 - 300 for 'Time Idle' setting.";
     QTest::newRow("idle 0") << 3 << Edit([](S &s) { s.TimeIdle = QStringLiteral("0"); }) << idle
                             << "txtTimeIdle";
@@ -181,6 +196,9 @@ void TestAccountForm::checksTheWizardPages_data()
     QTest::newRow("POP3 port") << 4 << Edit([](S &s) { s.POPPort = QStringLiteral("p"); })
                                << "Please enter a valid \"POP3 Port\"."
                                << "txtPOPPort";
+    QTest::newRow("POP3 port 0") << 4 << Edit([](S &s) { s.POPPort = QStringLiteral("0"); })
+                                 << "Please enter a valid \"POP3 Port\"."
+                                 << "txtPOPPort";
     QTest::newRow("check without minutes")
         << 4 << Edit([](S &s) { s.CheckMail = true; }) << "Please enter valid time interval value."
         << "txtMinutes";

@@ -70,6 +70,11 @@ void TestAccountWizard::walksTheStepsOfANewAccount()
     window->cmdNext_Click();
     QCOMPARE(title(), QStringLiteral("SMTP"));
     QVERIFY(control<QGroupBox>(*window, "fraSMTPOption")->isHidden());
+    // A five-digit port is typed whole; a sixth digit is not taken.
+    auto *smtpPort = control<QLineEdit>(*window, "txtSMTPPort");
+    smtpPort->clear();
+    QTest::keyClicks(smtpPort, QStringLiteral("537851"));
+    QCOMPARE(smtpPort->text(), QStringLiteral("53785"));
     control<QLineEdit>(*window, "txtTimeIdle")->setText(QStringLiteral("2.5"));
     QVERIFY(control<QLineEdit>(*window, "txtSendGroup")->isEnabled());
     control<QLineEdit>(*window, "txtSendGroup")->setText(QStringLiteral("20"));
@@ -88,6 +93,7 @@ void TestAccountWizard::walksTheStepsOfANewAccount()
     const clsAccountPtr stored = m_fixture->catalog->GetAllTypeAccount(window->Object()->id);
     QVERIFY(stored);
     QCOMPARE(stored->Name, QStringLiteral("New"));
+    QCOMPARE(stored->STMPPort, QStringLiteral("53785"));
     QCOMPARE(stored->IdleTime, 2);
     QCOMPARE(stored->SendGroup, qint16(20));
     QCOMPARE(stored->AccountType, 1);

@@ -156,6 +156,10 @@ void TestCampaignBodyRules::fontListFallsBackOnlyWithoutSystemFonts()
     // Listed fonts are used alone, even when the fallback names others.
     QCOMPARE(FontLists::FontListEntries({QStringLiteral("zeta Sans"), QStringLiteral("Alpha")}),
              QStringList({QStringLiteral("Alpha"), QStringLiteral("zeta Sans")}));
+    // A family from several foundries is one entry, without the foundry.
+    QCOMPARE(FontLists::FontListEntries({QStringLiteral("C059 [UKWN]"),
+                                         QStringLiteral("C059 [URW]"), QStringLiteral("Arial")}),
+             QStringList({QStringLiteral("Arial"), QStringLiteral("C059")}));
     QCOMPARE(FontLists::FontSizes(), QStringList({"1", "2", "3", "4", "5", "6", "7"}));
 }
 

@@ -1,5 +1,6 @@
 #include "AddressLogModels.h"
 #include "CampaignLogModel.h"
+#include "ElidedLabel.h"
 #include "FakeClock.h"
 #include "LogFiles.h"
 #include "LogReports.h"
@@ -10,6 +11,7 @@
 #include "frmMailCampaignLog.h"
 #include "frmUnsentSkipLog.h"
 
+#include <QAccessible>
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QDir>
@@ -59,6 +61,7 @@ private Q_SLOTS:
     void cleanup();
 
     void listsTheCampaignLogWithDetails();
+    void detailValuesShowWholeOrElided();
     void filtersByTheSentDates();
     void exportsTheListedRowsEscapedAndMasked();
     void stopsAnExportThatCannotBeWritten();
@@ -170,6 +173,45 @@ void TestLogViewers::listsTheCampaignLogWithDetails()
     // One window: opening again shows the same.
     QCOMPARE(frmMailCampaignLog::Open(true, {}), window);
     QVERIFY(!QFileInfo::exists(m_folder->path(QStringLiteral("Logs/MailTmp.Log"))));
+}
+
+void TestLogViewers::detailValuesShowWholeOrElided()
+{
+    const QString list = QStringLiteral(
+        "/home/anna/Mailing lists/customers/2026/december/everyone-who-ordered-twice.txt");
+    const QString subject =
+        QStringLiteral("News for [Field:FirstName]: our December offers for you and yours");
+    SendLogs::WriteJobHeaders({list, QStringLiteral("Office"), subject, QString()},
+                              {QStringLiteral("smtp1"), QStringLiteral("25"), 1});
+    SendLogs::WriteJobTotals(4, 0, 0);
+    modUtility::CloseLogFiles();
+    frmMailCampaignLog *window = frmMailCampaignLog::Open(true, {});
+    window->resize(1024, 768);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const auto value = [window](const char *name) {
+        return control<ElidedLabel>(*window, QLatin1String(name));
+    };
+    // What fits shows whole, without a tip.
+    QTRY_COMPARE(value("lbl101")->shownText(), QStringLiteral("2026-12-10 09:15:02"));
+    QVERIFY(value("lbl101")->toolTip().isEmpty());
+    // At the smallest size the long values are cut in the middle, and the
+    // tip and what a screen reader hears are the whole value.
+    window->resize(window->minimumSize());
+    for (const auto &[name, whole] : {std::pair{"lbl102", list}, std::pair{"lbl104", subject}}) {
+        ElidedLabel *label = value(name);
+        QTRY_VERIFY(label->shownText() != whole);
+        QVERIFY(label->shownText().contains(QChar(0x2026)));
+        QCOMPARE(label->text(), whole);
+        QCOMPARE(label->toolTip(), whole);
+        QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(label);
+        QCOMPARE(reader->text(QAccessible::Name), whole);
+        // Named by its caption.
+        const auto captions = reader->relations(QAccessible::Label);
+        QCOMPARE(captions.size(), 1);
+        QCOMPARE(captions.first().first->text(QAccessible::Name),
+                 QLatin1String(name) == QLatin1String("lbl102") ? QStringLiteral("Send To:")
+                                                                : QStringLiteral("Subject:"));
+    }
 }
 
 void TestLogViewers::filtersByTheSentDates()

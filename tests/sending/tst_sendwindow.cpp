@@ -17,6 +17,7 @@
 #include "clsRegister.h"
 #include "frmSendMailX.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -258,6 +259,16 @@ void TestSendWindow::sendsACampaignEndToEnd()
     QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lblsent"))->text(), state.sent);
     auto *tasks = window->findChild<QTreeWidget *>(QStringLiteral("lvwTasks"));
     QCOMPARE(tasks->topLevelItem(0)->text(4), row.status);
+    // The status reads whole without scrolling; the task and the list path
+    // give way, whole in their tool tips.
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const auto *view = static_cast<const QAbstractItemView *>(tasks);
+    QTRY_VERIFY(tasks->columnWidth(4) >= view->sizeHintForColumn(4));
+    QVERIFY(tasks->columnWidth(1) < view->sizeHintForColumn(1));
+    QVERIFY(tasks->header()->sectionPosition(4) + tasks->columnWidth(4)
+            <= tasks->viewport()->width());
+    QCOMPARE(tasks->topLevelItem(0)->toolTip(1), campaign->MailTo);
     QCOMPARE(window->findChild<QPlainTextEdit *>(QStringLiteral("rtfError"))->toPlainText(),
              QString(state.errorPane).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 

@@ -17,6 +17,11 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QLabel>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTextDocumentFragment>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <csignal>
@@ -173,6 +178,7 @@ class TestAccessibility : public QObject
 private Q_SLOTS:
     void initTestCase() { ProgramInfo::SetApplicationNames(); }
     void everyObjectAnswersAndFieldsAreNamed();
+    void linksReadAsTextAndHiddenPanesAsHidden();
     void getAllOverTheBusIsAnswered();
     void refusesPropertyCallsTheAdaptorCannotTake_data();
     void refusesPropertyCallsTheAdaptorCannotTake();
@@ -207,6 +213,51 @@ void TestAccessibility::everyObjectAnswersAndFieldsAreNamed()
     QCOMPARE(nameOf("txtMaxthreads"), QStringLiteral("Maximum Threads:"));
     QCOMPARE(nameOf("txtProxyPassword"), QStringLiteral("Password:"));
     QCOMPARE(nameOf("lstFilter"), QStringLiteral("Filter Keywords"));
+}
+
+void TestAccessibility::linksReadAsTextAndHiddenPanesAsHidden()
+{
+    MainWindowFixture fixture;
+    auto window = fixture.makeWindow();
+    window->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->ctListBar_ItemClick(1, 1);
+    // Every link is named by its text, never by its markup.
+    QStringList links;
+    for (QAccessibleInterface *object : walk(window.get())) {
+        const QString name = object->text(QAccessible::Name);
+        QVERIFY2(!name.contains(QLatin1Char('<')), qPrintable(name));
+        if (object->object()
+            && object->object()->objectName().startsWith(QLatin1String("lblLinks_"))
+            && !name.isEmpty())
+            links << name;
+    }
+    QVERIFY(!links.isEmpty());
+    auto *link = child<QLabel>(*window, "lblLinks_1");
+    QCOMPARE(QAccessible::queryAccessibleInterface(link)->text(QAccessible::Name),
+             QTextDocumentFragment::fromHtml(link->text()).toPlainText());
+
+    // The pane of the tab not in front has nothing showing: the list bar's
+    // items in classic mode, the folders in wizard mode.
+    const auto showing = [](QWidget *view) {
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
+        QList<bool> shown;
+        for (int i = 0; i < list->childCount(); ++i)
+            shown << !list->child(i)->state().invisible;
+        return shown;
+    };
+    auto *listBar = child<QListWidget>(*window, "ctListBarGroup1");
+    auto *folders = child<QTreeWidget>(*window, "treMail");
+    auto *tabs = child<QTabWidget>(*window, "tabProject");
+    QVERIFY(showing(listBar).contains(true));
+    QVERIFY(!showing(folders).isEmpty());
+    QVERIFY(!showing(folders).contains(true));
+    tabs->setCurrentIndex(1);
+    QVERIFY(!showing(listBar).isEmpty());
+    QVERIFY(!showing(listBar).contains(true));
+    QVERIFY(showing(folders).contains(true));
+    tabs->setCurrentIndex(0);
+    QVERIFY(showing(listBar).contains(true));
 }
 
 void TestAccessibility::getAllOverTheBusIsAnswered()
