@@ -407,9 +407,11 @@ void ReceiveSession::m_oPop3_OnRetrieved(const QByteArray &sData, qint32 lCount)
 
     QString address;
     bool deleteOnServer = false;
+    const qint32 returnedBefore = m_lReturnedCount;
     TreatReturnedOrSubscription(row.subject, fromName, body, row.status, address, deleteOnServer);
 
     m_rules.m_sDeleteMark.clear();
+    m_rules.ReturnedMail = m_lReturnedCount != returnedBefore; // no automatic answer to it
     if (m_rules.Account
         && m_engine.ApplyRules(row.subject, fromName, row.recipients, body, row.date, m_oMessage)) {
         row.status = QStringLiteral("Message Rule Apply");
