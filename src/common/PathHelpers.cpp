@@ -5,12 +5,46 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 
+#include <limits>
+#include <utility>
+
 namespace modUtility {
 namespace {
 
 bool isSeparator(QChar c)
 {
     return c == u'/' || c == u'\\';
+}
+
+// How many UTF-16 units the character at i takes (2 for a surrogate pair)
+// and how many bytes in UTF-8 (3 for a lone surrogate, written as U+FFFD).
+std::pair<qsizetype, qsizetype> utf8Step(QStringView text, qsizetype i)
+{
+    const char16_t u = text[i].unicode();
+    if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        return {2, 4};
+    return {1, u < 0x80 ? 1 : u < 0x800 ? 2 : 3};
+}
+
+// The longest start of the text that takes at most maxBytes in UTF-8,
+// never half a surrogate pair, and the bytes it takes.
+std::pair<qsizetype, qsizetype> utf8Prefix(QStringView text, qsizetype maxBytes)
+{
+    qsizetype end = 0;
+    qsizetype bytes = 0;
+    while (end < text.size()) {
+        const auto [units, more] = utf8Step(text, end);
+        if (bytes + more > maxBytes)
+            break;
+        bytes += more;
+        end += units;
+    }
+    return {end, bytes};
+}
+
+qsizetype utf8Size(QStringView text)
+{
+    return utf8Prefix(text, std::numeric_limits<qsizetype>::max()).second;
 }
 
 qsizetype lastSeparator(const QString &path)
@@ -110,7 +144,7 @@ bool IsValidFileName(const QString &name)
 
 QString SafeFileName(const QString &name, const QString &fallback)
 {
-    constexpr qsizetype kMaxLength = 150;
+    constexpr qsizetype kMaxBytes = 200;
     constexpr qsizetype kMaxExtension = 20;
     QString safe = name.mid(qMax(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\')) + 1);
     static const QString forbidden = QStringLiteral(":*?\"<>|");
@@ -130,13 +164,39 @@ QString SafeFileName(const QString &name, const QString &fallback)
         QRegularExpression::CaseInsensitiveOption);
     if (device.match(safe).hasMatch())
         safe.prepend(u'_');
-    if (safe.size() > kMaxLength) {
+    if (utf8Size(safe) > kMaxBytes) {
         const qsizetype dot = safe.lastIndexOf(u'.');
         const QString extension =
             dot > 0 && safe.size() - dot <= kMaxExtension ? safe.mid(dot) : QString();
-        safe = safe.left(kMaxLength - extension.size()) + extension;
+        const QStringView stem = QStringView(safe).first(safe.size() - extension.size());
+        const qsizetype kept = utf8Prefix(stem, kMaxBytes - utf8Size(extension)).first;
+        safe = stem.first(kept).toString() + extension;
     }
     return safe;
+}
+
+void UniqueFileNames::reserve(const QString &name)
+{
+    m_taken.insert(name.toLower());
+}
+
+QString UniqueFileNames::take(const QString &name)
+{
+    const QString key = name.toLower();
+    QString unique = name;
+    if (m_taken.contains(key)) {
+        const qsizetype dot = name.lastIndexOf(u'.');
+        const QStringView stem = dot > 0 ? QStringView(name).first(dot) : QStringView(name);
+        const QStringView extension = dot > 0 ? QStringView(name).sliced(dot) : QStringView();
+        int &next = m_next[key];
+        if (next < 2)
+            next = 2;
+        do {
+            unique = stem + QStringLiteral(" (") + QString::number(next++) + u')' + extension;
+        } while (m_taken.contains(unique.toLower()));
+    }
+    m_taken.insert(unique.toLower());
+    return unique;
 }
 
 QString GetLocalComputerName()

@@ -50,14 +50,48 @@ QString TrimLeadingBlanks(const QString &text)
     return text.mid(first);
 }
 
+QString ReplacedAll(QStringView text, QStringView before, QStringView after, Qt::CaseSensitivity cs)
+{
+    if (before.isEmpty())
+        return text.toString();
+    QString result;
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(before, 0, cs); at >= 0; at = text.indexOf(before, from, cs)) {
+        if (result.isNull())
+            result.reserve(text.size());
+        result.append(text.sliced(from, at - from)).append(after);
+        from = at + before.size();
+    }
+    if (result.isNull())
+        return text.toString();
+    return result.append(text.sliced(from));
+}
+
+QString ReplacedChars(QStringView text, std::initializer_list<CharSubstitute> substitutes)
+{
+    QString result;
+    result.reserve(text.size());
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        for (const CharSubstitute &substitute : substitutes) {
+            if (text[i] != substitute.character)
+                continue;
+            result.append(text.sliced(from, i - from)).append(substitute.text);
+            from = i + 1;
+            break;
+        }
+    }
+    return result.append(text.sliced(from));
+}
+
 QString QuoteScriptString(const QString &value)
 {
-    QString body = value;
-    // Quotes first, so the quotes of the joins are not replaced again.
-    body.replace(kQuote, charJoin(34));
-    body.replace(kCr, charJoin(13));
-    body.replace(kLf, charJoin(10));
-    return kQuote + body + kQuote;
+    // One pass gives what replacing the quotes first, then CR, then LF would:
+    // the quotes of the joins are never replaced again.
+    static const QString quote = charJoin(34);
+    static const QString cr = charJoin(13);
+    static const QString lf = charJoin(10);
+    return kQuote + ReplacedChars(value, {{u'"', quote}, {u'\r', cr}, {u'\n', lf}}) + kQuote;
 }
 
 QString UnquoteScriptString(const QString &literal)

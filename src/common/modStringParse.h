@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+
+#include <initializer_list>
 
 // Text functions that quote script strings, cut sections out of a text and
 // clean white space. Searches compare without regard to case; trimming
@@ -18,6 +21,22 @@ QString TrimLeadingBlanks(const QString &text);
 QString QuoteScriptString(const QString &value);
 // Undoes QuoteScriptString for values that hold none of its join texts.
 QString UnquoteScriptString(const QString &literal);
+
+// The text with every occurrence of before replaced by after, in one pass.
+// QString::replace moves the rest of the text once for every 1,024 matches,
+// which takes quadratic time on a text with millions of them (a body of
+// empty lines).
+QString ReplacedAll(QStringView text, QStringView before, QStringView after,
+                    Qt::CaseSensitivity cs = Qt::CaseSensitive);
+// A character and the text that stands for it.
+struct CharSubstitute
+{
+    QChar character;
+    QStringView text;
+};
+// The text with each of the characters replaced by its text, in one pass;
+// the texts put in are not looked at again.
+QString ReplacedChars(QStringView text, std::initializer_list<CharSubstitute> substitutes);
 
 // Removes line breaks, tabs, blanks, no-break spaces and "&nbsp;".
 QString removeAllSpace(const QString &text);

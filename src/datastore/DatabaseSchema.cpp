@@ -19,7 +19,8 @@ struct Column
 
 using enum Kind;
 
-// tblMail: the ten columns of the previous layout, then the six the upgrade adds.
+// tblMail: the ten columns of the previous layout, then the seven the upgrade
+// adds.
 constexpr Column MailColumns[] = {
     {"smID", Id},
     {"smType", Integer},
@@ -37,6 +38,7 @@ constexpr Column MailColumns[] = {
     {"smBCC", Flag},
     {"smBCCDisplayAddr", Text}, // at most 255 characters, kept by its writers
     {"smTrackingEmail", Flag},
+    {"smAutoSubmitted", Text}, // empty, "auto-replied" or "auto-generated"
 };
 static_assert(std::size(MailColumns) == MailColumnCount);
 constexpr qsizetype PreviousMailColumnCount = 10;

@@ -21,12 +21,12 @@ QString MailColumnsStatement();
 constexpr qint16 DefaultPriority = 2;
 
 // tblMail has this many columns when it is current; the previous layout had ten.
-constexpr qsizetype MailColumnCount = 16;
+constexpr qsizetype MailColumnCount = 17;
 
-// The ALTER statements that add those of the six newer tblMail columns that
+// The ALTER statements that add those of the seven newer tblMail columns that
 // existingColumns lacks (names compared without regard to case), in column
 // order. Existing rows read each added column's default: priority 2 (normal),
-// flags 0 (No).
+// flags 0 (No), texts Null.
 QStringList MailUpgradeStatements(const QStringList &existingColumns);
 
 // tblAccount's columns after acID, in table order: the order account values

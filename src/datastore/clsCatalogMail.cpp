@@ -78,6 +78,7 @@ CatalogResult<MailCollection> clsCatalog::ReadMails(const QString &sql, const QV
         mail->EmailToSend = row.text(QStringLiteral("smEmailToSend"));
         mail->NumberofEmailSent = row.number(QStringLiteral("smNumberEmailSent"));
         mail->Status = row.number(QStringLiteral("smStatus"), clsMail::StatusWaiting);
+        mail->AutoSubmitted = row.text(QStringLiteral("smAutoSubmitted"));
         if (withOptions) {
             mail->Filter = row.text(QStringLiteral("smFilter"));
             mail->BCCDisplayAddr = row.text(QStringLiteral("smBCCDisplayAddr"));
@@ -208,12 +209,12 @@ CatalogResult<clsMailPtr> clsCatalog::AddMail(const clsMailPtr &oMail)
                 QStringLiteral("INSERT INTO tblMail (smID, smType, smMailto, smSubject, smSent, "
                                "smaccount, smattach, smNumberEmailSent, smEmailToSend, smStatus, "
                                "smPriority, smRequestRead, smFilter, smBCC, smBCCDisplayAddr, "
-                               "smTrackingEmail) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                               "?, ?, ?)"),
+                               "smTrackingEmail, smAutoSubmitted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
+                               "?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {mail.id, mail.MailType, mail.MailTo, mail.Subject, mail.Sent, mail.Account,
                  mail.AttachFile, mail.NumberofEmailSent, mail.EmailToSend, mail.Status,
                  mail.Priority, mail.RequestRead, mail.Filter, mail.BCC, mail.BCCDisplayAddr,
-                 mail.TrackingEmail});
+                 mail.TrackingEmail, mail.AutoSubmitted});
             !inserted)
             return inserted;
         if (auto written = WriteMessage(mail); !written)
@@ -239,12 +240,13 @@ CatalogResult<clsMailPtr> clsCatalog::UpdateMail(const clsMailPtr &oMail)
                 QStringLiteral("UPDATE tblMail SET smType=?, smMailto=?, smSubject=?, smSent=?, "
                                "smaccount=?, smattach=?, smNumberEmailSent=?, smEmailToSend=?, "
                                "smStatus=?, smPriority=?, smRequestRead=?, smFilter=?, smBCC=?, "
-                               "smBCCDisplayAddr=?, smTrackingEmail=? WHERE smID=?"),
+                               "smBCCDisplayAddr=?, smTrackingEmail=?, smAutoSubmitted=? WHERE "
+                               "smID=?"),
                 {mail.MailType, modStringParse::TrimBlanks(mail.MailTo),
                  modStringParse::TrimBlanks(mail.Subject), mail.Sent, mail.Account, mail.AttachFile,
                  mail.NumberofEmailSent, mail.EmailToSend, mail.Status, mail.Priority,
                  mail.RequestRead, mail.Filter, mail.BCC, mail.BCCDisplayAddr, mail.TrackingEmail,
-                 mail.id});
+                 mail.AutoSubmitted, mail.id});
             !rewritten)
             return rewritten;
         // Every update leaves one link row, with rule id 0 for none.

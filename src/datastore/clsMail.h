@@ -40,6 +40,10 @@ public:
     QString Filter;
     QString BCCDisplayAddr;
     bool TrackingEmail = false;
+    // The Auto-Submitted header the messages carry: "auto-replied" on a
+    // rule's reply, "auto-generated" on its forward, empty on the user's own
+    // campaigns, which carry none.
+    QString AutoSubmitted;
 
     // Takes a number, a text of digits or a field's value; a value that is
     // no 16-bit number fails and leaves Priority as it was.

@@ -121,12 +121,14 @@ DisplayedMessage MessageDisplay::Show(const QString &folder, const QString &id,
                     + QStringLiteral(" cannot be made"));
     const qint32 count = message.AttachmentCount();
     const QStringList saved = message.SaveParts(shown.workFolder);
-    if (saved.size() != count)
-        return fail(QStringLiteral("The attachments cannot be saved into ") + shown.workFolder);
     for (qint32 i = 1; i <= count; ++i) {
         const QString name = message.AttachmentName(i);
-        const QString &path = saved.at(i - 1);
-        if (isPicture(name)) {
+        const QString path = saved.value(i - 1);
+        if (path.isEmpty()) {
+            // The rest of the message is still worth showing.
+            shown.problems << QStringLiteral("The attachment \"") + name
+                                  + QStringLiteral("\" cannot be saved into ") + shown.workFolder;
+        } else if (isPicture(name)) {
             const QString contentId = message.AttachmentContentID(i);
             if (contentId.isEmpty())
                 body += QStringLiteral("<BR><BR><img src='") + FileUrl(path) + QStringLiteral("'>");

@@ -4,13 +4,14 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 class MailStore;
 class MimeMessage;
 
 // One attachment of a shown message: its name as the sender gave it and the
-// file the display saved it to.
+// file the display saved it to; no file when it could not be saved.
 struct DisplayedAttachment
 {
     QString name;
@@ -36,6 +37,9 @@ struct DisplayedMessage
     QString page; // the file holding html, the page the view opens
     QString workFolder;
     QList<DisplayedAttachment> attachments; // in the message's order
+    // What went wrong while the message was shown all the same: one line
+    // for each attachment that could not be saved, naming it.
+    QStringList problems;
 };
 
 // Turns a stored message into what the message view shows: reads it from

@@ -175,10 +175,22 @@ void MessageViewPane::ShowMessage(const QString &folder, const QString &id,
     lswAttachments->clear();
     const QIcon file = QIcon::fromTheme(QStringLiteral("text-x-generic"),
                                         style()->standardIcon(QStyle::SP_FileIcon));
+    for (const QString &problem : shown.problems)
+        modUtility::WriteErrorLog(QStringLiteral("frmReceiveMail_lvwMailList_ItemClick_Error: ")
+                                  + problem);
     for (const DisplayedAttachment &attachment : shown.attachments) {
         auto *row = new QListWidgetItem(file, attachment.name);
         row->setData(TagRole, attachment.path);
         row->setToolTip(attachment.name);
+        if (attachment.path.isEmpty()) {
+            // Named, so the reader knows what the message holds, but with
+            // no file to open or save.
+            // The note comes first: the names that cannot be saved are the
+            // long ones, and a row is as wide as its text.
+            row->setText(QStringLiteral("(cannot be saved) ") + attachment.name);
+            row->setToolTip(row->text());
+            row->setFlags(row->flags() & ~Qt::ItemIsEnabled);
+        }
         lswAttachments->insertItem(0, row);
     }
     m_shownId = id;
@@ -192,6 +204,8 @@ void MessageViewPane::mnuAttachment_Click(int index)
     if (!row)
         return;
     const QString path = row->data(TagRole).toString();
+    if (path.isEmpty())
+        return;
     if (index == 1)
         openAttachment(path);
     else if (index == 2)

@@ -469,11 +469,13 @@ std::optional<MailStoreTreatment> ReceiveSession::Treat(const QString &id, Recei
 
     MailStoreTreatment done;
     done.state = MailStoreTreatment::Done;
+    const qint32 returnedBefore = m_lReturnedCount;
     TreatReturnedOrSubscription(row.subject, fromName, body, row.status, done.address,
                                 done.deleteOnServer);
     done.marked = done.deleteOnServer;
 
     m_rules.m_sDeleteMark.clear();
+    m_rules.ReturnedMail = m_lReturnedCount != returnedBefore; // no automatic answer to it
     if (m_rules.Account
         && m_engine.ApplyRules(row.subject, fromName, row.recipients, body, row.date, m_oMessage)) {
         row.status = QStringLiteral("Message Rule Apply");

@@ -3,6 +3,7 @@
 #include "HtmlHelpers.h"
 #include "MessageAddress.h"
 #include "TextHelpers.h"
+#include "modStringParse.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -37,19 +38,25 @@ qsizetype fieldSeparator(const QString &line)
 QString TextQuote(const QString &from, const QString &recipients, const QString &date,
                   const QString &subject, const QString &body)
 {
-    QString quoted = body;
-    quoted.replace(CrLf, CrLf + QStringLiteral("> "));
+    static const QString quotedBreak = CrLf + QStringLiteral("> ");
+    const QString quoted = modStringParse::ReplacedAll(body, CrLf, quotedBreak);
     return QStringLiteral("--------------- Original message --------") + CrLf
            + QStringLiteral("> From: ") + from + CrLf + QStringLiteral("> To: ") + recipients + CrLf
            + QStringLiteral("> Date: ") + date + CrLf + QStringLiteral("> Subject: ") + subject
            + CrLf + QStringLiteral("> ") + quoted;
 }
 
+QString TextAsHtml(const QString &text)
+{
+    static const QString lineBreak = QStringLiteral("<br>") + CrLf;
+    return modStringParse::ReplacedAll(text.toHtmlEscaped(), CrLf, lineBreak);
+}
+
 QString InsertOrigMsg(const QString &html, const QString &body)
 {
     const QString block = QStringLiteral("<br><br><br>")
                           + QStringLiteral("--------------- Original message -----------")
-                          + QStringLiteral("<br>") + CrLf + body;
+                          + QStringLiteral("<br>") + CrLf + TextAsHtml(body);
     QString result = html;
     const qsizetype end = result.indexOf(QLatin1String("</BODY>"), 0, Qt::CaseInsensitive);
     if (end < 0)
@@ -76,8 +83,8 @@ QString InsertForwardHeader(const QString &html, const QString &headerBlock)
     const qsizetype close = tag < 0 ? -1 : html.indexOf(u'>', tag);
     if (close < 0)
         return html;
-    QString block = headerBlock;
-    block.replace(CrLf, QStringLiteral("<br>"));
+    const QString block =
+        modStringParse::ReplacedAll(headerBlock.toHtmlEscaped(), CrLf, QStringLiteral("<br>"));
     QString result = html;
     return result.insert(close + 1, block);
 }

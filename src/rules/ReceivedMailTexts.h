@@ -12,15 +12,21 @@ namespace ReceivedMailTexts {
 QString TextQuote(const QString &from, const QString &recipients, const QString &date,
                   const QString &subject, const QString &body);
 
-// The reply's HTML with the received body inserted right before its first
-// "</BODY>", or at its end when it has none.
+// Received text made fit to stand in HTML as the text it is: "&", "<", ">"
+// and quotes escaped, so no markup in it is active, and each CR LF a "<br>"
+// (the CR LF kept after it).
+QString TextAsHtml(const QString &text);
+
+// The reply's HTML with the received body inserted, as text, right before
+// its first "</BODY>", or at its end when it has none.
 QString InsertOrigMsg(const QString &html, const QString &body);
 
 // The block that heads a forwarded message's body; empty for a forward that
 // goes out unchanged (File2 "1").
 QString ForwardHeaderBlock(const QString &file2, const QString &from, const QString &recipients,
                            const QString &date, const QString &subject);
-// The forwarded HTML: the header block, its line breaks as "<br>", right after
+// The forwarded HTML: the header block, escaped as text and its line breaks
+// as "<br>", right after
 // the ">" that closes the opening body tag; the HTML as it is when the block
 // is empty or there is no body tag.
 QString InsertForwardHeader(const QString &html, const QString &headerBlock);

@@ -3,12 +3,14 @@
 #include "ActionMessageFile.h"
 #include "AddressCheck.h"
 #include "AppPaths.h"
+#include "AutomaticAnswers.h"
 #include "Clock.h"
 #include "HtmlHelpers.h"
 #include "LocationMasking.h"
 #include "LogFiles.h"
 #include "MessageAddress.h"
 #include "MimeMessage.h"
+#include "PathHelpers.h"
 #include "ReceivedMailTexts.h"
 #include "RecipientSources.h"
 #include "StoredDateTime.h"
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -42,20 +45,24 @@ void setBody(clsMail &mail, const QString &path, const QString &text)
     }
 }
 
-// The name with its "," made "_", not taken in the folder yet.
-QString freeName(const QDir &folder, const QString &name)
-{
-    QString renamed = name;
-    renamed.replace(u',', u'_');
-    const qsizetype dot = renamed.lastIndexOf(u'.');
-    const QString stem = dot > 0 ? renamed.left(dot) : renamed;
-    const QString extension = dot > 0 ? renamed.mid(dot) : QString();
-    for (int n = 2; folder.exists(renamed); ++n)
-        renamed = QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(extension);
-    return renamed;
-}
+const QString ForwardFolderRoot = QStringLiteral("ForwardAttachs");
+const QString ForwardFolderPrefix = QStringLiteral("forward-");
 
 } // namespace
+
+const QString &RuleMessage::webForm() const
+{
+    if (!m_webForm)
+        m_webForm = ReceivedMailTexts::WebFormText(body);
+    return *m_webForm;
+}
+
+const QString &RuleMessage::quote() const
+{
+    if (!m_quote)
+        m_quote = ReceivedMailTexts::TextQuote(from, recipients, date, subject, body);
+    return *m_quote;
+}
 
 RuleActions::RuleActions(RuleSession &session, RuleEngineHost &host)
     : m_session(session)
@@ -121,6 +128,22 @@ void RuleActions::Reply(const clsAction &action, const RuleMessage &message)
                                                      : message.replyTo));
         return;
     }
+    if (const QString refused = automaticAnswerRefused(message, *address); !refused.isEmpty()) {
+        skip(QStringLiteral("Reply"),
+             QStringLiteral("no automatic reply to ") + *address + QStringLiteral(": ") + refused);
+        return;
+    }
+    const AutomaticAnswers::ReplyRecord record;
+    const qint32 accountId = m_session.Account ? m_session.Account->id : 0;
+    const QDateTime now = Clock::currentDateTime();
+    if (const QDateTime last = record.LastReply(accountId, *address, now); last.isValid()) {
+        skip(QStringLiteral("Reply"),
+             QStringLiteral("no automatic reply to ") + *address
+                 + QStringLiteral(": this account replied to it automatically on ")
+                 + last.toLocalTime().toString(Qt::ISODate)
+                 + QStringLiteral(", within %1 days").arg(record.PeriodDays));
+        return;
+    }
     const QString path = ActionMessageFile::GetActionMessageFile(action.File1);
     const auto text = readMessageFile(QStringLiteral("Reply"), path);
     if (!text)
@@ -131,10 +154,41 @@ void RuleActions::Reply(const clsAction &action, const RuleMessage &message)
     setBody(*mail, path, *text);
     if (mail->MessageType == 1)
         mail->MessageHTML123 = ReceivedMailTexts::InsertOrigMsg(mail->MessageHTML123, message.body);
-    mail->MessageText123 += CrLf + CrLf + CrLf + message.quote;
+    mail->MessageText123 += CrLf + CrLf + CrLf + message.quote();
     mail->AttachFile = ActionMessageFile::GetActionAttach(action.File1);
-    SaveMailToOutBox(mail);
+    mail->AutoSubmitted = AutomaticAnswers::AutoReplied;
+    if (!SaveMailToOutBox(mail))
+        return;
+    if (QString error; !record.Note(accountId, *address, now, &error))
+        modUtility::WriteErrorLog(QStringLiteral("frmReceiveMail_Reply error: the reply to ")
+                                  + *address + QStringLiteral(" cannot be noted in ")
+                                  + AutomaticAnswers::ReplyRecord::DefaultPath()
+                                  + QStringLiteral(": ") + error);
     log(QStringLiteral("Reply to ") + *address);
+}
+
+QString RuleActions::automaticAnswerRefused(const RuleMessage &message, const QString &target)
+{
+    if (!m_ownAddresses) {
+        QStringList own;
+        const auto addAccount = [&own](const clsAccount &account) {
+            for (const QString &address : {account.UserEmail, account.ReplyEmail}) {
+                if (!address.trimmed().isEmpty())
+                    own << address.trimmed();
+            }
+        };
+        if (m_session.Account)
+            addAccount(*m_session.Account);
+        if (m_session.Catalog) {
+            if (const auto accounts = m_session.Catalog->GetAllTypeAccounts()) {
+                for (const clsAccountPtr &account : *accounts)
+                    addAccount(*account);
+            }
+        }
+        m_ownAddresses = own;
+    }
+    return AutomaticAnswers::RefusalReason(message.message,
+                                           {m_session.ReturnedMail, *m_ownAddresses}, target);
 }
 
 bool RuleActions::senderFitsList(const QString &action, const QString &sender)
@@ -181,12 +235,22 @@ void RuleActions::EditList(const clsAction &action, const QString &sender, bool 
 
 void RuleActions::Forward(const clsAction &action, const RuleMessage &message)
 {
+    if (const QString refused = automaticAnswerRefused(message, QString()); !refused.isEmpty()) {
+        skip(QStringLiteral("Forward"), QStringLiteral("no automatic forward to ")
+                                            + modUtility::MaskPasswords(action.File1)
+                                            + QStringLiteral(": ") + refused);
+        return;
+    }
     auto mail = clsMailPtr::create();
     mail->MailTo = action.File1;
     mail->Subject = action.File2 == QLatin1String("1") ? message.subject
                                                        : QStringLiteral("Fw: ") + message.subject;
     GetForwardMailBody(*mail, message, action.File2);
-    SaveMailToOutBox(mail);
+    mail->AutoSubmitted = AutomaticAnswers::AutoGenerated;
+    if (!SaveMailToOutBox(mail)) {
+        RemoveForwardFolders(mail->AttachFile); // nothing will send them
+        return;
+    }
     log(QStringLiteral("Forward to address in file: ") + modUtility::MaskPasswords(action.File1));
 }
 
@@ -231,7 +295,7 @@ void RuleActions::ProcessWebForm(const clsAction &action, const RuleMessage &mes
              QStringLiteral("not a list file: ") + modUtility::MaskPasswords(action.File1));
         return;
     }
-    m_host.SubscribeToList(action.File1, ReceivedMailTexts::GetWebFormData(message.webForm));
+    m_host.SubscribeToList(action.File1, ReceivedMailTexts::GetWebFormData(message.webForm()));
     log(QStringLiteral("Process Web Form -- add address to file: ") + action.File1);
 }
 
@@ -239,7 +303,7 @@ void RuleActions::SentMessageToWebForm(const clsAction &action, const RuleMessag
 {
     const QString name = QStringLiteral("SentMessageToWebForm");
     const QString address = modUtility::StripHTML(
-        ReceivedMailTexts::GetFromWebForm(message.webForm, QStringLiteral("Email")));
+        ReceivedMailTexts::GetFromWebForm(message.webForm(), QStringLiteral("Email")));
     QString reason;
     if (!modUtility::IsValidEmailAddress(address, reason)) {
         skip(name, QStringLiteral("not a valid e-mail address (") + reason
@@ -247,7 +311,7 @@ void RuleActions::SentMessageToWebForm(const clsAction &action, const RuleMessag
         return;
     }
     const QString person =
-        ReceivedMailTexts::GetFromWebForm(message.webForm, QStringLiteral("Name"));
+        ReceivedMailTexts::GetFromWebForm(message.webForm(), QStringLiteral("Name"));
     const QString path = ActionMessageFile::GetActionMessageFile(action.File1);
     const auto text = readMessageFile(name, path);
     if (!text)
@@ -255,9 +319,15 @@ void RuleActions::SentMessageToWebForm(const clsAction &action, const RuleMessag
     QString subject = message.subject;
     QString body;
     ReceivedMailTexts::GetSubjectFromMessageFile(*text, subject, body);
+    // The values come from the received text: in an HTML body they stand
+    // as text, never as markup.
+    const bool html = ReceivedMailTexts::IsHtmlMessageFile(path);
     for (QString *part : {&subject, &body}) {
-        part->replace(QLatin1String("[Name]"), person, Qt::CaseInsensitive);
-        part->replace(QLatin1String("[Email]"), address, Qt::CaseInsensitive);
+        const bool asHtml = html && part == &body;
+        part->replace(QLatin1String("[Name]"), asHtml ? person.toHtmlEscaped() : person,
+                      Qt::CaseInsensitive);
+        part->replace(QLatin1String("[Email]"), asHtml ? address.toHtmlEscaped() : address,
+                      Qt::CaseInsensitive);
     }
     auto mail = clsMailPtr::create();
     mail->MailTo = address;
@@ -297,31 +367,35 @@ QStringList RuleActions::saveForwardAttachments(const MimeMessage &message)
     if (message.AttachmentCount() == 0)
         return {};
     const QString heading = QStringLiteral("frmReceived_GetForwardMailBody error: ");
-    const QString root = AppPaths::inProgramFolder(QStringLiteral("ForwardAttachs"));
+    const QString root = AppPaths::inProgramFolder(ForwardFolderRoot);
     if (!QDir().mkpath(root)) {
         modUtility::WriteErrorLog(heading + QStringLiteral("cannot create the folder ") + root);
         return {};
     }
-    QTemporaryDir folder(root + QStringLiteral("/forward-XXXXXX"));
+    QTemporaryDir folder(root + u'/' + ForwardFolderPrefix + QStringLiteral("XXXXXX"));
     if (!folder.isValid()) {
         modUtility::WriteErrorLog(heading + folder.errorString());
         return {};
     }
-    folder.setAutoRemove(false);
     const QDir dir(folder.path());
     QStringList saved = message.SaveParts(dir.path());
-    if (saved.size() < message.AttachmentCount())
-        modUtility::WriteErrorLog(heading
-                                  + QStringLiteral("%1 of %2 attachments could not be saved in ")
-                                        .arg(message.AttachmentCount() - saved.size())
-                                        .arg(message.AttachmentCount())
-                                  + dir.path());
-    // The campaign lists its attachments separated by ",".
-    for (QString &path : saved) {
+    modUtility::UniqueFileNames names;
+    for (const QString &path : std::as_const(saved))
+        names.reserve(QFileInfo(path).fileName());
+    for (qsizetype i = 0; i < saved.size(); ++i) {
+        QString &path = saved[i];
+        if (path.isEmpty()) {
+            modUtility::WriteErrorLog(heading + QStringLiteral("the attachment \"")
+                                      + message.AttachmentName(qint32(i + 1))
+                                      + QStringLiteral("\" cannot be saved in ") + dir.path()
+                                      + QStringLiteral(" and is not forwarded"));
+            continue;
+        }
+        // The campaign lists its attachments separated by ",".
         const QString name = QFileInfo(path).fileName();
         if (!name.contains(u','))
             continue;
-        const QString renamed = dir.filePath(freeName(dir, name));
+        const QString renamed = dir.filePath(names.take(QString(name).replace(u',', u'_')));
         if (QFile::rename(path, renamed)) {
             path = renamed;
         } else {
@@ -331,10 +405,31 @@ QStringList RuleActions::saveForwardAttachments(const MimeMessage &message)
         }
     }
     saved.removeAll(QString());
+    // A folder with nothing to forward goes at once; one with files stays
+    // until the forward is sent.
+    folder.setAutoRemove(saved.isEmpty());
     return saved;
 }
 
-void RuleActions::SaveMailToOutBox(clsMailPtr &mail)
+void RuleActions::RemoveForwardFolders(const QString &attachFile)
+{
+    const QString root = QDir::cleanPath(AppPaths::inProgramFolder(ForwardFolderRoot));
+    QSet<QString> folders;
+    for (const QString &path : attachFile.split(u',', Qt::SkipEmptyParts)) {
+        const QFileInfo file(QDir::cleanPath(path.trimmed()));
+        const QString folder = file.path();
+        if (QFileInfo(folder).path() == root
+            && QFileInfo(folder).fileName().startsWith(ForwardFolderPrefix))
+            folders.insert(folder);
+    }
+    for (const QString &folder : std::as_const(folders)) {
+        if (!QDir(folder).removeRecursively())
+            modUtility::WriteErrorLog(QStringLiteral("RemoveForwardFolders error: the folder ")
+                                      + folder + QStringLiteral(" cannot be removed"));
+    }
+}
+
+bool RuleActions::SaveMailToOutBox(clsMailPtr &mail)
 {
     // A decoded subject may hold line breaks, which would write lines of
     // their own into the send logs.
@@ -348,15 +443,16 @@ void RuleActions::SaveMailToOutBox(clsMailPtr &mail)
     const QString heading = QStringLiteral("frmReceiveMail_SaveMailToOutBox error: ");
     if (!m_session.Catalog) {
         modUtility::WriteErrorLog(heading + QStringLiteral("no catalog is open"));
-        return;
+        return false;
     }
     const auto added = m_session.Catalog->AddMail(mail);
     if (!added) {
         modUtility::WriteErrorLog(heading + added.error().description);
-        return;
+        return false;
     }
     mail = *added;
     Globals::g_bOutboxChanged = -1;
+    return true;
 }
 
 std::optional<QString> RuleActions::readMessageFile(const QString &action, const QString &path)

@@ -11,7 +11,9 @@
 
 class MimeMessage;
 
-// A received message as its rules' actions see it, prepared once per message.
+// A received message as its rules' actions see it. The texts made from it
+// are made once, when an action first needs them: for a large body they
+// cost more than the rules.
 struct RuleMessage
 {
     QString subject;
@@ -20,9 +22,14 @@ struct RuleMessage
     QString body;
     QString date;
     const MimeMessage &message;
-    QString webForm; // the text web-form actions read
-    QString quote;   // the message quoted for a text reply
     QString replyTo; // the message's Reply-To address
+
+    const QString &webForm() const; // the text web-form actions read
+    const QString &quote() const;   // the message quoted for a text reply
+
+    // Made by the two above.
+    mutable std::optional<QString> m_webForm = std::nullopt;
+    mutable std::optional<QString> m_quote = std::nullopt;
 };
 
 // The nine actions a message rule runs on received mail. None sends anything
@@ -50,11 +57,15 @@ public:
     // Fills a forward's body and attachments from the received message.
     // Attachments are saved into a new folder of their own under
     // "ForwardAttachs", so no later forward replaces a file of one still in
-    // the Outbox.
+    // the Outbox; RemoveForwardFolders removes it once the forward is sent.
     void GetForwardMailBody(clsMail &mail, const RuleMessage &message, const QString &file2);
+    // Removes the "ForwardAttachs" folders that hold the attachments of a
+    // sent forward (its attachment list). Paths outside those folders are
+    // left alone: the list may have been edited to name the user's files.
+    static void RemoveForwardFolders(const QString &attachFile);
     // Queues a generated message in the Outbox as a campaign of the session's
-    // account; on success the stored record replaces the caller's.
-    void SaveMailToOutBox(clsMailPtr &mail);
+    // account; on success (true) the stored record replaces the caller's.
+    bool SaveMailToOutBox(clsMailPtr &mail);
 
 private:
     void Reply(const clsAction &action, const RuleMessage &message);
@@ -73,10 +84,14 @@ private:
     // A sender address that cannot travel as one list record, or none.
     bool senderFitsList(const QString &action, const QString &sender);
     QStringList saveForwardAttachments(const MimeMessage &message);
+    // Why the message gets no automatic reply (to target) or forward (no
+    // target), or an empty text.
+    QString automaticAnswerRefused(const RuleMessage &message, const QString &target);
     void skip(const QString &action, const QString &why);
     // A test-run line.
     void log(const QString &text);
 
     RuleSession &m_session;
     RuleEngineHost &m_host;
+    std::optional<QStringList> m_ownAddresses; // read when first needed
 };

@@ -3,7 +3,6 @@
 #include "LocationMasking.h"
 #include "LogFiles.h"
 #include "MimeMessage.h"
-#include "ReceivedMailTexts.h"
 #include "RuleActions.h"
 #include "RuleDescription.h"
 #include "TextHelpers.h"
@@ -55,15 +54,7 @@ bool RuleEngine::ApplyRules(const QString &subject, const QString &from, const Q
         return false;
     }
 
-    const RuleMessage received{subject,
-                               from,
-                               recipients,
-                               body,
-                               date,
-                               message,
-                               ReceivedMailTexts::WebFormText(body),
-                               ReceivedMailTexts::TextQuote(from, recipients, date, subject, body),
-                               message.ReplyTo()};
+    const RuleMessage received{subject, from, recipients, body, date, message, message.ReplyTo()};
     RuleActions actions(m_session, m_host);
     // The subject stands between blanks, so a word list can match its first
     // and last words.
@@ -78,29 +69,37 @@ bool RuleEngine::ApplyRules(const QString &subject, const QString &from, const Q
         if (m_session.TestRule)
             log += QStringLiteral("Apply Rule") + QString::number(i + 1) + QStringLiteral(": ")
                    + rule.Name + CrLf;
-        QString trace = QStringLiteral("Condition: ") + rule.Condition + QStringLiteral(", ")
-                        + subject + QStringLiteral(", ") + from + QStringLiteral(", ") + recipients
-                        + QStringLiteral(", ") + body;
+        // The trace holds the whole body: it is made only for a failure.
+        const auto trace = [&](bool withAction) {
+            QString text = QStringLiteral("Condition: ") + rule.Condition + QStringLiteral(", ")
+                           + subject + QStringLiteral(", ") + from + QStringLiteral(", ")
+                           + recipients + QStringLiteral(", ") + body;
+            if (withAction)
+                text += CrLf + QStringLiteral("Action: ") + modUtility::MaskPasswords(rule.Action);
+            return text;
+        };
 
-        // The log shows the condition with the message's text filled in;
-        // what is evaluated binds that text to the placeholders instead, so
-        // nothing received is read as script.
+        // What is evaluated binds the message's text to the placeholders, so
+        // nothing received is read as script. The report of a test run shows
+        // the condition with that text filled in; a normal run's log, which
+        // nothing shows, keeps the condition as stored, as filling in a
+        // large body for every rule would cost more than the rules.
         QString shown;
         held = true;
         if (!rule.Condition.isEmpty()) {
-            shown = clsScript::QuoteSpaced(clsScript::ReplaceConditionField(
-                rule.Condition, spacedSubject, from, recipients, body));
-            const ConditionResult tested =
-                m_scriptRule.EvalCondition(clsScript::QuoteSpaced(rule.Condition), bindings);
+            const QString spaced = clsScript::QuoteSpaced(rule.Condition);
+            shown = m_session.TestRule ? clsScript::QuoteSpaced(clsScript::ReplaceConditionField(
+                        rule.Condition, spacedSubject, from, recipients, body))
+                                       : spaced;
+            const ConditionResult tested = m_scriptRule.EvalCondition(spaced, bindings);
             if (!tested.ok())
-                return failed(tested.error, trace, result);
+                return failed(tested.error, trace(false), result);
             held = tested.holds;
         }
         log += QStringLiteral("Condition Testing: ") + truthText(held) + QStringLiteral(" - ")
                + shown + CrLf;
 
         if (held) {
-            trace += CrLf + QStringLiteral("Action: ") + modUtility::MaskPasswords(rule.Action);
             if (!rule.Action.isEmpty()) {
                 result = true;
                 if (const auto ruleActions = clsScript::ConvertScriptToAction(rule.Action)) {
@@ -108,7 +107,7 @@ bool RuleEngine::ApplyRules(const QString &subject, const QString &from, const Q
                     for (const clsActionPtr &action : *ruleActions) {
                         const QString error = actions.Run(*action, received, sender);
                         if (!error.isEmpty())
-                            return failed(error, trace, result);
+                            return failed(error, trace(true), result);
                     }
                 }
             }

@@ -33,4 +33,7 @@ struct RuleSession
     bool TestRule = false; // a rule test run: the log becomes the report
     QString m_sSessionLog; // the session log, appended to
     QString m_sDeleteMark; // "Delete" once a rule asked to delete the message
+    // Set by the receive session for each message: it treated the message as
+    // returned mail, which gets no automatic reply or forward.
+    bool ReturnedMail = false;
 };

@@ -408,14 +408,15 @@ QString clsScript::ReplaceConditionField(const QString &sCondition, const QStrin
 {
     QString condition = sCondition;
     for (const auto &[placeholder, value] : fieldValues(sSub, sFrm, sSentTo, sMessage))
-        condition.replace(placeholder, QuoteScriptString(value), Qt::CaseInsensitive);
+        condition = modStringParse::ReplacedAll(condition, placeholder, QuoteScriptString(value),
+                                                Qt::CaseInsensitive);
     return condition;
 }
 
 QString clsScript::QuoteSpaced(const QString &text)
 {
-    QString spaced = text;
-    return spaced.replace(u'"', QStringLiteral(" \" "));
+    static const QString spacedQuote = QStringLiteral(" \" ");
+    return modStringParse::ReplacedChars(text, {{u'"', spacedQuote}});
 }
 
 ScriptBindings clsScript::ConditionFieldBindings(const QString &sSub, const QString &sFrm,
@@ -423,11 +424,13 @@ ScriptBindings clsScript::ConditionFieldBindings(const QString &sSub, const QStr
 {
     // A spaced literal splits at each Chr join, and every part gains a blank
     // at both ends: the value's quotes, CRs and LFs stand between blanks.
+    static const QString quote = QStringLiteral(" \" ");
+    static const QString cr = QStringLiteral(" \r ");
+    static const QString lf = QStringLiteral(" \n ");
     ScriptBindings bindings;
     for (const auto &[placeholder, value] : fieldValues(sSub, sFrm, sSentTo, sMessage)) {
-        QString spaced = value;
-        for (const QChar joined : {u'"', u'\r', u'\n'})
-            spaced.replace(joined, QStringLiteral(" %1 ").arg(joined));
+        const QString spaced =
+            modStringParse::ReplacedChars(value, {{u'"', quote}, {u'\r', cr}, {u'\n', lf}});
         bindings.insert(placeholder, u' ' + spaced + u' ');
     }
     return bindings;

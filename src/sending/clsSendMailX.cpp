@@ -483,6 +483,8 @@ bool clsSendMailX::SubmitTask(const clsEmailInfo &item, bool bIsSingleMail)
         m_oSMTP.AddHeader(QStringLiteral("X-MSMail-Priority"), priorityWord);
     if (m_requestRead)
         m_oSMTP.AddHeader(QStringLiteral("Disposition-Notification-To"), m_from);
+    if (!m_autoSubmitted.isEmpty())
+        m_oSMTP.AddHeader(QStringLiteral("Auto-Submitted"), m_autoSubmitted);
     addBccDisplayLine();
 
     if (m_host.trimmed().isEmpty() && m_timeout < 60)

@@ -65,6 +65,9 @@ public:
     void setIdleTime(qint32 seconds) { m_idleTime = seconds; }
     bool RequestRead() const { return m_requestRead; }
     void setRequestRead(bool on) { m_requestRead = on; }
+    // The Auto-Submitted header of every message ("auto-replied" for a
+    // rule's reply); none when empty.
+    void setAutoSubmitted(const QString &value) { m_autoSubmitted = value; }
     // TLS from the start on port 465, required STARTTLS on any other.
     bool SSL() const { return m_bSSL; }
     void setSSL(bool on) { m_bSSL = on; }
@@ -239,6 +242,7 @@ private:
     qint16 m_priority = 3;
     qint32 m_idleTime = 0;
     bool m_requestRead = false;
+    QString m_autoSubmitted;
     bool m_bSSL = false;
     QStringList m_attachment;
     QString m_bccDisplay;

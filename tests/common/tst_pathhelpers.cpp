@@ -28,6 +28,9 @@ private Q_SLOTS:
     void testsFileName_data();
     void testsFileName();
     void namesThisComputer();
+    void capsSafeNamesByBytes_data();
+    void capsSafeNamesByBytes();
+    void numbersNamesTakenBefore();
 
 private:
     QTemporaryDir m_dir;
@@ -197,6 +200,56 @@ void TestPathHelpers::namesThisComputer()
         QSKIP("no kernel host name to compare with");
     const QString expected = QString::fromLocal8Bit(hostname.readAll()).trimmed();
     QCOMPARE(GetLocalComputerName(), expected.isEmpty() ? QStringLiteral("Local") : expected);
+}
+
+void TestPathHelpers::capsSafeNamesByBytes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    const QString cjk = QString(100, QChar(0x6587));    // 3 bytes each in UTF-8
+    const QString emoji = QStringLiteral("\U0001F600"); // 4 bytes, two UTF-16 units
+    QTest::newRow("short name kept")
+        << QStringLiteral("report.pdf") << QStringLiteral("report.pdf");
+    const QString fits = QString(196, u'a') + QStringLiteral(".pdf");
+    QTest::newRow("200 bytes kept") << fits << fits;
+    QTest::newRow("ASCII cut keeping the extension")
+        << QString(QString(300, u'a') + QStringLiteral(".pdf")) << fits;
+    // 150 UTF-16 units of these once made 304 bytes, which no file system takes.
+    QTest::newRow("CJK cut by bytes")
+        << QString(cjk + QStringLiteral(".pdf")) << QString(cjk.left(65) + QStringLiteral(".pdf"));
+    QTest::newRow("a surrogate pair is never split")
+        << QString(u'a' + QString(60, u'x').replace(u'x', emoji) + QStringLiteral(".txt"))
+        << QString(u'a' + QString(48, u'x').replace(u'x', emoji) + QStringLiteral(".txt"));
+    QTest::newRow("long extension is cut with the name")
+        << QString(QString(250, u'b') + u'.' + QString(30, u'e')) << QString(200, u'b');
+}
+
+void TestPathHelpers::capsSafeNamesByBytes()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    const QString safe = SafeFileName(name, QStringLiteral("fallback"));
+    QCOMPARE(safe, expected);
+    QVERIFY(safe.toUtf8().size() <= 200);
+    // The file system takes it, with room for a number.
+    QFile file(m_dir.filePath(safe + QStringLiteral(" (99999)")));
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+}
+
+void TestPathHelpers::numbersNamesTakenBefore()
+{
+    UniqueFileNames names;
+    names.reserve(QStringLiteral("Same (3).txt")); // a file already there
+    QStringList given;
+    for (const QString &name :
+         {QStringLiteral("same.txt"), QStringLiteral("SAME.txt"), QStringLiteral("same.txt"),
+          QStringLiteral("same (2).txt"), QStringLiteral("same.txt"), QStringLiteral("noext"),
+          QStringLiteral("noext")})
+        given << names.take(name);
+    QCOMPARE(given, (QStringList{QStringLiteral("same.txt"), QStringLiteral("SAME (2).txt"),
+                                 QStringLiteral("same (4).txt"), QStringLiteral("same (2) (2).txt"),
+                                 QStringLiteral("same (5).txt"), QStringLiteral("noext"),
+                                 QStringLiteral("noext (2)")}));
 }
 
 QTEST_GUILESS_MAIN(TestPathHelpers)

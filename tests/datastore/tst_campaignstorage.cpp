@@ -31,6 +31,7 @@ clsMailPtr fullMail(const QString &mailTo)
     m->Filter = QStringLiteral("[Country]=NZ");
     m->BCCDisplayAddr = QStringLiteral("list@example.org");
     m->TrackingEmail = true;
+    m->AutoSubmitted = QStringLiteral("auto-replied");
     return m;
 }
 
@@ -56,6 +57,7 @@ void compareMails(const clsMail &read, const clsMail &stored)
     QCOMPARE(read.Filter, stored.Filter);
     QCOMPARE(read.BCCDisplayAddr, stored.BCCDisplayAddr);
     QCOMPARE(read.TrackingEmail, stored.TrackingEmail);
+    QCOMPARE(read.AutoSubmitted, stored.AutoSubmitted);
 }
 
 QStringList mailTos(const CatalogResult<MailCollection> &mails)
@@ -272,6 +274,8 @@ void TestCampaignStorage::readsByFolderAndUnsent()
     QVERIFY(!first.TrackingEmail);
     QCOMPARE(first.RequestRead, qint16(-1));
     QCOMPARE(first.MessageText123, QStringLiteral("Hi [Field:Name]"));
+    // The send timer sends what it reads here: the header goes along.
+    QCOMPARE(first.AutoSubmitted, QStringLiteral("auto-replied"));
 }
 
 void TestCampaignStorage::updateSentMailChangesOnlyProgress()

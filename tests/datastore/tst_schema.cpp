@@ -24,7 +24,8 @@ const QStringList MailColumns = {QStringLiteral("smID"),
                                  QStringLiteral("smFilter"),
                                  QStringLiteral("smBCC"),
                                  QStringLiteral("smBCCDisplayAddr"),
-                                 QStringLiteral("smTrackingEmail")};
+                                 QStringLiteral("smTrackingEmail"),
+                                 QStringLiteral("smAutoSubmitted")};
 
 qint64 schemaVersion(FrameCatalog &catalog)
 {
@@ -228,6 +229,7 @@ void TestSchema::upgradesPreviousLayout()
         QVERIFY(!row.flag(QStringLiteral("smRequestRead")));
         QVERIFY(!row.flag(QStringLiteral("smBCC")));
         QVERIFY(row.isNull(QStringLiteral("smFilter")));
+        QVERIFY(row.isNull(QStringLiteral("smAutoSubmitted")));
     }
     QCOMPARE(rows->record(1).text(QStringLiteral("smSubject")), QStringLiteral("second"));
 
@@ -244,12 +246,16 @@ void TestSchema::upgradeAddsOnlyMissingColumns_data()
     const QStringList previous = MailColumns.mid(0, 10);
     QTest::newRow("previous layout") << previous << MailColumns.mid(10);
     QTest::newRow("current layout") << MailColumns << QStringList();
-    QTest::newRow("only tracking missing")
-        << MailColumns.mid(0, 15) << QStringList{QStringLiteral("smTrackingEmail")};
+    QTest::newRow("only tracking and Auto-Submitted missing")
+        << MailColumns.mid(0, 15)
+        << QStringList{QStringLiteral("smTrackingEmail"), QStringLiteral("smAutoSubmitted")};
+    QTest::newRow("only Auto-Submitted missing")
+        << MailColumns.mid(0, 16) << QStringList{QStringLiteral("smAutoSubmitted")};
     QTest::newRow("names compared without case")
         << previous + QStringList{QStringLiteral("SMPRIORITY"), QStringLiteral("smbcc")}
         << QStringList{QStringLiteral("smRequestRead"), QStringLiteral("smFilter"),
-                       QStringLiteral("smBCCDisplayAddr"), QStringLiteral("smTrackingEmail")};
+                       QStringLiteral("smBCCDisplayAddr"), QStringLiteral("smTrackingEmail"),
+                       QStringLiteral("smAutoSubmitted")};
 }
 
 void TestSchema::upgradeAddsOnlyMissingColumns()
@@ -264,7 +270,7 @@ void TestSchema::upgradeAddsOnlyMissingColumns()
                                              + added.at(i) + QLatin1Char(' ')),
                  qPrintable(statements.at(i)));
 
-    // On a real table of that layout the upgrade gives all sixteen columns.
+    // On a real table of that layout the upgrade gives all seventeen columns.
     TestDataFolder folder;
     const QString path = ApplicationDatabase::Path();
     QStringList definitions;
@@ -294,7 +300,7 @@ void TestSchema::upgradeKeepsStoredPriorities()
     FrameCatalog catalog;
     openAsApplication(catalog, path);
     const auto rows = catalog.Read(QStringLiteral("SELECT * FROM tblMail ORDER BY smID"));
-    QCOMPARE(rows->fieldCount(), qsizetype(16));
+    QCOMPARE(rows->fieldCount(), qsizetype(17));
     QCOMPARE(rows->record(0).number(QStringLiteral("smPriority")), 1);
     QCOMPARE(rows->record(1).number(QStringLiteral("smPriority")), 3);
     QVERIFY(!rows->record(0).flag(QStringLiteral("smTrackingEmail")));

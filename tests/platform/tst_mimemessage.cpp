@@ -58,6 +58,9 @@ QByteArray withAttachments()
         "attachment; filename=\"same.txt\"",
         "attachment; filename=\"same.txt\"",
         "attachment",
+        // 100 CJK characters: 304 bytes of UTF-8 with the extension.
+        "attachment; filename*=utf-8''" + QByteArray("%E6%96%87").repeated(100) + ".pdf",
+        "attachment; filename=\"SAME.txt\"",
     };
     for (qsizetype i = 0; i < dispositions.size(); ++i)
         message += "--b\r\nContent-Type: application/octet-stream\r\n"
@@ -124,7 +127,7 @@ void TestMimeMessage::decodesADeclaredCharsetAndSavesSafeNames()
     message.LoadText(withAttachments());
     QCOMPARE(message.BodyType(), 0);
     QCOMPARE(message.Body(), QStringLiteral("café"));
-    QCOMPARE(message.AttachmentCount(), 8);
+    QCOMPARE(message.AttachmentCount(), 10);
     QCOMPARE(message.AttachmentName(1), QStringLiteral("Prüfung Q1.pdf"));
 
     const QTemporaryDir dir;
@@ -136,8 +139,13 @@ void TestMimeMessage::decodesADeclaredCharsetAndSavesSafeNames()
         QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath());
         names << QFileInfo(path).fileName();
     }
-    QCOMPARE(names, (QStringList{"Prüfung Q1.pdf", "passwd", "boot.ini", "_CON.txt", "attachment5",
-                                 "same.txt", "same (2).txt", "attachment8"}));
+    QCOMPARE(names,
+             (QStringList{"Prüfung Q1.pdf", "passwd", "boot.ini", "_CON.txt", "attachment5",
+                          "same.txt", "same (2).txt", "attachment8",
+                          QString(65, QChar(0x6587)) + QStringLiteral(".pdf"), "SAME (3).txt"}));
+    QFile cjk(saved[8]);
+    QVERIFY(cjk.open(QIODevice::ReadOnly));
+    QCOMPARE(cjk.readAll(), QByteArray("part 8"));
     // Nothing was written outside the folder.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
     QFile second(saved[6]);
@@ -197,7 +205,7 @@ void TestMimeMessage::editsTheHeaderAndKeepsTheBodyBytes()
     QVERIFY(raw.endsWith(body));
     QVERIFY(raw.contains("X-Folder: Inbox  Bcc: eve@example.test\r\n\r\n--b"));
     QCOMPARE(message.HeaderValue(QStringLiteral("Bcc")), QString());
-    QCOMPARE(message.AttachmentCount(), 8);
+    QCOMPARE(message.AttachmentCount(), 10);
 
     const QString path = m_dir.filePath(QStringLiteral("saved.eml"));
     QVERIFY(message.SaveToFile(path));

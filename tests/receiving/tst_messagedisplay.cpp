@@ -93,6 +93,7 @@ private Q_SLOTS:
     void plainTextBecomesHtml();
     void windows1252OnlyForIso88591();
     void picturesAndAttachments();
+    void partThatCannotBeSavedIsNamed();
     void readMarkChangesOnlyTheHeader();
     void rowsNotMarkedUnreadWriteNothing();
     void messagesKeepTheirOwnAttachments();
@@ -210,6 +211,45 @@ void TestMessageDisplay::picturesAndAttachments()
 
     // The page holds the body, marked as UTF-8.
     QCOMPARE(TestDataFolder::readFile(shown.page), "\xEF\xBB\xBF" + shown.html.toUtf8());
+}
+
+void TestMessageDisplay::partThatCannotBeSavedIsNamed()
+{
+    // A temp folder so deep that a short name still fits in a path and a
+    // long one does not: the file system refuses that one part.
+    QString deep = temp();
+    constexpr qsizetype workFolderBytes = 3995;    // PATH_MAX is 4096 with the NUL
+    const qsizetype wanted = workFolderBytes - 25; // "/" and the 24-character key
+    while (deep.toUtf8().size() < wanted)
+        deep += u'/' + QString(qMin<qsizetype>(200, wanted - deep.toUtf8().size() - 1), u'd');
+    QVERIFY(QDir().mkpath(deep));
+    const QByteArray longName = QByteArray(150, 'n') + ".txt";
+    store(Inbox, QStringLiteral("two"),
+          crlf("From: ann@example.test\nSubject: Two files\nMIME-Version: 1.0\n"
+               "Content-Type: multipart/mixed; boundary=\"b\"\n\n"
+               "--b\nContent-Type: text/plain\n\nSee the files.\n"
+               "--b\nContent-Type: text/plain\n"
+               "Content-Disposition: attachment; filename=\""
+               + longName
+               + "\"\n\nlong\n"
+                 "--b\nContent-Type: text/plain\n"
+                 "Content-Disposition: attachment; filename=\"notes.txt\"\n\nshort\n"
+                 "--b--\n"));
+
+    MessageDisplay display(*m_store, deep);
+    const DisplayedMessage shown =
+        display.Show(Inbox, QStringLiteral("two"), QStringLiteral("Read"));
+    QCOMPARE(shown.outcome, DisplayedMessage::Shown);
+    QCOMPARE(shown.workFolder.toUtf8().size(), workFolderBytes);
+    QVERIFY(shown.html.contains(QStringLiteral("See&nbsp;the&nbsp;files.")));
+    QCOMPARE(shown.attachments.size(), 2);
+    QCOMPARE(shown.attachments.at(0).name, QString::fromLatin1(longName));
+    QCOMPARE(shown.attachments.at(0).path, QString());
+    QCOMPARE(shown.attachments.at(1).name, QStringLiteral("notes.txt"));
+    QCOMPARE(TestDataFolder::readFile(shown.attachments.at(1).path), QByteArray("short"));
+    QCOMPARE(shown.problems,
+             QStringList(QStringLiteral("The attachment \"") + QString::fromLatin1(longName)
+                         + QStringLiteral("\" cannot be saved into ") + shown.workFolder));
 }
 
 void TestMessageDisplay::readMarkChangesOnlyTheHeader()

@@ -1,4 +1,5 @@
 #include "BrowserStandIn.h"
+#include "LogLines.h"
 #include "MailStore.h"
 #include "MessageViewPane.h"
 #include "ReceivedMailValues.h"
@@ -86,6 +87,7 @@ private Q_SLOTS:
 
     void showsTheMessageWithNothingFromOutside();
     void attachmentCommands();
+    void partThatCannotBeSavedIsListed();
     void property();
 
 private:
@@ -243,6 +245,58 @@ void TestWebMessageView::attachmentCommands()
     m_pane->lswAttachments->setCurrentItem(nullptr);
     m_pane->mnuAttachment_Click(1);
     QCOMPARE(m_dialogs->fileDialogs().size(), 3);
+    QVERIFY(m_dialogs->messages().isEmpty());
+}
+
+void TestWebMessageView::partThatCannotBeSavedIsListed()
+{
+    // A temp folder so deep that a short name still fits in a path and a
+    // long one does not: the file system refuses that one part.
+    QString deep = m_folder->path(QStringLiteral("Temp"));
+    constexpr qsizetype workFolderBytes = 3995;    // PATH_MAX is 4096 with the NUL
+    const qsizetype wanted = workFolderBytes - 25; // "/" and the 24-character key
+    while (deep.toUtf8().size() < wanted)
+        deep += u'/' + QString(qMin<qsizetype>(200, wanted - deep.toUtf8().size() - 1), u'd');
+    QVERIFY(QDir().mkpath(deep));
+    m_pane->setTempFolder(deep);
+    const QString longName = QString(150, u'n') + QStringLiteral(".txt");
+    store(QStringLiteral("id-1"),
+          crlf("From: ann@example.test\nSubject: Two files\nMIME-Version: 1.0\n"
+               "Content-Type: multipart/mixed; boundary=\"b\"\n\n"
+               "--b\nContent-Type: text/plain\n\nSee the files.\n"
+               "--b\nContent-Type: text/plain\n"
+               "Content-Disposition: attachment; filename=\""
+               + longName.toLatin1()
+               + "\"\n\nlong\n"
+                 "--b\nContent-Type: text/plain\n"
+                 "Content-Disposition: attachment; filename=\"notes.txt\"\n\nshort\n"
+                 "--b--\n"));
+    const qsizetype errorsBefore = logLines(modUtility::LogFile::Error).size();
+    showAndWait(QStringLiteral("id-1"), QStringLiteral("Read"));
+
+    // The message shows; the part is named, marked and cannot be opened.
+    QVERIFY(m_pane->Html().contains(QStringLiteral("See&nbsp;the&nbsp;files.")));
+    QCOMPARE(m_pane->lswAttachments->count(), 2);
+    QCOMPARE(m_pane->lswAttachments->item(0)->text(), QStringLiteral("notes.txt"));
+    QVERIFY(QFileInfo::exists(m_pane->lswAttachments->item(0)->data(Qt::UserRole).toString()));
+    QListWidgetItem *refused = m_pane->lswAttachments->item(1);
+    QCOMPARE(refused->text(), QStringLiteral("(cannot be saved) ") + longName);
+    QVERIFY(!(refused->flags() & Qt::ItemIsEnabled));
+    QVERIFY(refused->data(Qt::UserRole).toString().isEmpty());
+    const QStringList errors = logLines(modUtility::LogFile::Error).mid(errorsBefore);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QStringLiteral("frmReceiveMail_lvwMailList_ItemClick_Error: "
+                                                    "The attachment \"")
+                                     + longName + QStringLiteral("\" cannot be saved into ")),
+             qPrintable(errors.first()));
+
+    // Open and Save As on it do nothing.
+    BrowserStandIn browser;
+    m_pane->lswAttachments->setCurrentItem(refused);
+    m_pane->mnuAttachment_Click(1);
+    m_pane->mnuAttachment_Click(2);
+    QVERIFY(browser.opened.isEmpty());
+    QVERIFY(m_dialogs->fileDialogs().isEmpty());
     QVERIFY(m_dialogs->messages().isEmpty());
 }
 

@@ -1,3 +1,4 @@
+#include "AutomaticAnswers.h"
 #include "HtmlHelpers.h"
 #include "ReceivedMailTexts.h"
 #include "RuleActions.h"
@@ -42,6 +43,14 @@ QByteArray htmlMail(const QList<QPair<QByteArray, QByteArray>> &attachments)
     return bytes + "--outer--\r\n";
 }
 
+// A text message with the given sender and extra header lines.
+QByteArray mailFrom(const QByteArray &from, const QByteArray &headers = {})
+{
+    return "From: " + from + "\r\n" + headers
+           + "To: sales@example.test\r\nSubject: Question\r\n"
+             "Content-Type: text/plain; charset=utf-8\r\n\r\nHello\r\n";
+}
+
 // Every generated message is queued alike: an Outbox campaign of the
 // receiving account, waiting, to all of its recipients.
 void verifyQueued(const clsMail &mail, const QDateTime &now)
@@ -83,6 +92,11 @@ private Q_SLOTS:
     void listActionsGoThroughTheHost();
     void senderThatIsNoSingleRecord();
     void startProgramWithoutArguments();
+    void automaticAnswersAreLeftOut_data();
+    void automaticAnswersAreLeftOut();
+    void oneReplyPerAddressWithinThePeriod();
+    void receivedMarkupStaysText();
+    void forwardFoldersGoOnceSent();
     void programThatCannotStartEndsTheRules();
 };
 
@@ -139,8 +153,8 @@ void tst_RuleActions::replyWithHtmlFileAndAttachment()
     QCOMPARE(reply.MessageType, 1);
     QCOMPARE(reply.MessageHTML123,
              QStringLiteral("<html><BODY><p>Thanks &amp; more</p><br><br><br>--------------- "
-                            "Original message -----------<br>\r\n")
-                 + Body + QStringLiteral("</body></html>"));
+                            "Original message -----------<br>\r\n"
+                            "Hello there<br>\r\nSecond line</body></html>"));
     QCOMPARE(reply.MessageText123, modStringParse::HTMLToText(html) + CrLf + CrLf + CrLf
                                        + ReceivedMailTexts::TextQuote(mail->FromName(), Recipients,
                                                                       Date, mail->Subject(), Body));
@@ -244,7 +258,7 @@ void tst_RuleActions::failedQueueIsLoggedNotFlagged()
     QVERIFY(f.errorLog().join(CrLf).contains(
         QStringLiteral("frmReceiveMail_SaveMailToOutBox error: ")));
     QCOMPARE(f.session.m_sDeleteMark, QStringLiteral("Delete")); // the next action still runs
-    QVERIFY(f.base.dialogs.messages().isEmpty()); // a receive may run hidden
+    QVERIFY(f.base.dialogs.messages().isEmpty());                // a receive may run hidden
 }
 
 void tst_RuleActions::forwardHtmlUnchangedKeepsAttachments()
@@ -265,8 +279,9 @@ void tst_RuleActions::forwardHtmlUnchangedKeepsAttachments()
                                           "> From: Boss Man\r\n> To: sales@example.test\r\n"
                                           "> Date: ")
                            + Date + QStringLiteral("\r\n> Subject: Report\r\n\r\n");
+    // Received text, so escaped: the ">" of each line shows as it is.
     QString htmlHeader = header;
-    htmlHeader.replace(CrLf, QStringLiteral("<br>"));
+    htmlHeader.replace(u'>', QStringLiteral("&gt;")).replace(CrLf, QStringLiteral("<br>"));
     const clsMail &withHeader = *queued.at(0);
     QCOMPARE(withHeader.Subject, QStringLiteral("Fw: Report"));
     QCOMPARE(withHeader.MessageType, 1);
@@ -550,6 +565,245 @@ void tst_RuleActions::programThatCannotStartEndsTheRules()
     QVERIFY(log.contains(CrLf + QStringLiteral("Action: StartProgram(")));
     QVERIFY(log.endsWith(QString(40, u'=')));
     QVERIFY(!log.contains(QStringLiteral("Completed message rule: A")));
+}
+
+void tst_RuleActions::automaticAnswersAreLeftOut_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("headers");
+    QTest::addColumn<bool>("returned");   // the session took it for returned mail
+    QTest::addColumn<QString>("refused"); // why the reply is left out; empty: queued
+    QTest::addColumn<bool>("forwarded");
+    const QByteArray boss = "Boss Man <boss@example.test>";
+    QTest::newRow("a person's message") << boss << QByteArray() << false << QString() << true;
+    QTest::newRow("auto-replied")
+        << boss << QByteArray("Auto-Submitted: auto-replied\r\n") << false
+        << QStringLiteral("the message was sent automatically (Auto-Submitted: auto-replied)")
+        << false;
+    QTest::newRow("auto-generated with a comment")
+        << boss << QByteArray("Auto-Submitted: Auto-Generated (daily report)\r\n") << false
+        << QStringLiteral("the message was sent automatically (Auto-Submitted: Auto-Generated)")
+        << false;
+    QTest::newRow("Auto-Submitted: no")
+        << boss << QByteArray("Auto-Submitted: no\r\n") << false << QString() << true;
+    for (const QByteArray &precedence :
+         {QByteArray("bulk"), QByteArray("LIST"), QByteArray("junk")})
+        QTest::newRow(QByteArray("Precedence: " + precedence).constData())
+            << boss << QByteArray("Precedence: " + precedence + "\r\n") << false
+            << QStringLiteral("the message is bulk or list mail (Precedence: %1)")
+                   .arg(QString::fromLatin1(precedence))
+            << false;
+    QTest::newRow("other precedence")
+        << boss << QByteArray("Precedence: first-class\r\n") << false << QString() << true;
+    QTest::newRow("List-Id") << boss << QByteArray("List-Id: <news.example.test>\r\n") << false
+                             << QStringLiteral("the message comes from a mailing list (List-Id)")
+                             << false;
+    QTest::newRow("List-Unsubscribe alone")
+        << boss << QByteArray("list-unsubscribe: <mailto:off@example.test>\r\n") << false
+        << QStringLiteral("the message comes from a mailing list (list-unsubscribe)") << false;
+    QTest::newRow("empty Return-Path")
+        << boss << QByteArray("Return-Path: < >\r\n") << false
+        << QStringLiteral("the message is a delivery report (Return-Path: <>)") << false;
+    QTest::newRow("a person's Return-Path")
+        << boss << QByteArray("Return-Path: <boss@example.test>\r\n") << false << QString() << true;
+    QTest::newRow("MAILER-DAEMON")
+        << QByteArray("Mail Delivery System <MAILER-DAEMON@mx.example.test>") << QByteArray()
+        << false
+        << QStringLiteral("the address belongs to a mail system (MAILER-DAEMON@mx.example.test)")
+        << false;
+    QTest::newRow("postmaster")
+        << QByteArray("postmaster@example.test") << QByteArray() << false
+        << QStringLiteral("the address belongs to a mail system (postmaster@example.test)")
+        << false;
+    QTest::newRow("returned mail")
+        << boss << QByteArray() << true << QStringLiteral("the message is returned mail") << false;
+    QTest::newRow("from the account itself")
+        << QByteArray("sales@example.test") << QByteArray() << false
+        << QStringLiteral("the address is one of this program's own accounts (sales@example.test)")
+        << false;
+    QTest::newRow("from another account's reply address")
+        << QByteArray("Replies@Example.test") << QByteArray() << false
+        << QStringLiteral(
+               "the address is one of this program's own accounts (Replies@Example.test)")
+        << false;
+    // The self-loop: each reply answered the one before. A forward goes to
+    // the rule's list, not to the Reply-To, and still goes.
+    QTest::newRow("Reply-To naming the account")
+        << boss << QByteArray("Reply-To: Sales <SALES@example.test>\r\n") << false
+        << QStringLiteral("the address is one of this program's own accounts (SALES@example.test)")
+        << true;
+    QTest::newRow("Reply-To naming a mail system")
+        << boss << QByteArray("Reply-To: mailer-daemon@example.test\r\n") << false
+        << QStringLiteral("the address belongs to a mail system (mailer-daemon@example.test)")
+        << true;
+}
+
+void tst_RuleActions::automaticAnswersAreLeftOut()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, headers);
+    QFETCH(bool, returned);
+    QFETCH(QString, refused);
+    QFETCH(bool, forwarded);
+
+    RuleEngineFixture f;
+    f.session.TestRule = true;
+    f.session.Account->UserEmail = QStringLiteral("sales@example.test");
+    auto shop = clsAccountPtr::create();
+    shop->Name = QStringLiteral("Shop");
+    shop->AccountType = 1;
+    shop->UserEmail = QStringLiteral("shop@example.test");
+    shop->ReplyEmail = QStringLiteral("replies@example.test");
+    QVERIFY(f.base.catalog->AddAccount(shop));
+    const QString file = f.base.folder.writeFile(QStringLiteral("Messages/t.txt"), "Thanks");
+    f.addRule(QStringLiteral("A"), QString(),
+              QStringLiteral("Reply(%1|#|)\r\nForward(/lists/staff.txt|#|)").arg(file));
+    f.session.ReturnedMail = returned;
+    const auto mail = RuleEngineFixture::message(mailFrom(from, headers));
+    f.apply(*mail, QStringLiteral("Hello"));
+
+    clsMailPtr reply;
+    clsMailPtr forward;
+    const MailCollection queued = f.outbox();
+    for (const clsMailPtr &mail : queued)
+        (mail->MailTo.startsWith(u'/') ? forward : reply) = mail;
+    QCOMPARE(queued.size(), qsizetype(refused.isEmpty()) + qsizetype(forwarded));
+    const QString errors = f.errorLog().join(CrLf);
+    if (refused.isEmpty()) {
+        QVERIFY(reply);
+        QCOMPARE(reply->Subject, QStringLiteral("Re: Question"));
+        QCOMPARE(reply->AutoSubmitted, QStringLiteral("auto-replied"));
+    } else {
+        QVERIFY2(QRegularExpression(QStringLiteral("frmReceiveMail_Reply: no automatic reply to "
+                                                   "\\S+@\\S+: ")
+                                    + QRegularExpression::escape(refused))
+                     .match(errors)
+                     .hasMatch(),
+                 qPrintable(errors));
+        QVERIFY(f.session.m_sSessionLog.contains(QStringLiteral("Reply skipped: no automatic")));
+    }
+    if (forwarded) {
+        QVERIFY(forward);
+        QCOMPARE(forward->MailTo, QStringLiteral("/lists/staff.txt"));
+        QCOMPARE(forward->AutoSubmitted, QStringLiteral("auto-generated"));
+    } else {
+        QVERIFY2(
+            errors.contains(
+                QStringLiteral("frmReceiveMail_Forward: no automatic forward to /lists/staff.txt: ")
+                + refused),
+            qPrintable(errors));
+    }
+}
+
+void tst_RuleActions::oneReplyPerAddressWithinThePeriod()
+{
+    RuleEngineFixture f;
+    f.session.Account->id = 7;
+    const QString file = f.base.folder.writeFile(QStringLiteral("Messages/t.txt"), "Thanks");
+    f.addRule(QStringLiteral("A"), QString(), QStringLiteral("Reply(%1|#|)").arg(file));
+    const auto boss = RuleEngineFixture::message(mailFrom("boss@example.test"));
+    const auto bossAgain = RuleEngineFixture::message(mailFrom("BOSS@example.test"));
+    const auto ann = RuleEngineFixture::message(mailFrom("ann@example.test"));
+
+    f.apply(*boss, QStringLiteral("Hello"));
+    f.clock.advanceSeconds(3600);
+    f.apply(*bossAgain, QStringLiteral("Hello"));
+    f.apply(*ann, QStringLiteral("Hello"));
+    QCOMPARE(f.outbox().size(), 2); // boss once, ann once
+    QCOMPARE(f.errorLog().filter(QStringLiteral("replied to it automatically on")).size(), 1);
+
+    // Another account answers for itself.
+    f.session.Account->id = 8;
+    f.apply(*boss, QStringLiteral("Hello"));
+    QCOMPARE(f.outbox().size(), 3);
+
+    // A restarted program still knows whom it answered.
+    f.session.Account->id = 7;
+    RuleEngine restarted(f.session, f.host);
+    const auto applyAfterRestart = [&] {
+        restarted.ApplyRules(boss->Subject(), boss->FromName(), QString(), QStringLiteral("Hello"),
+                             QString(), *boss);
+    };
+    applyAfterRestart();
+    QCOMPARE(f.outbox().size(), 3);
+
+    // Past the period the address gets a reply again, and the record keeps
+    // only what is younger than the period.
+    f.clock.advanceSeconds(7 * 24 * 3600 - 3600 + 1);
+    applyAfterRestart();
+    QCOMPARE(f.outbox().size(), 4);
+    const QStringList record =
+        QString::fromUtf8(TestDataFolder::readFile(AutomaticAnswers::ReplyRecord::DefaultPath()))
+            .split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(record.size(), 3);
+    QVERIFY(record.at(0).startsWith(QStringLiteral("7\tann@example.test\t")));
+    QVERIFY(record.at(1).startsWith(QStringLiteral("8\tboss@example.test\t")));
+    QVERIFY(record.at(2).startsWith(QStringLiteral("7\tboss@example.test\t")));
+}
+
+void tst_RuleActions::receivedMarkupStaysText()
+{
+    RuleEngineFixture f;
+    const QString reply = f.base.folder.writeFile(QStringLiteral("Messages/reply.htm"),
+                                                  "<html><body><p>Thanks</p></body></html>");
+    const QString form = f.base.folder.writeFile(QStringLiteral("Messages/form.html"),
+                                                 "Subject: Hi [Name]\r\n<p>Dear [Name]</p>");
+    f.addRule(QStringLiteral("A"), QString(),
+              QStringLiteral("Reply(%1|#|)\r\nSentMessageToWebForm(%2|#|)").arg(reply, form));
+    // A text message whose Reply-To names a third party.
+    const QByteArray hostile = "<a href=\"http://phish.test/\">Click to verify</a>"
+                               "<img src=\"http://tracker.test/p.gif\">";
+    const auto mail = RuleEngineFixture::message(
+        "From: boss@example.test\r\nReply-To: victim@example.test\r\nSubject: s\r\n"
+        "Content-Type: text/plain\r\n\r\n"
+        + hostile + "\r\n");
+    const QString body = QString::fromLatin1(hostile)
+                         + QStringLiteral("\r\nName: <b onmouseover=x>Eve</b>\r\n"
+                                          "Email: eve@example.test");
+    f.apply(*mail, body);
+
+    const MailCollection queued = f.outbox(); // eve, then victim
+    QCOMPARE(queued.size(), 2);
+    const QString replyHtml = queued.at(1)->MessageHTML123;
+    QCOMPARE(queued.at(1)->MailTo, QStringLiteral("victim@example.test"));
+    QVERIFY2(replyHtml.contains(QStringLiteral("&lt;a href=&quot;http://phish.test/&quot;&gt;Click "
+                                               "to verify&lt;/a&gt;&lt;img src=&quot;"
+                                               "http://tracker.test/p.gif&quot;&gt;<br>\r\n")),
+             qPrintable(replyHtml));
+    QVERIFY(!replyHtml.contains(QStringLiteral("<a "))
+            && !replyHtml.contains(QStringLiteral("<img")));
+
+    const clsMail &answer = *queued.at(0);
+    QCOMPARE(answer.MailTo, QStringLiteral("eve@example.test"));
+    QCOMPARE(answer.Subject, QStringLiteral("Re: Hi <b onmouseover=x>Eve</b>")); // text, as typed
+    QCOMPARE(answer.MessageHTML123,
+             QStringLiteral("<p>Dear &lt;b onmouseover=x&gt;Eve&lt;/b&gt;</p>"));
+}
+
+void tst_RuleActions::forwardFoldersGoOnceSent()
+{
+    RuleEngineFixture f;
+    f.addRule(QStringLiteral("A"), QString(), QStringLiteral("Forward(/l.txt|#|1)"));
+    const QString root = f.base.folder.path(QStringLiteral("ForwardAttachs"));
+    const auto mail = RuleEngineFixture::message(htmlMail({{"a.pdf", "A"}, {"b.pdf", "B"}}));
+    f.engine.ApplyRules(mail->Subject(), mail->FromName(), QString(), mail->Body(), Date, *mail);
+    const QStringList files = f.outbox().value(0)->AttachFile.split(u',');
+    QCOMPARE(files.size(), 2);
+    const QString folder = QFileInfo(files.first()).path();
+    QVERIFY(QFileInfo(folder).isDir());
+
+    // The forward's own folder goes; a file the user listed stays, as does
+    // a folder that only looks like a forward's.
+    const QString mine = f.base.folder.writeFile(QStringLiteral("docs/forward-x/price.pdf"), "P");
+    RuleActions::RemoveForwardFolders(files.join(u',') + u',' + mine);
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(QFileInfo::exists(mine));
+    QVERIFY(QFileInfo(root).isDir());
+
+    // A forward that cannot be queued leaves nothing behind.
+    QVERIFY(RuleFixture::refuse(QStringLiteral("tblMail"), QStringLiteral("INSERT")));
+    f.engine.ApplyRules(mail->Subject(), mail->FromName(), QString(), mail->Body(), Date, *mail);
+    QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_MAIN(tst_RuleActions)

@@ -45,6 +45,15 @@ const QString TestingFree =
                    "\" )))")
     + CrLf;
 
+// A normal run's log, which nothing shows, keeps the conditions as stored:
+// filling in a large body for every rule cost more than the rules.
+const QString StoredInvoice =
+    QStringLiteral("Condition Testing: False - ((Contains(<SUBJECT>, \" invoice \" )))") + CrLf;
+const QString StoredBoss =
+    QStringLiteral("Condition Testing: True - ((Contains(<FROM>, \" boss \" )))") + CrLf;
+const QString StoredFree =
+    QStringLiteral("Condition Testing: True - ((Contains(<SUBJECT>, \" free \" )))") + CrLf;
+
 QString completed(const QString &name)
 {
     return QStringLiteral("Completed message rule: ") + name + CrLf + Rule40;
@@ -87,9 +96,9 @@ void tst_RuleEngine::normalRunGoldenLog()
     const auto mail = RuleEngineFixture::message(BossMail);
     QVERIFY(f.apply(*mail, Body));
     QCOMPARE(f.session.m_sSessionLog,
-             MessageLines + TestingEmpty + completed(QStringLiteral("A empty")) + TestingInvoice
-                 + completed(QStringLiteral("B invoice")) + TestingBoss
-                 + completed(QStringLiteral("C boss")) + TestingFree
+             MessageLines + TestingEmpty + completed(QStringLiteral("A empty")) + StoredInvoice
+                 + completed(QStringLiteral("B invoice")) + StoredBoss
+                 + completed(QStringLiteral("C boss")) + StoredFree
                  + completed(QStringLiteral("D free")) + QString(40, u'='));
     QCOMPARE(f.session.m_sDeleteMark, QStringLiteral("Delete"));
     QCOMPARE(f.outbox().size(), 1);
@@ -130,7 +139,7 @@ void tst_RuleEngine::evaluatorErrorEndsTheRules()
     const QString errorStart = QStringLiteral("Error: ");
     const qsizetype at = log.indexOf(errorStart);
     QVERIFY(at > 0);
-    QCOMPARE(log.left(at), MessageLines + TestingBoss + completed(QStringLiteral("A boss")));
+    QCOMPARE(log.left(at), MessageLines + StoredBoss + completed(QStringLiteral("A boss")));
     const QString trace = QStringLiteral("Condition: ((Contains(<SUBJECT>,\"x\")), Free offer "
                                          "inside, Boss Man, sales@example.test;info@example.test, ")
                           + Body;
@@ -148,6 +157,7 @@ void tst_RuleEngine::evaluatorErrorEndsTheRules()
 void tst_RuleEngine::receivedTextIsNeverScript()
 {
     RuleEngineFixture f;
+    f.session.TestRule = true;
     // Were the message's text spliced into the condition, the body would
     // close the literal and make the condition true.
     f.addRule(QStringLiteral("A"), QStringLiteral("((Contains(<FROM>,\"zzz\")))"),
@@ -158,7 +168,7 @@ void tst_RuleEngine::receivedTextIsNeverScript()
     const QString body = QStringLiteral("\") Or (\"");
     QVERIFY(!f.apply(*mail, body));
     QVERIFY(f.session.m_sDeleteMark.isEmpty());
-    // The log shows the text with the values filled in, as it always did.
+    // The report shows the text with the values filled in.
     const QString shown = clsScript::QuoteSpaced(clsScript::ReplaceConditionField(
         f.session.Account->Rules->first()->Condition, QStringLiteral(" s "),
         QStringLiteral("<BODY>"), QString(), body));

@@ -422,6 +422,7 @@ void TestSendMailX::sendsOneAddressThroughLogOnAndStartTls()
     engine->setAttachPath(attachment + QStringLiteral(" , /nowhere/missing.pdf"));
     engine->setPriority(1);
     engine->setRequestRead(true);
+    engine->setAutoSubmitted(QStringLiteral("auto-replied"));
     EngineEvents events(*engine);
     engine->SendMail();
 
@@ -453,6 +454,7 @@ void TestSendMailX::sendsOneAddressThroughLogOnAndStartTls()
     QCOMPARE(CaptureServer::header(message, "X-Mailer"), QStringLiteral("Microsoft Outlook 16.0"));
     QCOMPARE(CaptureServer::header(message, "Disposition-Notification-To"),
              QStringLiteral("shop@example.test"));
+    QCOMPARE(CaptureServer::header(message, "Auto-Submitted"), QStringLiteral("auto-replied"));
     QVERIFY(QRegularExpression(QStringLiteral("^<\\d{12}\\.[A-Z]{4}[1-9]{2}@127\\.0\\.0\\.1>$"))
                 .match(CaptureServer::header(message, "Message-ID"))
                 .hasMatch());

@@ -6,6 +6,8 @@
 #include "CaptureServer.h"
 #include "FakeClock.h"
 #include "LogLines.h"
+#include "MimeMessage.h"
+#include "RuleEngine.h"
 #include "SavePreferences.h"
 #include "ScriptedDialogs.h"
 #include "SendScheduler.h"
@@ -93,6 +95,7 @@ private Q_SLOTS:
     void rangeToSend();
     void duplicateAndSentCampaignsGetNoRow();
     void jobWithoutCatalogFailsAtItsStep();
+    void ruleForwardGoesOutMarkedAndLeavesNoCopies();
 
 private:
     clsAccountPtr addAccount(quint16 port);
@@ -651,6 +654,50 @@ void TestSendWindow::jobWithoutCatalogFailsAtItsStep()
     QVERIFY(errors.contains(QStringLiteral(
         "frmSendMailX_SentMail_Error: the send window has no catalog\r\nsend mail 8\r\n")));
     QCOMPARE(m_catalog->GetMail(campaign->id)->Status, qint32(clsMail::StatusWaiting));
+}
+
+void TestSendWindow::ruleForwardGoesOutMarkedAndLeavesNoCopies()
+{
+    // A rule of the account forwards a received message with an attachment
+    // to the list; the send timer sends it like any campaign.
+    struct NoListEdits final : RuleEngineHost
+    {
+        void SubscribeToList(const QString &, const QString &) override {}
+        void RemoveAddress(const QString &, const QString &) override {}
+        void SubscribeToDB(const QString &, const QString &, qint16) override {}
+    } host;
+    RuleSession session;
+    session.Account = m_catalog->GetAccountByName(QStringLiteral("Shop"));
+    session.Catalog = m_catalog;
+    const QString list = m_folder->writeFile(QStringLiteral("MailingList/staff.txt"), kList);
+    auto rule = clsRulePtr::create();
+    rule->Name = QStringLiteral("Forward all");
+    rule->Action = QStringLiteral("Forward(%1|#|1)").arg(list);
+    session.Account->Rules->append(rule);
+    MimeMessage received;
+    received.LoadText("From: boss@example.test\r\nSubject: Figures\r\nMIME-Version: 1.0\r\n"
+                      "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                      "--b\r\nContent-Type: text/plain\r\n\r\nSee the file.\r\n"
+                      "--b\r\nContent-Type: text/plain\r\n"
+                      "Content-Disposition: attachment; filename=\"figures.txt\"\r\n\r\n"
+                      "1 2 3\r\n--b--\r\n");
+    RuleEngine engine(session, host);
+    QVERIFY(engine.ApplyRules(received.Subject(), QString(), QString(), received.Body(), QString(),
+                              received));
+    const QString copies = m_folder->path(QStringLiteral("ForwardAttachs"));
+    QCOMPARE(QDir(copies).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+
+    QCOMPARE(schedule(true), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(jobsEnded(), kJobTimeoutMs);
+    queue().tmrEnd()->stop();
+    QCOMPARE(m_server->receivedBy(), QStringList({QStringLiteral("ann@example.test"),
+                                                  QStringLiteral("carl@example.test")}));
+    const QJsonObject ann =
+        CaptureServer::messageTo(m_server->messages(), QStringLiteral("ann@example.test"));
+    QCOMPARE(CaptureServer::header(ann, "Subject"), QStringLiteral("Figures"));
+    QCOMPARE(CaptureServer::header(ann, "Auto-Submitted"), QStringLiteral("auto-generated"));
+    // Sent, so the copies of the attachments are gone.
+    QCOMPARE(QDir(copies).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_MAIN(TestSendWindow)

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QSet>
 
 #include <gmime/gmime.h>
 
@@ -425,19 +424,9 @@ QString MimeMessage::SaveAttachment(const QString &folder, qint32 i) const
 QStringList MimeMessage::SaveParts(const QString &folder) const
 {
     QStringList saved;
-    QSet<QString> taken;
+    modUtility::UniqueFileNames names;
     const QDir dir(folder);
-    for (qint32 i = 1; i <= AttachmentCount(); ++i) {
-        const QString name = safeName(i);
-        QString unique = name;
-        const qsizetype dot = name.lastIndexOf(u'.');
-        const QString stem = dot > 0 ? name.left(dot) : name;
-        const QString extension = dot > 0 ? name.mid(dot) : QString();
-        for (int n = 2; taken.contains(unique.toLower()); ++n)
-            unique = QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(extension);
-        taken.insert(unique.toLower());
-        if (const QString path = saveAs(dir.filePath(unique), i); !path.isEmpty())
-            saved << path;
-    }
+    for (qint32 i = 1; i <= AttachmentCount(); ++i)
+        saved << saveAs(dir.filePath(names.take(safeName(i))), i);
     return saved;
 }

@@ -70,6 +70,8 @@ public:
     // and gives the path, or an empty text on failure.
     QString SaveAttachment(const QString &folder, qint32 i) const;
     // Saves every attachment so; parts of the same name get numbered names.
+    // One path for each attachment, in order: an empty text for a part that
+    // could not be saved.
     QStringList SaveParts(const QString &folder) const;
 
 private:
