@@ -54,10 +54,7 @@ int main(int argc, char *argv[])
     factory.QueueSendMail = &frmSendMailX::Queue;
     factory.StartSendWindow = &frmSendMailX::Start;
     factory.UnloadSendWindow = &frmSendMailX::UnloadSendWindow;
-    factory.frmMailingList = [](QWidget *owner, const clsCatalogPtr &catalog,
-                                const clsMailingListPtr &list, const MailingListCollection &) {
-        frmMailingList::ShowModeless(owner, catalog, list);
-    };
+    factory.frmMailingList = &frmMailingList::ShowModeless;
     factory.frmMailingListWizard = [](QWidget *owner, const clsCatalogPtr &catalog,
                                       const clsMailingListPtr &list) {
         return DialogResult{frmMailingListWizard::Run(owner, catalog, list)};

@@ -182,23 +182,16 @@ bool Write(const MailingListRows &rows, const QList<qsizetype> &shown, const QSt
            QString *error)
 {
     const bool natural = isNatural(shown);
-    MailingListWriter writer;
-    bool ok = writer.open(path) && writer.writeLine(shownCells(rows.columns(), shown).join(u','));
-    for (qsizetype row = 0; ok && row < rows.rowCount(); ++row) {
+    const auto lineAt = [&](qsizetype row) -> MailingListFile::RecordLine {
         if (natural) {
-            if (const std::optional<QByteArrayView> stored = rows.storedSystemText(row)) {
-                if (stored->contains('@'))
-                    ok = writer.writeStoredLine(*stored);
-                continue;
-            }
+            if (const std::optional<QByteArrayView> stored = rows.storedSystemText(row))
+                return *stored;
         }
         const QStringList fields = rows.fields(row);
-        const QString line =
-            (shownCells(fields, shown) + fields.mid(rows.columnCount())).join(u',');
-        if (line.contains(u'@'))
-            ok = writer.writeLine(line);
-    }
-    return writer.commit(error);
+        return (shownCells(fields, shown) + fields.mid(rows.columnCount())).join(u',');
+    };
+    return MailingListFile::WriteRecords(path, shownCells(rows.columns(), shown).join(u','),
+                                         rows.rowCount(), lineAt, error);
 }
 
 } // namespace MailingListEditing

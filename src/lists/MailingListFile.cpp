@@ -146,12 +146,22 @@ QString DecodeLine(QByteArrayView bytes)
 bool Write(const QString &path, const QStringList &columns, const QList<QStringList> &records,
            QString *error)
 {
+    return WriteRecords(
+        path, columns.join(u','), records.size(),
+        [&records](qsizetype i) { return RecordLine(records[i].join(u',')); }, error);
+}
+
+bool WriteRecords(const QString &path, const QString &header, qsizetype count,
+                  const std::function<RecordLine(qsizetype)> &lineAt, QString *error)
+{
     MailingListWriter writer;
-    bool ok = writer.open(path) && writer.writeLine(columns.join(u','));
-    for (auto record = records.cbegin(); ok && record != records.cend(); ++record) {
-        const QString line = record->join(u',');
-        if (line.contains(u'@'))
-            ok = writer.writeLine(line);
+    bool ok = writer.open(path) && writer.writeLine(header);
+    for (qsizetype i = 0; ok && i < count; ++i) {
+        const RecordLine line = lineAt(i);
+        if (const auto *stored = std::get_if<QByteArrayView>(&line))
+            ok = !stored->contains('@') || writer.writeStoredLine(*stored);
+        else if (const QString &text = std::get<QString>(line); text.contains(u'@'))
+            ok = writer.writeLine(text);
     }
     return writer.commit(error);
 }

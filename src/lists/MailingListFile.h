@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <variant>
+
 // A mailing list kept as a text file: one record a line, fields separated by
 // "," with no quoting or escape, line 1 optionally naming the columns in
 // brackets ("[Name],[Email]"). Text is written in the system's code page and
@@ -57,6 +60,15 @@ QString DecodeLine(QByteArrayView bytes);
 // the old list as it was. False, with the reason in *error, on a failure.
 bool Write(const QString &path, const QStringList &columns, const QList<QStringList> &records,
            QString *error);
+
+// One record's line for WriteRecords: its text, or the bytes it is stored
+// as when those can be written back as they are.
+using RecordLine = std::variant<QString, QByteArrayView>;
+// Write for any source of records: the header line, then lineAt(i) for i
+// from 0 to count - 1 whenever it holds "@", the new file in place of the
+// old one once complete.
+bool WriteRecords(const QString &path, const QString &header, qsizetype count,
+                  const std::function<RecordLine(qsizetype)> &lineAt, QString *error);
 
 // Appends one record line to the end of the list file, creating the file
 // when missing. False, with the reason in *error, on a failure.

@@ -824,8 +824,15 @@ bool MailingListWizardFlow::CopyMailingListFromTextFile(QString &error)
         const qsizetype at = sample.columns.indexOf(name);
         positions << (at < 0 ? -1 : at + 1);
     }
-    return TextListImport::Copy(txtImportFileLocation, TextListImport::Delimiter(cboSeparetor),
-                                checkedTexts(), positions, txtFileLocation, error);
+    qsizetype cleaned = 0;
+    if (!TextListImport::Copy(txtImportFileLocation, TextListImport::Delimiter(cboSeparetor),
+                              checkedTexts(), positions, txtFileLocation, cleaned, error))
+        return false;
+    if (cleaned > 0)
+        say(QMessageBox::Information,
+            QStringLiteral("Control characters were removed from %1 lines of the import file.")
+                .arg(cleaned));
+    return true;
 }
 
 bool MailingListWizardFlow::CopyMailingListFromAccess(QString &error)
@@ -960,8 +967,12 @@ bool MailingListWizardFlow::LoadXMLDocument()
     const QString location = txtImportFileLocation;
     QString error;
     bool loaded = false;
-    const QString badFormat =
-        QStringLiteral("Cannot read the XML file. Please make sure the file is in correct format.");
+    // A document nested too deep is well-formed, so the message says why.
+    const auto unreadable = [this](const QString &reason) {
+        const QString text = QStringLiteral(
+            "Cannot read the XML file. Please make sure the file is in correct format.");
+        return m_oXMLDoc.isTooDeep() ? text + QLatin1Char(' ') + reason : text;
+    };
     if (location.left(4) == QLatin1String("http")) {
         m_httpXML.setURL(location);
         QString text;
@@ -971,7 +982,7 @@ bool MailingListWizardFlow::LoadXMLDocument()
         } else {
             loaded = m_oXMLDoc.loadText(text, error);
             if (!loaded)
-                say(QMessageBox::Information, badFormat);
+                say(QMessageBox::Information, unreadable(error));
         }
     } else if (!QFileInfo(location).isFile()) {
         say(QMessageBox::Information,
@@ -982,7 +993,7 @@ bool MailingListWizardFlow::LoadXMLDocument()
     } else {
         loaded = m_oXMLDoc.loadFile(location, error);
         if (!loaded)
-            say(QMessageBox::Information, badFormat);
+            say(QMessageBox::Information, unreadable(error));
     }
     Q_EMIT progress(2, 2);
     if (loaded)

@@ -41,6 +41,17 @@ bool isHeaderLine(QStringView line)
     return line.startsWith(u'[') || line.endsWith(u']');
 }
 
+// Drops the control characters but tab, CR and LF (which CleanValue turns
+// into blanks); true when there were any.
+bool dropControls(QString &value)
+{
+    const qsizetype before = value.size();
+    value.removeIf([](QChar c) {
+        return c.category() == QChar::Other_Control && c != u'\t' && c != u'\r' && c != u'\n';
+    });
+    return value.size() != before;
+}
+
 // Adds a column; false, with error set, when the name is taken already.
 bool addColumn(TextListImport::Sample &sample, QSet<QString> &taken, const QString &name,
                QString &error)
@@ -75,8 +86,14 @@ SampleResult ReadSample(const QString &path, const QString &delimiter, Sample &s
     while (read < 5 && reader.readLine(line)) {
         if (line.isEmpty())
             continue;
+        if (line.contains(QChar(u'\0'))) {
+            error = QStringLiteral("The import file is not a text file: it holds NUL characters.");
+            return SampleResult::Failed;
+        }
         ++read;
-        const QStringList fields = SplitFields(line, delimiter);
+        QStringList fields = SplitFields(line, delimiter);
+        for (QString &field : fields)
+            dropControls(field);
         if (read == 1) {
             sample.fieldCount = fields.size();
             for (qsizetype j = 0; j < fields.size(); ++j) {
@@ -103,8 +120,10 @@ SampleResult ReadSample(const QString &path, const QString &delimiter, Sample &s
 }
 
 bool Copy(const QString &path, const QString &delimiter, const QStringList &names,
-          const QList<qsizetype> &positions, const QString &target, QString &error)
+          const QList<qsizetype> &positions, const QString &target, qsizetype &cleanedLines,
+          QString &error)
 {
+    cleanedLines = 0;
     MailingListReader reader;
     if (!reader.open(path)) {
         error = reader.errorString();
@@ -123,13 +142,18 @@ bool Copy(const QString &path, const QString &delimiter, const QStringList &name
             continue;
         fields = SplitFields(line, delimiter);
         record.clear();
+        bool cleaned = false;
         for (qsizetype i = 0; i < positions.size(); ++i) {
             if (i > 0)
                 record += QLatin1Char(',');
             const qsizetype p = positions[i];
-            if (p >= 1 && p <= fields.size())
+            if (p >= 1 && p <= fields.size()) {
+                cleaned = dropControls(fields[p - 1]) || cleaned;
                 record += ListImportLines::CleanValue(fields[p - 1]);
+            }
         }
+        if (cleaned)
+            ++cleanedLines;
         if (!writer.writeLine(record))
             break;
     }

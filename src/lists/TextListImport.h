@@ -12,6 +12,10 @@
 // every occurrence of the delimiter, with no quoting: two delimiters in a
 // row give an empty field. Lines that begin with "[" or end with "]" are
 // header lines: the copy leaves them out wherever they stand.
+//
+// A file whose first lines hold a NUL character is not text, and is refused.
+// Other control characters but tab, CR and LF have no place in a list: they
+// are dropped from the values shown and written.
 namespace TextListImport {
 
 // The delimiter a delimiter box text stands for: "Space" a blank, "Tab" a
@@ -38,16 +42,20 @@ enum class SampleResult { Read, EmptyFile, Failed };
 // Reads up to 5 non-empty lines: the first names the columns; a line
 // whose first field is empty, begins with "[" or ends with "]" is not
 // shown; a longer line adds columns "Field" n. Failed, with the reason
-// in error, when the file cannot be read or two columns get one name.
+// in error, when the file cannot be read, is not text or two columns get
+// one name.
 SampleResult ReadSample(const QString &path, const QString &delimiter, Sample &sample,
                         QString &error);
 
 // Writes the list at target: the header of names, then for every record
 // line of the import file the fields at positions (from 1; a position
-// beyond the line's fields or below 1 gives an empty value), each made
-// safe by ListImportLines::CleanValue. The target is replaced only when
-// the whole list is written; false, with the reason in error, otherwise.
+// beyond the line's fields or below 1 gives an empty value), each without
+// its control characters and made safe by ListImportLines::CleanValue;
+// cleanedLines counts the records that lost control characters. The target
+// is replaced only when the whole list is written; false, with the reason in
+// error, otherwise.
 bool Copy(const QString &path, const QString &delimiter, const QStringList &names,
-          const QList<qsizetype> &positions, const QString &target, QString &error);
+          const QList<qsizetype> &positions, const QString &target, qsizetype &cleanedLines,
+          QString &error);
 
 } // namespace TextListImport

@@ -6,11 +6,18 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include <pugixml.hpp>
 
 namespace {
 
 const QString kAttr = QStringLiteral("Attr:");
+
+// No list nests its records anywhere near MaximumDepth. The outlines, the
+// element texts and the path queries all follow the nesting, so a deeper
+// document is refused when it loads rather than walked.
+constexpr int kMaximumDepth = XmlListDocument::MaximumDepth;
 
 QString toQString(const pugi::char_t *text)
 {
@@ -41,6 +48,52 @@ qsizetype childCount(const pugi::xml_node &node)
     for (auto it = node.begin(); it != node.end(); ++it)
         ++count;
     return count;
+}
+
+// How deep the elements nest (the document element is level 1), walked
+// without recursion so that any nesting can be measured.
+int nestingDepth(const pugi::xml_document &document)
+{
+    int depth = 0;
+    int deepest = 0;
+    pugi::xml_node node = document.first_child();
+    while (node) {
+        if (node.type() == pugi::node_element) {
+            deepest = std::max(deepest, depth + 1);
+            if (pugi::xml_node child = node.first_child()) {
+                ++depth;
+                node = child;
+                continue;
+            }
+        }
+        while (node && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+        }
+        if (node)
+            node = node.next_sibling();
+    }
+    return deepest;
+}
+
+// Whether a parsed document can be used; error says why not, and tooDeep
+// whether its depth alone was the reason. Such a document is dropped at once.
+bool accepted(pugi::xml_document &document, const pugi::xml_parse_result &result, QString &error,
+              bool &tooDeep)
+{
+    tooDeep = false;
+    if (!result) {
+        error = QString::fromUtf8(result.description());
+        return false;
+    }
+    if (nestingDepth(document) > kMaximumDepth) {
+        tooDeep = true;
+        document.reset();
+        error =
+            QStringLiteral("The elements are nested more than %1 levels deep.").arg(kMaximumDepth);
+        return false;
+    }
+    return true;
 }
 
 // Paths are XML names joined by "/", which XPath takes as they are; a query
@@ -134,6 +187,7 @@ struct XmlListDocument::Data
 {
     pugi::xml_document document;
     bool loaded = false;
+    bool tooDeep = false;
 };
 
 QString XmlListDocument::Row::typeText() const
@@ -158,10 +212,7 @@ XmlListDocument::~XmlListDocument() = default;
 bool XmlListDocument::loadFile(const QString &path, QString &error)
 {
     const QByteArray name = path.toLocal8Bit();
-    const pugi::xml_parse_result result = d->document.load_file(name.constData());
-    d->loaded = bool(result);
-    if (!d->loaded)
-        error = QString::fromUtf8(result.description());
+    d->loaded = accepted(d->document, d->document.load_file(name.constData()), error, d->tooDeep);
     return d->loaded;
 }
 
@@ -170,17 +221,21 @@ bool XmlListDocument::loadText(QString text, QString &error)
     if (text.startsWith(QLatin1String("\r\n")))
         text.remove(0, 2);
     const QByteArray bytes = text.toUtf8();
-    const pugi::xml_parse_result result = d->document.load_buffer(
-        bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8);
-    d->loaded = bool(result);
-    if (!d->loaded)
-        error = QString::fromUtf8(result.description());
+    d->loaded = accepted(d->document,
+                         d->document.load_buffer(bytes.constData(), size_t(bytes.size()),
+                                                 pugi::parse_default, pugi::encoding_utf8),
+                         error, d->tooDeep);
     return d->loaded;
 }
 
 bool XmlListDocument::isLoaded() const
 {
     return d->loaded;
+}
+
+bool XmlListDocument::isTooDeep() const
+{
+    return d->tooDeep;
 }
 
 QList<XmlListDocument::Row> XmlListDocument::DocumentOutline() const

@@ -20,7 +20,8 @@
 //
 // The parser reads the document alone: a document type declaration is
 // skipped, nothing outside the document is loaded, and only the predefined
-// and numeric entities are expanded.
+// and numeric entities are expanded. A document whose elements nest more
+// than MaximumDepth levels deep is refused.
 class XmlListDocument
 {
 public:
@@ -37,16 +38,20 @@ public:
         QString typeText() const;
     };
 
+    static constexpr int MaximumDepth = 256;
+
     XmlListDocument();
     ~XmlListDocument();
     XmlListDocument(const XmlListDocument &) = delete;
     XmlListDocument &operator=(const XmlListDocument &) = delete;
 
-    // False, with the parser's reason in error, when the text is not
-    // well-formed XML. A CR LF at the very start of a text is passed over.
+    // False, with the reason in error, when the text is not well-formed XML
+    // or nests too deep. A CR LF at the very start of a text is passed over.
     bool loadFile(const QString &path, QString &error);
     bool loadText(QString text, QString &error);
     bool isLoaded() const;
+    // Whether the last load was refused for its depth alone.
+    bool isTooDeep() const;
 
     // The outline of the whole document.
     QList<Row> DocumentOutline() const;

@@ -4,7 +4,6 @@
 #include "ProgramInfo.h"
 #include "UserDialogs.h"
 #include "clsCodePage.h"
-#include "frmMain.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -469,24 +468,16 @@ QString frmMailingList::StGetData(const QString &stFileName, quint32 cpg)
     return QString(reinterpret_cast<const QChar *>(bytes.constData()), bytes.size() / 2);
 }
 
-void frmMailingList::ShowModeless(QWidget *mainWindow, const clsCatalogPtr &catalog,
-                                  const clsMailingListPtr &list)
+void frmMailingList::ShowModeless(
+    const clsCatalogPtr &catalog, const clsMailingListPtr &list,
+    const MailingListCollection &colMailingList,
+    const std::function<void(const QString &, const QString &)> &refreshListView)
 {
     auto *editor = new frmMailingList;
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->setCatalog(catalog);
     editor->setMailingList(list);
-    if (catalog) {
-        const CatalogResult<MailingListCollection> lists = catalog->GetMailingLists();
-        if (lists)
-            editor->setcolMailingList(*lists);
-        else
-            lists.error().reportAs(QStringLiteral("frmMain_ShowMailingList"));
-    }
-    const QPointer<frmMain> main = qobject_cast<frmMain *>(mainWindow);
-    editor->form()->setRefreshListView([main](const QString &nodeKey, const QString &key) {
-        if (main)
-            main->RefreshListView(nodeKey, key);
-    });
+    editor->setcolMailingList(colMailingList);
+    editor->form()->setRefreshListView(refreshListView);
     editor->show();
 }

@@ -28,10 +28,12 @@ public:
     ~frmMailingList() override;
 
     // The main window's opener: a new editor on the list, without an owner
-    // and without waiting; it refreshes the main window's list of mailing
-    // lists after a save.
-    static void ShowModeless(QWidget *mainWindow, const clsCatalogPtr &catalog,
-                             const clsMailingListPtr &list);
+    // and without waiting, given every list of the catalog; after a save it
+    // refills the main window's record list through refreshListView.
+    static void
+    ShowModeless(const clsCatalogPtr &catalog, const clsMailingListPtr &list,
+                 const MailingListCollection &colMailingList,
+                 const std::function<void(const QString &, const QString &)> &refreshListView);
 
     clsCatalogPtr Catalog() const { return m_form->Catalog(); }
     void setCatalog(const clsCatalogPtr &catalog) { m_form->setCatalog(catalog); }

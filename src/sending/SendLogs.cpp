@@ -6,8 +6,6 @@
 #include "TextHelpers.h"
 #include "modStringParse.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 
 using modUtility::LogFile;
@@ -108,12 +106,8 @@ void RotateLogs()
 {
     const QStringList open = modUtility::OpenLogFiles();
     for (const LogFile log : {LogFile::Mail, LogFile::Unsent, LogFile::SendMail}) {
-        const QString path = modUtility::LogFilePath(log);
-        if (open.contains(path))
-            continue;
-        const QFileInfo info(path);
-        if (info.exists() && info.size() > kRotateAboveBytes)
-            QFile::remove(path);
+        if (!open.contains(modUtility::LogFilePath(log)))
+            modUtility::TrimLogFile(log, kRotateAboveBytes);
     }
 }
 

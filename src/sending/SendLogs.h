@@ -43,8 +43,9 @@ QDateTime ReadDateTime(const QString &text);
 QString Rule(int count, QChar ch);
 
 // Deletes "Mail.log", "Unsent.log" and "sendmail.log" when they are longer
-// than 32000 bytes, keeping any that this run already holds open, so no later
-// append goes to a deleted file. "Skip.log" grows without limit.
+// than 32000 bytes (modUtility::TrimLogFile, under the lock every running
+// instance respects), keeping any that this run already holds open, so no
+// later append goes to a deleted file. "Skip.log" grows without limit.
 void RotateLogs();
 
 // The job header of all four logs, once the job's account is known.

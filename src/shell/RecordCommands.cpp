@@ -11,6 +11,7 @@
 #include "UserDialogs.h"
 #include "clsCatalog.h"
 
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTreeWidget>
 
@@ -332,7 +333,16 @@ void RecordCommands::OpenMailingList()
 void RecordCommands::ShowMailingList(const clsMailingListPtr &oList)
 {
     const CatalogResult<MailingListCollection> lists = catalog()->GetMailingLists();
-    m_factory.frmMailingList(m_context.owner, catalog(), oList, lists ? *lists : MailingListCollection());
+    if (!lists)
+        lists.error().reportAs(QStringLiteral("frmMain_ShowMailingList"));
+    // The editor outlives this command, and may outlive the main window that
+    // owns these commands.
+    const auto refresh = [commands = QPointer<RecordCommands>(this)](const QString &nodeKey,
+                                                                     const QString &key) {
+        if (commands && commands->m_context.refreshListView)
+            commands->m_context.refreshListView(nodeKey, key);
+    };
+    m_factory.frmMailingList(catalog(), oList, lists ? *lists : MailingListCollection(), refresh);
     Q_EMIT MailingListEditorShown();
 }
 

@@ -162,10 +162,13 @@ struct WindowFactory
                                const clsMailingListPtr &list)>
         frmMailingListWizard;
     // The list editor, modeless, on list; colMailingList holds every list of
-    // the catalog. It saves, refreshes mainWindow's record list after a save
-    // and sets g_bMailingListChanged when it closes.
-    std::function<void(QWidget *mainWindow, const clsCatalogPtr &catalog, const clsMailingListPtr &list,
-                       const MailingListCollection &colMailingList)>
+    // the catalog. It saves, then refills the main window's record list with
+    // refreshListView(node key, row key), and sets g_bMailingListChanged
+    // when it closes.
+    std::function<void(
+        const clsCatalogPtr &catalog, const clsMailingListPtr &list,
+        const MailingListCollection &colMailingList,
+        const std::function<void(const QString &, const QString &)> &refreshListView)>
         frmMailingList;
 
     // The account editor, modal, on account (id 0 for a new one).

@@ -77,6 +77,8 @@ private Q_SLOTS:
     void textCopyWritesChosenColumns();
     void textCopyOverItsImportFile();
     void failedTextCopyLeavesTargetIntact();
+    void binaryFileIsRefused();
+    void textCopyDropsControlCharacters();
 
     void accessCopyReadsTableForward();
     void accessListsTablesAndRefusesOtherFiles();
@@ -91,6 +93,8 @@ private Q_SLOTS:
     void xmlCopyWritesEveryRecord();
     void xmlManyRecordsOfferFirstStructure();
     void xmlRefusesBadDocuments();
+    void xmlNestingDepth_data();
+    void xmlNestingDepth();
 };
 
 void TestListImport::delimiterWords_data()
@@ -243,9 +247,11 @@ void TestListImport::textCopyWritesChosenColumns()
     const QString path = folder.writeFile(QStringLiteral("in.txt"), bytes);
     const QString target = folder.path(QStringLiteral("out.txt"));
     QString error;
-    QVERIFY2(TextListImport::Copy(path, delimiter, names, chosen, target, error),
+    qsizetype cleaned = -1;
+    QVERIFY2(TextListImport::Copy(path, delimiter, names, chosen, target, cleaned, error),
              qPrintable(error));
     QCOMPARE(TestDataFolder::readFile(target), expected);
+    QCOMPARE(cleaned, 0);
 }
 
 void TestListImport::textCopyOverItsImportFile()
@@ -254,8 +260,9 @@ void TestListImport::textCopyOverItsImportFile()
     const QString path =
         folder.writeFile(QStringLiteral("in.txt"), "x;a@host.test\r\ny;b@host.test\r\n");
     QString error;
+    qsizetype cleaned = 0;
     QVERIFY(TextListImport::Copy(path, QStringLiteral(";"), {QStringLiteral("Email")},
-                                 positions({2}), path, error));
+                                 positions({2}), path, cleaned, error));
     QCOMPARE(TestDataFolder::readFile(path),
              QByteArray("[Email]\r\na@host.test\r\nb@host.test\r\n"));
 }
@@ -272,12 +279,57 @@ void TestListImport::failedTextCopyLeavesTargetIntact()
     QString error;
     {
         FileSizeLimit limit(64 * 1024);
+        qsizetype cleaned = 0;
         QVERIFY(!TextListImport::Copy(path, QStringLiteral(","), {QStringLiteral("Email")},
-                                      positions({1}), target, error));
+                                      positions({1}), target, cleaned, error));
     }
     QVERIFY(!error.isEmpty());
     QCOMPARE(TestDataFolder::readFile(target), QByteArray("[Email]\r\nold@host.test\r\n"));
     QCOMPARE(QDir(folder.programFolder()).entryList(QDir::Files).size(), 2);
+}
+
+void TestListImport::binaryFileIsRefused()
+{
+    // Random bytes: lines end wherever a CR falls, and NULs stand in them.
+    QByteArray bytes(256 * 1024, Qt::Uninitialized);
+    QRandomGenerator random(55);
+    random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+    TestDataFolder folder;
+    TextListImport::Sample sample;
+    QString error;
+    QCOMPARE(TextListImport::ReadSample(folder.writeFile(QStringLiteral("random.bin"), bytes),
+                                        QStringLiteral(","), sample, error),
+             TextListImport::SampleResult::Failed);
+    QCOMPARE(error, QStringLiteral("The import file is not a text file: it holds NUL characters."));
+}
+
+void TestListImport::textCopyDropsControlCharacters()
+{
+    // Tab stays; a bracketed name loses its control character like a value.
+    const QByteArray bytes = QByteArrayLiteral("[Email],[Na\x1Bme]\r\n"
+                                               "a@host.test,An\x01n\x7F\r\n"
+                                               "b@host.test,Bob\tX\r\n"
+                                               "c@host.test\x0B,Cy\r\n"
+                                               "d@host.test,Dan\r\n"
+                                               "e@host.test,E\0d\r\n");
+    TestDataFolder folder;
+    const QString path = folder.writeFile(QStringLiteral("in.txt"), bytes);
+    TextListImport::Sample sample;
+    QString error;
+    QCOMPARE(TextListImport::ReadSample(path, QStringLiteral(","), sample, error),
+             TextListImport::SampleResult::Read);
+    QCOMPARE(sample.columns, (QStringList{"Email", "Name"}));
+    QCOMPARE(sample.rows.first(), (QStringList{"a@host.test", "Ann"}));
+
+    const QString target = folder.path(QStringLiteral("out.txt"));
+    qsizetype cleaned = 0;
+    QVERIFY2(TextListImport::Copy(path, QStringLiteral(","), sample.columns, positions({1, 2}),
+                                  target, cleaned, error),
+             qPrintable(error));
+    QCOMPARE(TestDataFolder::readFile(target),
+             QByteArray("[Email],[Name]\r\na@host.test,Ann\r\nb@host.test,Bob\tX\r\n"
+                        "c@host.test,Cy\r\nd@host.test,Dan\r\ne@host.test,Ed\r\n"));
+    QCOMPARE(cleaned, 3);
 }
 
 void TestListImport::accessCopyReadsTableForward()
@@ -536,6 +588,52 @@ void TestListImport::xmlRefusesBadDocuments()
     const auto rows = document.DocumentOutline();
     QCOMPARE(rows.size(), 1);
     QVERIFY(!rows[0].sample.contains(QLatin1String("root:")));
+}
+
+void TestListImport::xmlNestingDepth_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("at the limit") << XmlListDocument::MaximumDepth << true;
+    QTest::newRow("one past it") << XmlListDocument::MaximumDepth + 1 << false;
+    // 700 KB that once overflowed the stack while the outline was built.
+    QTest::newRow("100,000 levels") << 100000 << false;
+}
+
+void TestListImport::xmlNestingDepth()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, loads);
+    // Each level holds a text and the next one, so every level but the last
+    // is a branch of the outline.
+    QByteArray bytes;
+    for (int i = 1; i < depth; ++i)
+        bytes += "<a>y";
+    bytes += "<a>x@host.test";
+    for (int i = 0; i < depth; ++i)
+        bytes += "</a>";
+    TestDataFolder folder;
+    const QString path = folder.writeFile(QStringLiteral("deep.xml"), bytes);
+    XmlListDocument document;
+    QString error;
+    QCOMPARE(document.loadFile(path, error), loads);
+    QCOMPARE(document.loadText(QString::fromLatin1(bytes), error), loads);
+    QCOMPARE(document.isTooDeep(), !loads);
+    if (!loads) {
+        QCOMPARE(error, QStringLiteral("The elements are nested more than 256 levels deep."));
+        QVERIFY(document.DocumentOutline().isEmpty());
+        return;
+    }
+    const QList<XmlListDocument::Row> outline = document.DocumentOutline();
+    QCOMPARE(outline.size(), depth);
+    QCOMPARE(outline.last().level, depth - 1);
+    QCOMPARE(outline.last().sample, QStringLiteral("x@host.test"));
+    QString recordPath;
+    const auto fields =
+        document.RecordOutline(outline.last().path, outline.last().name, recordPath);
+    const QString target = folder.path(QStringLiteral("out.txt"));
+    QVERIFY2(document.Copy(recordPath, fields, target, error), qPrintable(error));
+    QCOMPARE(TestDataFolder::readFile(target), QByteArray("[a]\r\nx@host.test\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestListImport)

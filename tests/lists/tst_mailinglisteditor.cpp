@@ -7,8 +7,12 @@
 #include "ScriptedDialogs.h"
 #include "TestDataFolder.h"
 #include "clsCatalog.h"
+#include "frmMailingList.h"
 #include "globals.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -75,6 +79,7 @@ private Q_SLOTS:
     void findsText();
 
     void savesTheListAndTheCatalog();
+    void openerUsesTheListsAndRefreshItIsGiven();
     void savesAListWithoutHeaderUnderTheFieldNames();
     void keepsTheOldFileWhenASaveFails();
     void closingWithoutSavingWritesNothing();
@@ -493,6 +498,40 @@ void TestMailingListEditor::savesTheListAndTheCatalog()
              QByteArray("[Name],[Email]\r\nAl,al@x.com,kept\r\nJos\xC3\xA9,jo@x.com\r\n"
                         "Bob,bo@x.com\r\nCy,cy@x.com\r\n"));
     QCOMPARE(stored.catalog->GetMailingList(stored.list->id)->Name, QStringLiteral("Renamed"));
+    QCOMPARE(refreshed,
+             (QList<QStringList>{
+                 {"mailingList", "Mailinglist_ID=" + QString::number(stored.list->id)}}));
+}
+
+void TestMailingListEditor::openerUsesTheListsAndRefreshItIsGiven()
+{
+    const QString path =
+        m_folder->writeFile(QStringLiteral("MailingList/list.txt"), "[Email]\r\nal@x.com\r\n");
+    CatalogWithList stored(path);
+    QVERIFY(stored.list);
+    // The caller's collection, not the catalog's: the opener reads nothing again.
+    auto given = clsMailingListPtr::create();
+    given->Name = QStringLiteral("Given by the main window");
+    QList<QStringList> refreshed;
+    frmMailingList::ShowModeless(stored.catalog, stored.list, {given},
+                                 [&](const QString &node, const QString &key) {
+                                     refreshed << QStringList{node, key};
+                                 });
+    QPointer<frmMailingList> editor;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<frmMailingList *>(window))
+            editor = found;
+    }
+    QVERIFY(editor);
+    const auto closeEditor = qScopeGuard([&editor] { delete editor.data(); });
+    QVERIFY(!editor->parentWidget());
+    QVERIFY(editor->testAttribute(Qt::WA_DeleteOnClose));
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->form()->isLoading(), 60000);
+    QCOMPARE(editor->form()->colMailingList()->size(), 1);
+    QCOMPARE(editor->form()->colMailingList()->first()->Name, given->Name);
+
+    editor->form()->setName(QStringLiteral("Renamed"));
+    QVERIFY(editor->form()->Save());
     QCOMPARE(refreshed,
              (QList<QStringList>{
                  {"mailingList", "Mailinglist_ID=" + QString::number(stored.list->id)}}));

@@ -81,6 +81,7 @@ private Q_SLOTS:
     void listEditorWalkWritesHeaderAndRegisters();
     void columnPageChecksAndEdits();
     void textImportAsksAboutTooManyColumns();
+    void textImportTellsOfDroppedControlCharacters();
     void textProbeFailuresAreShown();
     void savePageChecks_data();
     void savePageChecks();
@@ -276,6 +277,27 @@ void TestMailingListWizard::textImportAsksAboutTooManyColumns()
                         ",b@host.test,Bob,2\r\n"));
 }
 
+void TestMailingListWizard::textImportTellsOfDroppedControlCharacters()
+{
+    Flow &flow = newFlow();
+    flow.setOption(Flow::Option::Import);
+    flow.NextStep();
+    flow.txtImportFileLocation = m_folder->writeFile(
+        QStringLiteral("in.txt"), "a@host.test\x01\r\nb@host.test\r\nc\x02@host.test\r\n");
+    flow.NextStep();
+    flow.NextStep();
+    tick(flow, {"Field1"});
+    flow.NextStep();
+    flow.txtName = QStringLiteral("Cleaned");
+    flow.txtFileLocation = m_folder->path(QStringLiteral("out.txt"));
+    flow.NextStep();
+    QVERIFY(flow.FinishStep());
+    QCOMPARE(m_dialogs->lastMessageText(),
+             QStringLiteral("Control characters were removed from 2 lines of the import file."));
+    QCOMPARE(TestDataFolder::readFile(flow.txtFileLocation),
+             QByteArray("[Field1]\r\na@host.test\r\nb@host.test\r\nc@host.test\r\n"));
+}
+
 void TestMailingListWizard::textProbeFailuresAreShown()
 {
     Flow &flow = newFlow();
@@ -299,6 +321,12 @@ void TestMailingListWizard::textProbeFailuresAreShown()
     QVERIFY(!logLines(modUtility::LogFile::Error)
                  .filter(QStringLiteral("frmMailingListWizard_PopulateImportTextSampeData error: "))
                  .isEmpty());
+    flow.txtImportFileLocation =
+        m_folder->writeFile(QStringLiteral("binary.txt"), QByteArray("PK\x03\x04\0\0\x14\0", 8));
+    flow.NextStep();
+    QCOMPARE(flow.CurrentPage(), 2);
+    QCOMPARE(m_dialogs->lastMessageText(),
+             QStringLiteral("The import file is not a text file: it holds NUL characters."));
     flow.txtImportFileLocation = m_folder->writeFile(QStringLiteral("blank.txt"), "\r\n");
     flow.NextStep();
     QCOMPARE(flow.CurrentPage(), 3);

@@ -5,7 +5,13 @@
 #include "TestDataFolder.h"
 #include "smtp.h"
 
+#include <QNetworkDatagram>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -100,7 +106,104 @@ Result check(smtp &verifier, const QString &address, int waitMs = 5000)
 
 using Script = QList<QByteArrayList>;
 
+// A name server on the test's own event loop, on one port of 127.0.0.1 for
+// UDP and TCP alike: answer(query, overTcp) gives the reply to a query, or
+// nothing to stay silent (a TCP connection is then held open).
+class ScriptedNameServer : public QObject
+{
+public:
+    using Answer = std::function<QByteArray(const QByteArray &query, bool overTcp)>;
+
+    explicit ScriptedNameServer(Answer answer)
+        : m_answer(std::move(answer))
+    {
+        for (int attempt = 0; attempt < 20 && !m_tcp.isListening(); ++attempt) {
+            m_udp.close();
+            if (m_udp.bind(QHostAddress::LocalHost, 0))
+                m_tcp.listen(QHostAddress::LocalHost, m_udp.localPort());
+        }
+        connect(&m_udp, &QUdpSocket::readyRead, this, [this] {
+            while (m_udp.hasPendingDatagrams()) {
+                const QNetworkDatagram query = m_udp.receiveDatagram();
+                m_queries << query.data();
+                const QByteArray reply = m_answer(query.data(), false);
+                if (!reply.isEmpty())
+                    m_udp.writeDatagram(query.makeReply(reply));
+            }
+        });
+        connect(&m_tcp, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket *socket = m_tcp.nextPendingConnection();
+            ++m_tcpConnections;
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                m_tcpBytes += socket->readAll();
+                if (m_tcpBytes.size() < 2)
+                    return;
+                const qsizetype length = (quint8(m_tcpBytes[0]) << 8) | quint8(m_tcpBytes[1]);
+                if (m_tcpBytes.size() < 2 + length)
+                    return;
+                const QByteArray query = m_tcpBytes.mid(2, length);
+                m_tcpBytes.remove(0, 2 + length);
+                m_queries << query;
+                const QByteArray reply = m_answer(query, true);
+                if (!reply.isEmpty()) {
+                    socket->write(QByteArray(1, char(reply.size() >> 8)) + char(reply.size() & 0xFF)
+                                  + reply);
+                }
+            });
+        });
+    }
+
+    bool isListening() const { return m_tcp.isListening(); }
+    quint16 port() const { return m_tcp.serverPort(); }
+    const QByteArrayList &queries() const { return m_queries; }
+    int tcpConnections() const { return m_tcpConnections; }
+
+private:
+    Answer m_answer;
+    QUdpSocket m_udp;
+    QTcpServer m_tcp;
+    QByteArrayList m_queries;
+    QByteArray m_tcpBytes;
+    int m_tcpConnections = 0;
+};
+
+QByteArray bigEndian16(int value)
+{
+    return QByteArray(1, char(value >> 8)) + char(value & 0xFF);
+}
+
+// The type a query asks for (the two bytes after its name).
+int queryType(const QByteArray &query)
+{
+    qsizetype at = 12;
+    while (at < query.size() && query[at] != 0)
+        at += 1 + quint8(query[at]);
+    return at + 2 < query.size() ? (quint8(query[at + 1]) << 8) | quint8(query[at + 2]) : -1;
+}
+
+// A reply with the query's id and question: flags, then the answer records.
+QByteArray dnsReply(const QByteArray &query, int flags, int answerCount,
+                    const QByteArray &answers = {})
+{
+    return query.left(2) + bigEndian16(flags) + bigEndian16(1) + bigEndian16(answerCount)
+           + bigEndian16(0) + bigEndian16(0) + query.mid(12) + answers;
+}
+
+// A record for the question's name (a pointer to offset 12) of that type.
+QByteArray dnsRecord(int type, const QByteArray &data)
+{
+    return QByteArray("\xC0\x0C", 2) + bigEndian16(type) + bigEndian16(1)
+           + QByteArray("\x00\x00\x0E\x10", 4) + bigEndian16(int(data.size())) + data;
+}
+
+constexpr int kAnswered = 0x8180; // a response, recursion desired and available
+constexpr int kTruncated = kAnswered | 0x0200;
+const QByteArray kLocalAddress("\x7F\x00\x00\x01", 4);
+const QByteArray kExchangerName("\x02mx\x04host\x04test\x00", 14);
+
 } // namespace
+
+Q_DECLARE_METATYPE(ScriptedNameServer::Answer)
 
 class TestAddressVerifier : public QObject
 {
@@ -116,6 +219,9 @@ private Q_SLOTS:
     void neverSendsAnAddressWithAControlCharacter();
     void resolvesAgainstDnsmasq_data();
     void resolvesAgainstDnsmasq();
+    void resolvesAgainstAScriptedNameServer_data();
+    void resolvesAgainstAScriptedNameServer();
+    void closingEndsALookupUnderWay();
     void checksRecipientsOfTheCaptureServer_data();
     void checksRecipientsOfTheCaptureServer();
 
@@ -307,6 +413,86 @@ void TestAddressVerifier::resolvesAgainstDnsmasq()
         QCOMPARE(answer.address, QHostAddress(QHostAddress::LocalHost));
     else
         QVERIFY(!answer.errorText.isEmpty());
+}
+
+void TestAddressVerifier::resolvesAgainstAScriptedNameServer_data()
+{
+    QTest::addColumn<ScriptedNameServer::Answer>("server");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("tcpConnections");
+
+    // The best exchanger's address comes over UDP in each case.
+    const auto exchanger = [](const QByteArray &query) {
+        return dnsReply(query, kAnswered, 1, dnsRecord(1, kLocalAddress));
+    };
+    // Cut short over UDP, then the connection for the whole answer stays
+    // silent: the library's own fallback waited on it for minutes.
+    QTest::newRow("truncated, then silent over TCP")
+        << ScriptedNameServer::Answer([](const QByteArray &query, bool overTcp) {
+               return overTcp ? QByteArray() : dnsReply(query, kTruncated, 0);
+           })
+        << int(MxAnswer::Status::TemporaryFailure) << "The name server did not answer in time" << 1;
+    QTest::newRow("truncated, then answered over TCP") << ScriptedNameServer::Answer(
+        [exchanger](const QByteArray &query, bool overTcp) {
+            if (queryType(query) == 1)
+                return exchanger(query);
+            if (!overTcp)
+                return dnsReply(query, kTruncated, 0);
+            return dnsReply(query, kAnswered, 1, dnsRecord(15, bigEndian16(10) + kExchangerName));
+        }) << int(MxAnswer::Status::Found) << "" << 1;
+    // The exchanger's name is a compression pointer to itself: the answer
+    // cannot be read, which says nothing of the domain.
+    QTest::newRow("exchanger name points at itself")
+        << ScriptedNameServer::Answer([](const QByteArray &query, bool) {
+               const int selfAt = int(query.size()) + 12 + 2;
+               return dnsReply(query, kAnswered, 1,
+                               dnsRecord(15, bigEndian16(10) + bigEndian16(0xC000 | selfAt)));
+           })
+        << int(MxAnswer::Status::TemporaryFailure) << "The name server's answer could not be read"
+        << 0;
+    QTest::newRow("server failure")
+        << ScriptedNameServer::Answer(
+               [](const QByteArray &query, bool) { return dnsReply(query, 0x8182, 0); })
+        << int(MxAnswer::Status::TemporaryFailure) << "Host name lookup failure" << 0;
+}
+
+void TestAddressVerifier::resolvesAgainstAScriptedNameServer()
+{
+    QFETCH(ScriptedNameServer::Answer, server);
+    ScriptedNameServer dns(server);
+    QVERIFY(dns.isListening());
+    ResolvMxResolver resolver;
+    resolver.setNameServer(QHostAddress(QHostAddress::LocalHost), dns.port());
+    resolver.setQueryTimeout(1);
+    QSignalSpy spy(&resolver, &MxResolver::answered);
+    resolver.lookup(QStringLiteral("host.test"));
+    QVERIFY(spy.wait(30000));
+    const MxAnswer answer = spy.first().at(1).value<MxAnswer>();
+    QTEST(int(answer.status), "status");
+    QTEST(answer.errorText, "text");
+    QTEST(dns.tcpConnections(), "tcpConnections");
+    if (answer.status == MxAnswer::Status::Found) {
+        QCOMPARE(answer.exchanger, QStringLiteral("mx.host.test"));
+        QCOMPARE(answer.address, QHostAddress(QHostAddress::LocalHost));
+    }
+}
+
+void TestAddressVerifier::closingEndsALookupUnderWay()
+{
+    ScriptedNameServer dns([](const QByteArray &, bool) { return QByteArray(); });
+    QVERIFY(dns.isListening());
+    QElapsedTimer closing;
+    {
+        ResolvMxResolver resolver;
+        resolver.setNameServer(QHostAddress(QHostAddress::LocalHost), dns.port());
+        resolver.setQueryTimeout(120);
+        resolver.lookup(QStringLiteral("host.test"));
+        QTRY_COMPARE(dns.queries().size(), 1);
+        closing.start();
+    }
+    // Far less than the lookup's two minutes.
+    QVERIFY2(closing.elapsed() < 60000, qPrintable(QString::number(closing.elapsed())));
 }
 
 void TestAddressVerifier::checksRecipientsOfTheCaptureServer_data()

@@ -276,6 +276,9 @@ private Q_SLOTS:
     void unreadableFilesGiveAClearMessage();
     void damagedSheetFailsWhenChosen_data();
     void damagedSheetFailsWhenChosen();
+    void lastCellOfTheGridIsRead();
+    void partsUnpackWithinBounds_data();
+    void partsUnpackWithinBounds();
     void columnLetters_data();
     void columnLetters();
 
@@ -689,6 +692,20 @@ void TestExcelReader::unreadableFilesGiveAClearMessage_data()
     longLabel[labelAt + 10] = char(0xFF);
     longLabel[labelAt + 11] = char(0xFF);
     QTest::newRow("xls text longer than its record") << longLabel << damaged;
+    // A sheet's declared size, which FreeXL makes room for cell by cell:
+    // BIFF8 gives the end row in 32 bits, BIFF5 the end column in 16.
+    QByteArray tall = xls;
+    const qsizetype tallAt = tall.indexOf(QByteArray("\x00\x02\x0e\x00", 4));
+    QVERIFY(tallAt > 0);
+    qToLittleEndian<quint32>(65537, tall.data() + tallAt + 8);
+    QTest::newRow("xls sheet taller than the grid") << tall << damaged;
+    QFile test95Again(test95.fileName());
+    QVERIFY(test95Again.open(QIODevice::ReadOnly));
+    QByteArray wide = test95Again.readAll();
+    const qsizetype wideAt = wide.indexOf(QByteArray("\x00\x02\x0a\x00", 4));
+    QVERIFY(wideAt > 0);
+    qToLittleEndian<quint16>(257, wide.data() + wideAt + 10);
+    QTest::newRow("xls sheet wider than the grid") << wide << damaged;
     QByteArray scrambled = xls;
     for (qsizetype i = 512; i < scrambled.size(); i += 7)
         scrambled[i] = char(0xFF);
@@ -735,6 +752,19 @@ void TestExcelReader::damagedSheetFailsWhenChosen_data()
     QTest::newRow("row zero") << "xl/worksheets/sheet2.xml"
                               << QByteArray("<worksheet><sheetData><row r=\"0\"/></sheetData>"
                                             "</worksheet>");
+    // Cells the grid of 1,048,576 rows by 16,384 columns cannot hold; the
+    // last row of all would make four thousand million list lines.
+    QTest::newRow("row past the grid")
+        << "xl/worksheets/sheet2.xml"
+        << QByteArray("<worksheet><sheetData><row r=\"1048577\"><c><v>1</v></c></row>"
+                      "</sheetData></worksheet>");
+    QTest::newRow("cell in row 4294967295")
+        << "xl/worksheets/sheet2.xml"
+        << QByteArray(sheet).replace("%1", "<c r=\"A4294967295\" t=\"inlineStr\"><is><t>x</t>"
+                                           "</is></c>");
+    QTest::newRow("column past the grid")
+        << "xl/worksheets/sheet2.xml"
+        << QByteArray(sheet).replace("%1", "<c r=\"XFE1\"><v>1</v></c>");
 }
 
 void TestExcelReader::damagedSheetFailsWhenChosen()
@@ -772,6 +802,56 @@ void TestExcelReader::damagedSheetFailsWhenChosen()
     }
     QVERIFY(excel.ActiveSheet().isEmpty());
     QCOMPARE(excel.CreateMailingList({"Email"}), QString());
+}
+
+void TestExcelReader::lastCellOfTheGridIsRead()
+{
+    XlsxSpec spec;
+    spec.sheets = {{QStringLiteral("Big"), {"A1=Email", "A2=ann@example.com", "XFD1048576=n:1"}}};
+    clsZevizidExcel excel;
+    QVERIFY(excel.ConnectExcel(writeWorkbook(spec), false));
+    excel.SetActiveSheet(QStringLiteral("Big"));
+    QCOMPARE(texts(excel.getMailingListColumns()), QStringList{"Email"});
+    const QString lines = excel.CreateMailingList({"Email"});
+    QCOMPARE(lines.count(QStringLiteral("\r\n")), 1048575);
+    QVERIFY(lines.startsWith(QStringLiteral("ann@example.com\r\n\r\n")));
+}
+
+void TestExcelReader::partsUnpackWithinBounds_data()
+{
+    QTest::addColumn<int>("emptyStrings");
+    QTest::addColumn<bool>("opens");
+    // Empty shared strings pack about a thousand to one. A small part may
+    // do so; a large one that does is refused before it is parsed.
+    QTest::newRow("3 MiB") << 600000 << true;
+    QTest::newRow("8 MiB") << 1700000 << false;
+}
+
+void TestExcelReader::partsUnpackWithinBounds()
+{
+    QFETCH(int, emptyStrings);
+    QFETCH(bool, opens);
+    Parts parts = xlsxParts(contactsWorkbook());
+    for (auto &[name, contents] : parts) {
+        if (name == QLatin1String("xl/sharedStrings.xml"))
+            contents.replace("</sst>", QByteArray("<si/>").repeated(emptyStrings).append("</sst>"));
+    }
+    const QString path = m_folder->path(QStringLiteral("packed.xlsx"));
+    QVERIFY(writeZip(path, parts));
+    QFile packed(path);
+    QVERIFY(packed.size() < 64 * 1024);
+
+    clsZevizidExcel excel;
+    QCOMPARE(excel.ConnectExcel(path, false), opens);
+    if (opens) {
+        excel.SetActiveSheet(QStringLiteral("Second"));
+        QCOMPARE(excel.CreateMailingList({"Email"}), QStringLiteral("dee@example.com\r\n"));
+        return;
+    }
+    QVERIFY2(m_dialogs->lastMessageText().startsWith(
+                 "The Excel workbook is damaged: " + path
+                 + " (xl/sharedStrings.xml: unpacks to more than 100 times its packed size)"),
+             qPrintable(m_dialogs->lastMessageText()));
 }
 
 void TestExcelReader::columnLetters_data()

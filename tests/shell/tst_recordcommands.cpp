@@ -79,8 +79,8 @@ struct Harness
             count();
             return RecordResult<clsRulePtr>{};
         };
-        f.frmMailingList = [count](QWidget *, const clsCatalogPtr &, const clsMailingListPtr &,
-                                   const MailingListCollection &) {
+        f.frmMailingList = [count](const clsCatalogPtr &, const clsMailingListPtr &,
+                                   const MailingListCollection &, const auto &) {
             count();
         };
         f.frmTemplate = [count](const clsCatalogPtr &, const clsTemplatePtr &,
@@ -334,8 +334,8 @@ void TestRecordCommands::cancelledWindowsChangeNothing()
     f.frmEditMailingListorTemp = [](QWidget *, const clsCatalogPtr &, const PickedRecord &object) {
         return RecordResult<PickedRecord>{true, object};
     };
-    f.frmMailingList = [&](QWidget *, const clsCatalogPtr &, const clsMailingListPtr &,
-                           const MailingListCollection &) {
+    f.frmMailingList = [&](const clsCatalogPtr &, const clsMailingListPtr &,
+                           const MailingListCollection &, const auto &) {
         ++editorsShown;
     };
     f.frmTemplate = [&](const clsCatalogPtr &, const clsTemplatePtr &,
@@ -402,10 +402,12 @@ void TestRecordCommands::openDraftAndListUseStoredRowTexts()
     row->setData(2, RecordList::StoredTextRole, location);
     clsMailingListPtr opened;
     MailingListCollection lists;
-    harness.factory.frmMailingList = [&](QWidget *, const clsCatalogPtr &, const clsMailingListPtr &list,
-                                         const MailingListCollection &all) {
+    std::function<void(const QString &, const QString &)> refresh;
+    harness.factory.frmMailingList = [&](const clsCatalogPtr &, const clsMailingListPtr &list,
+                                         const MailingListCollection &all, const auto &given) {
         opened = list;
         lists = all;
+        refresh = given;
     };
     harness.factory.frmTemplate = [&](const clsCatalogPtr &, const clsTemplatePtr &draft,
                                       const std::optional<QString> &defaultTemp) {
@@ -429,11 +431,18 @@ void TestRecordCommands::openDraftAndListUseStoredRowTexts()
     QCOMPARE(lists.size(), 1);
     QCOMPARE(lists.first()->Name, QStringLiteral("Catalog list"));
     QCOMPARE(shown.count(), 1);
+    // The editor's refresh after a save reaches the main window's list, and
+    // nothing once the commands have gone with their window.
+    refresh(QStringLiteral("mailingList"), QStringLiteral("Mailinglist_ID=12"));
+    QCOMPARE(harness.refreshes, QStringList{"mailingList|Mailinglist_ID=12"});
 
     harness.lvwList.clear();
     harness.addRow(QStringLiteral("Template_ID=3"), {"Spring", "Offers", "/drafts/spring.htm"});
     commands.Opentemplate();
     QVERIFY(!opened);
+    harness.made.reset();
+    refresh(QStringLiteral("mailingList"), QStringLiteral("Mailinglist_ID=12"));
+    QCOMPARE(harness.refreshes.size(), 1);
 }
 
 void TestRecordCommands::openLoadsRecordFromCatalog()
@@ -575,8 +584,8 @@ void TestRecordCommands::newDraftAndListOpenTheirEditors()
         list->id = 9;
         return DialogResult{false};
     };
-    f.frmMailingList = [&](QWidget *, const clsCatalogPtr &, const clsMailingListPtr &list,
-                           const MailingListCollection &) {
+    f.frmMailingList = [&](const clsCatalogPtr &, const clsMailingListPtr &list,
+                           const MailingListCollection &, const auto &) {
         steps << QStringLiteral("list editor %1").arg(list->id);
     };
     RecordCommands &commands = harness.commands();
@@ -743,8 +752,8 @@ void TestRecordCommands::failuresAreLogged()
                                 const clsMailingListPtr &) -> DialogResult {
         fail();
     };
-    f.frmMailingList = [](QWidget *, const clsCatalogPtr &, const clsMailingListPtr &,
-                          const MailingListCollection &) {
+    f.frmMailingList = [](const clsCatalogPtr &, const clsMailingListPtr &,
+                          const MailingListCollection &, const auto &) {
         fail();
     };
     f.frmMailAccount = [](QWidget *, const clsCatalogPtr &, const clsAccountPtr &) -> DialogResult {

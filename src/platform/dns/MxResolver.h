@@ -8,6 +8,8 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <atomic>
+
 // What a mail-exchanger lookup of one domain found.
 struct MxAnswer
 {
@@ -44,10 +46,12 @@ Q_SIGNALS:
     void answered(quint64 id, const MxAnswer &answer);
 };
 
-// The lookup over the system's resolver library, each query on a worker
-// thread. A domain with an address record but no MX is its own exchanger
-// (RFC 5321, 5.1). Name server and port can be set, and the exchanger's
-// address is asked of the same server.
+// The lookup on a worker thread, asking the system's name servers (or the
+// one set) over UDP, and over TCP for an answer cut short, with the
+// resolver library's parser. A domain with an address record but no MX is
+// its own exchanger (RFC 5321, 5.1); the exchanger's address is asked of
+// the same servers. The whole lookup, every transport included, ends at its
+// time-out, and closing the resolver ends the lookups under way.
 class ResolvMxResolver final : public MxResolver
 {
     Q_OBJECT
@@ -58,7 +62,7 @@ public:
 
     // A server of our choosing in place of the system's (tests, benchmarks).
     void setNameServer(const QHostAddress &address, quint16 port);
-    // Seconds to wait for each query before it counts as a temporary failure.
+    // Seconds a lookup may take before it counts as a temporary failure.
     void setQueryTimeout(int seconds) { m_timeoutSeconds = qMax(1, seconds); }
 
     quint64 lookup(const QString &domain) override;
@@ -69,6 +73,7 @@ public:
         QHostAddress server; // null: the system's name servers
         quint16 port = 53;
         int timeoutSeconds = 5;
+        const std::atomic<bool> *stopping = nullptr; // set: end the lookup now
     };
     // The blocking lookup that lookup() runs on a worker thread.
     static MxAnswer resolve(const QString &domain, const Settings &settings);
@@ -80,6 +85,7 @@ private:
     QHostAddress m_server;
     quint16 m_port = 53;
     int m_timeoutSeconds = 5;
+    std::atomic<bool> m_stopping = false;
     quint64 m_nextId = 0;
     QSet<quint64> m_pending;
 };

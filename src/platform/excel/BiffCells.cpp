@@ -23,7 +23,19 @@ enum Record : quint16 {
     RString = 0x00D6,
     Sst = 0x00FC,
     Continue = 0x003C,
+    Dimension = 0x0200,
+    Blank = 0x0201,
+    Number = 0x0203,
+    Rk = 0x027E,
+    LabelSst = 0x00FD,
+    MulRk = 0x00BD,
+    MulBlank = 0x00BE,
 };
+
+// The grid of the format: 65,536 rows by 256 columns. FreeXL makes room for
+// every cell of a sheet's declared size, so a larger one is refused first.
+constexpr quint32 GridRows = 65536;
+constexpr quint32 GridColumns = 256;
 
 constexpr quint16 MaximumRecord8 = 8224;
 constexpr quint16 MaximumRecord5 = 2080;
@@ -167,6 +179,8 @@ private:
     {
         if (size > (m_biff8 ? MaximumRecord8 : MaximumRecord5))
             return QStringLiteral("record too long");
+        if (!withinGrid(type, data, size))
+            return QStringLiteral("a sheet larger than 65536 rows by 256 columns");
         auto fits = [&](qsizetype textAt, qsizetype length, bool flagged) {
             if (textAt > size)
                 return false;
@@ -197,6 +211,36 @@ private:
             break;
         }
         return sound ? QString() : QStringLiteral("a text runs past its record");
+    }
+
+    // Whether a sheet's declared size, or a cell, fits the format's grid.
+    // Cell records give their row in 16 bits, so only their columns can
+    // stray; a run of cells gives its last column at its end.
+    bool withinGrid(quint16 type, const char *data, quint16 size) const
+    {
+        switch (type) {
+        case Dimension:
+            if (m_biff8)
+                return size >= 14 && qFromLittleEndian<quint32>(data + 4) <= GridRows
+                       && qFromLittleEndian<quint16>(data + 10) <= GridColumns;
+            return size >= 10 && qFromLittleEndian<quint16>(data + 6) <= GridColumns;
+        case Blank:
+        case Number:
+        case Label:
+        case BoolErr:
+        case Formula:
+        case Rk:
+        case LabelSst:
+        case RString:
+            return size < 4 || qFromLittleEndian<quint16>(data + 2) < GridColumns;
+        case MulRk:
+        case MulBlank:
+            return size < 6
+                   || (qFromLittleEndian<quint16>(data + 2) < GridColumns
+                       && qFromLittleEndian<quint16>(data + size - 2) < GridColumns);
+        default:
+            return true;
+        }
     }
 
     // Walks the shared strings across the Continue records that follow: at a

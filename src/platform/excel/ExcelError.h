@@ -14,6 +14,7 @@ public:
         NoObject = 91,      // no workbook bound
         NoSuchSheet = 9,    // no worksheet of that name
         FileNotFound = 53,  // no file at the path
+        OutOfMemory = 7,    // memory ran out while reading
         FileAccess = 75,    // the file exists but cannot be opened or read
         InvalidFormat = 321 // not a workbook, or a damaged one
     };
@@ -30,6 +31,14 @@ public:
         return ExcelError(
             InvalidFormat,
             QStringLiteral("The Excel workbook is damaged: %1 (%2)").arg(path, detail));
+    }
+
+    // Memory ran out while reading what (a file's path or a worksheet).
+    static ExcelError outOfMemory(const QString &what)
+    {
+        return ExcelError(
+            OutOfMemory,
+            QStringLiteral("Not enough memory to read the Excel workbook: %1").arg(what));
     }
 
     Number number() const { return m_number; }

@@ -9,7 +9,10 @@
 #include <memory>
 
 // A workbook file opened for reading. The file stays open until the object
-// ends; nothing is ever written to it.
+// ends; nothing is ever written to it. What a spreadsheet program cannot
+// have written counts as damage: a cell beyond the format's grid (1,048,576
+// rows by 16,384 columns in a .xlsx, 65,536 by 256 in a .xls), or a part of
+// a .xlsx that unpacks to far more than its packed size.
 class ExcelWorkbook
 {
 public:

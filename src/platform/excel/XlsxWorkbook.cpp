@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -22,6 +23,16 @@ namespace {
 // No part of a workbook this program could import comes near this; a larger
 // one is taken for a damaged or hostile archive rather than read into memory.
 constexpr qint64 MaximumPartSize = qint64(1) << 30;
+// Worksheet XML packs well, but not past this: a part that unpacks to more
+// than this many times its packed size is a few repeated bytes made to fill
+// memory (once parsed, a part takes about ten times its size). Small parts
+// may unpack to PackingAllowance whatever their ratio.
+constexpr qint64 MaximumPackingRatio = 100;
+constexpr qint64 PackingAllowance = qint64(4) << 20;
+
+// The grid of the format: 1,048,576 rows by 16,384 columns ("XFD").
+constexpr quint32 LastRow = 1048576;
+constexpr quint32 LastColumn = 16384;
 
 class ZipArchive
 {
@@ -53,6 +64,15 @@ public:
             zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS);
         if (index < 0)
             return std::nullopt;
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) != 0
+            || !(stat.valid & ZIP_STAT_COMP_SIZE))
+            throw ExcelError::damaged(m_path, name + QStringLiteral(": ")
+                                                  + QString::fromUtf8(zip_strerror(m_zip)));
+        const qint64 packed = qint64(std::min<zip_uint64_t>(stat.comp_size, MaximumPartSize));
+        const qint64 limit =
+            std::min(MaximumPartSize, std::max(PackingAllowance, packed * MaximumPackingRatio));
         zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
         if (!file)
             throw ExcelError::damaged(m_path, name + QStringLiteral(": ")
@@ -61,9 +81,15 @@ public:
         char buffer[65536];
         zip_int64_t got = 0;
         while ((got = zip_fread(file, buffer, sizeof buffer)) > 0) {
-            if (data.size() + got > MaximumPartSize) {
+            if (data.size() + got > limit) {
                 zip_fclose(file);
-                throw ExcelError::damaged(m_path, name + QStringLiteral(": part too large"));
+                throw ExcelError::damaged(
+                    m_path, name
+                                + (limit == MaximumPartSize
+                                       ? QStringLiteral(": part too large")
+                                       : QStringLiteral(": unpacks to more than %1 times its "
+                                                        "packed size")
+                                             .arg(MaximumPackingRatio)));
             }
             data.append(buffer, qsizetype(got));
         }
@@ -219,6 +245,8 @@ public:
             row = number.isEmpty() ? row + 1 : number.toUInt(&ok);
             if (!ok || row == 0)
                 throw ExcelError::damaged(m_path, entry.part + QStringLiteral(": row ") + number);
+            if (row > LastRow)
+                throw beyondGrid(entry.part, QStringLiteral("row %1").arg(row));
             quint32 column = 0;
             for (pugi::xml_node cellNode : children(rowNode, "c")) {
                 const pugi::xml_attribute reference = cellNode.attribute("r");
@@ -229,6 +257,11 @@ public:
                     throw ExcelError::damaged(m_path, entry.part + QStringLiteral(": cell ")
                                                           + QString::fromUtf8(reference.value()));
                 }
+                if (cellRow > LastRow || column > LastColumn)
+                    throw beyondGrid(entry.part, reference
+                                                     ? QStringLiteral("cell ")
+                                                           + QString::fromUtf8(reference.value())
+                                                     : QStringLiteral("column %1").arg(column));
                 sheet.add(cellRow, column, readCell(cellNode, entry.part));
             }
         }
@@ -247,6 +280,15 @@ private:
         QString name;
         QString part;
     };
+
+    // A cell the format's grid cannot hold: such a sheet was not written by
+    // a spreadsheet program, and reading it could make millions of rows.
+    ExcelError beyondGrid(const QString &part, const QString &what) const
+    {
+        return ExcelError::damaged(m_path, part + QStringLiteral(": ") + what
+                                               + QStringLiteral(" lies beyond the worksheet's "
+                                                                "1048576 rows and 16384 columns"));
+    }
 
     // The document part and its root element; throws when it is missing or
     // not well-formed. buffer holds the text the document points into.

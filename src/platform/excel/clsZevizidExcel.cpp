@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 
+#include <new>
+
 namespace {
 
 constexpr quint32 LastHeaderCandidate = 10;
@@ -63,7 +65,11 @@ bool clsZevizidExcel::ConnectExcel(const QString &xlfilename, bool bVisible)
 {
     Q_UNUSED(bVisible)
     try {
-        m_oWorkbook = ExcelWorkbook::open(xlfilename);
+        try {
+            m_oWorkbook = ExcelWorkbook::open(xlfilename);
+        } catch (const std::bad_alloc &) {
+            throw ExcelError::outOfMemory(xlfilename);
+        }
         m_activeSheet.reset();
         return true;
     } catch (const ExcelError &failure) {
@@ -102,7 +108,11 @@ void clsZevizidExcel::SetActiveSheet(const QString &name)
     if (index < 0)
         throw ExcelError(ExcelError::NoSuchSheet,
                          QStringLiteral("The workbook has no worksheet named %1").arg(name));
-    m_activeSheet = std::make_unique<ExcelSheet>(m_oWorkbook->readSheet(index));
+    try {
+        m_activeSheet = std::make_unique<ExcelSheet>(m_oWorkbook->readSheet(index));
+    } catch (const std::bad_alloc &) {
+        throw ExcelError::outOfMemory(QStringLiteral("worksheet ") + names.at(index));
+    }
 }
 
 QString clsZevizidExcel::ActiveSheet() const
@@ -153,10 +163,10 @@ QString clsZevizidExcel::CreateMailingList(const QStringList &colColumnName) con
         }
 
         QString result;
-        for (quint32 r = d; r <= rowCount; ++r) {
+        for (quint64 r = d; r <= rowCount; ++r) {
             QString line;
             for (quint32 c : columns)
-                line += QLatin1Char(',') + listValue(cellText(sheet.cell(r, c)));
+                line += QLatin1Char(',') + listValue(cellText(sheet.cell(quint32(r), c)));
             if (line.startsWith(QLatin1Char(',')))
                 line.remove(0, 1);
             if (line.endsWith(QLatin1Char(',')))
@@ -167,6 +177,10 @@ QString clsZevizidExcel::CreateMailingList(const QStringList &colColumnName) con
     } catch (const ExcelError &failure) {
         modUtility::WriteErrorLog(QStringLiteral("clsZevizidExcel_CreateMailingList: ")
                                   + failure.description());
+        return {};
+    } catch (const std::bad_alloc &) {
+        modUtility::WriteErrorLog(QStringLiteral("clsZevizidExcel_CreateMailingList: ")
+                                  + ExcelError::outOfMemory(sheet.name()).description());
         return {};
     }
 }
