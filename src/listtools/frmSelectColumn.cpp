@@ -90,10 +90,16 @@ void frmSelectColumn::reject()
 void frmSelectColumn::closeEvent(QCloseEvent *event)
 {
     // Only the user's close asks; a close by the program goes through.
-    if (event->spontaneous() && !confirmCancel()) {
-        event->ignore();
-        return;
+    if (event->spontaneous() && isVisible()) {
+        if (!confirmCancel()) {
+            event->ignore();
+            return;
+        }
+        m_cancelled = true;
     }
-    m_cancelled = true;
-    QDialog::closeEvent(event);
+    // The base's close would call reject(), which asks once more: hide
+    // through the base's reject instead.
+    if (isVisible())
+        QDialog::reject();
+    event->accept();
 }
