@@ -2,6 +2,7 @@
 
 #include "HtmlHelpers.h"
 #include "MessageAddress.h"
+#include "StoredDateTime.h"
 #include "TextHelpers.h"
 
 #include <QRegularExpression>
@@ -10,25 +11,34 @@
 namespace ReceivedMailTexts {
 namespace {
 
-// Whether the text reads as a time of day ("0:30", "9:05:10 PM"), which is
-// what a colon right after a digit can start.
-bool isTimeOfDay(const QString &text)
+// Whether the text reads as a date or a time of day: a time ("0:30",
+// "9:05:10 PM") on its own or followed by a date ("0:30 12/05/2024"), which
+// is what a colon right after a digit can start, or a date written with a
+// colon in it.
+bool isDateOrTime(const QString &text)
 {
     static const QRegularExpression time(
-        QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?(?:\\s*(?:AM|PM|A|P))?$"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = time.match(text.trimmed());
-    return match.hasMatch() && match.captured(1).toInt() < 24 && match.captured(2).toInt() < 60
-           && match.captured(3).toInt() < 60;
+        QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?(?:\\s*(?:AM|PM|A|P)\\b)?(.*)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QString trimmed = text.trimmed();
+    const QRegularExpressionMatch match = time.match(trimmed);
+    if (match.hasMatch() && match.captured(1).toInt() < 24 && match.captured(2).toInt() < 60
+        && match.captured(3).toInt() < 60) {
+        const QString rest = match.captured(4).trimmed();
+        return rest.isEmpty() || StoredDateTime::FromText(rest).has_value();
+    }
+    return !trimmed.isEmpty() && trimmed.front().isDigit()
+           && StoredDateTime::FromText(trimmed).has_value();
 }
 
 // Where the separator of a web-form line stands: its first colon unless that
-// belongs to a time of day, else its first "="; -1 when the line is no field.
+// belongs to a date or a time of day, else its first "="; -1 when the line is
+// no field.
 qsizetype fieldSeparator(const QString &line)
 {
     const qsizetype colon = line.indexOf(u':');
     if (colon >= 0)
-        return isTimeOfDay(line.mid(qMax<qsizetype>(colon - 1, 0))) ? -1 : colon;
+        return isDateOrTime(line.mid(qMax<qsizetype>(colon - 1, 0))) ? -1 : colon;
     return line.indexOf(u'=');
 }
 
