@@ -258,12 +258,13 @@ void TestValidatorWindow::columnPickerAsksOncePerClose()
     QVERIFY(!picker.isVisible());
     QVERIFY(!picker.Cancelled());
 
-    // A close by the program asks nothing.
+    // A close by the program asks nothing, and nothing is chosen.
     m_dialogs->clear();
     picker.show();
     QVERIFY(picker.close());
     QVERIFY(m_dialogs->messages().isEmpty());
     QVERIFY(!picker.isVisible());
+    QVERIFY(picker.Cancelled());
 }
 
 void TestValidatorWindow::stopWaitsForBusyProbes()

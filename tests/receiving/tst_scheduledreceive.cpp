@@ -2,7 +2,7 @@
 // the real hidden receive window of each due account, one after the other,
 // against Dovecot. Each window ends its session with ReceiveMailDone, and
 // the scheduler unloads it from inside that signal before it loads the
-// next; the sanitizers watch that hand-over.
+// next; the address sanitizer watches that hand-over.
 #include "CheckMailScheduler.h"
 #include "DovecotServer.h"
 #include "FakeClock.h"
@@ -13,6 +13,7 @@
 #include "ReceivedTextFiles.h"
 #include "StoredDateTime.h"
 #include "TestCertificates.h"
+#include "WebEngineTest.h"
 #include "frmReceiveMail.h"
 
 #include <QApplication>
@@ -115,5 +116,6 @@ void TestScheduledReceive::dueAccountsAreReceivedInTheirOwnWindows()
     QCOMPARE(server.messageCount(), 2);
 }
 
-QTEST_MAIN(TestScheduledReceive)
+// The receive window holds a web control for the message view.
+VV_WEBENGINE_TEST_MAIN(TestScheduledReceive)
 #include "tst_scheduledreceive.moc"
