@@ -269,7 +269,8 @@ bool CampaignBodyPart::IsEmpty(qint32 mode)
 {
     if (mode != 1)
         return PlainText().isEmpty();
-    return DocumentText().isEmpty() && showsNothing(bodyMarkup(DocumentHTML()));
+    // A stray line break leaves a line feed as the body's text.
+    return DocumentText().trimmed().isEmpty() && showsNothing(bodyMarkup(DocumentHTML()));
 }
 
 QWidget *CampaignBodyPart::Editor(qint32 mode)
