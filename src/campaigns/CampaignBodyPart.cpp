@@ -44,6 +44,25 @@ QString bodyMarkup(const QString &html)
     return match.hasMatch() ? match.captured(1) : html;
 }
 
+// Whether a body's markup shows nothing. What an emptied editor leaves
+// behind, line breaks and text blocks or styles that hold nothing, shows
+// nothing; a picture, a rule, a table or a frame does.
+bool showsNothing(QString markup)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("<br\\b[^>]*>"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression emptyElement(
+        QStringLiteral("<(p|div|span|font|b|i|u|s|strong|em|strike|sub|sup|a|center|blockquote|"
+                       "pre|h[1-6]|li|ul|ol)\\b[^>]*>\\s*</\\1\\s*>"),
+        QRegularExpression::CaseInsensitiveOption);
+    markup.remove(lineBreak);
+    for (qsizetype before = -1; before != markup.size();) {
+        before = markup.size();
+        markup.remove(emptyElement);
+    }
+    return markup.trimmed().isEmpty();
+}
+
 } // namespace
 
 CampaignBodyPart::MessageChooser &CampaignBodyPart::messageChooser()
@@ -68,6 +87,8 @@ CampaignBodyPart::CampaignBodyPart(frmMail &window, CampaignEditorState &state)
     modUtility::WriteErrorLog(QStringLiteral("frmMail_InitializeFont: "));
     m_pane->setObjectName(QStringLiteral("MessageBody"));
     m_pane->setTradeMarkAsEntity(true);
+    m_pane->setLogHeadings({QStringLiteral("frmMail_mnuEditItem_Click Error: "),
+                            QStringLiteral("frmMail_mnuFormatItemClick error: "), QString()});
     m_pane->setMessageEdit(window.MessageEdit());
     makeMenus();
 
@@ -82,6 +103,8 @@ CampaignBodyPart::CampaignBodyPart(frmMail &window, CampaignEditorState &state)
         mnuEditItem[1]->setEnabled(redo);
     });
     connect(m_pane, &MessageBodyPane::ModeChanged, this, &CampaignBodyPart::UpdateFormatMenuUI);
+    // Both Undo and Redo are enabled as the window opens.
+    m_pane->setUndoState(true, true);
 }
 
 CampaignBodyPart::~CampaignBodyPart() = default;
@@ -217,6 +240,11 @@ bool CampaignBodyPart::ApplySource()
     return m_pane->ApplySource(&m_window);
 }
 
+bool CampaignBodyPart::SourceShownEmpty()
+{
+    return m_pane->SourceTabShown() && m_pane->rtfHTMLSource->toPlainText().isEmpty();
+}
+
 QString CampaignBodyPart::DocumentHTML()
 {
     return m_pane->ReadDocumentHTML().value_or(QString());
@@ -241,7 +269,8 @@ bool CampaignBodyPart::IsEmpty(qint32 mode)
 {
     if (mode != 1)
         return PlainText().isEmpty();
-    return DocumentText().isEmpty() && bodyMarkup(DocumentHTML()).trimmed().isEmpty();
+    // A stray line break leaves a line feed as the body's text.
+    return DocumentText().trimmed().isEmpty() && showsNothing(bodyMarkup(DocumentHTML()));
 }
 
 QWidget *CampaignBodyPart::Editor(qint32 mode)

@@ -42,6 +42,7 @@ public:
     void LoadHtml(const QString &html) override;
     void LoadText(const QString &text) override;
     bool ApplySource() override;
+    bool SourceShownEmpty() override;
     QString DocumentHTML() override;
     QString DocumentText() override;
     QString PlainText() override;

@@ -55,6 +55,9 @@ public:
     // editor did not get ready in time (the user has been told): its
     // document must not be read then.
     virtual bool ApplySource() = 0;
+    // The "Source" tab is in front and its box is empty: the design editor
+    // keeps its page, and the box has no body to give.
+    virtual bool SourceShownEmpty() { return false; }
     // The design editor's document, and the text of its body.
     virtual QString DocumentHTML() = 0;
     virtual QString DocumentText() = 0;

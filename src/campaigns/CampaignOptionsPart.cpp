@@ -452,9 +452,13 @@ void CampaignOptionsPart::SHowPreview()
     input.tracking = button && button->isChecked();
     if (CampaignBody *body = m_window.Body()) {
         if (m_state.m_iMessageMode == 1) {
-            if (!body->ApplySource())
-                return;
-            input.body = body->DocumentHTML();
+            // An empty source box passes no body: the preview shows the one
+            // it was given last.
+            if (!body->SourceShownEmpty()) {
+                if (!body->ApplySource())
+                    return;
+                input.body = body->DocumentHTML();
+            }
         } else {
             input.body = CampaignPreview::PlainTextAsHtml(body->PlainText());
         }

@@ -71,21 +71,28 @@ QIcon glyphIcon(const QString &glyph, bool bold = false, bool italic = false,
     return QIcon(pixmap);
 }
 
-struct FormatBarPicture
+struct FormatBarButton
 {
+    const char *key;
     const char *glyph;
     bool bold, italic, underline;
     const char *tooltip;
 };
 
-// By the key of clsMessageEdit::FormatButtons(), in its order.
-const FormatBarPicture FormatBarPictures[] = {
-    {"B", true, false, false, "Bold"},          {"I", false, true, false, "Italic"},
-    {"U", false, false, true, "Underline"},     {"1.", false, false, false, "Numbers"},
-    {"\u2022", true, false, false, "Bullets"},  {"\u21E4", false, false, false, "Outdent"},
-    {"\u21E5", false, false, false, "Indent"},  {"\u2261L", false, false, false, "Leftv Justify"},
-    {"\u2261C", false, false, false, "Center"}, {"\u2261R", false, false, false, "Right Justify"},
-    {"A", true, false, true, "Color"},
+// The format bar's buttons in their order on the bar, keyed as the
+// controller's format commands.
+const FormatBarButton FormatBarButtons[] = {
+    {"Bold", "B", true, false, false, "Bold"},
+    {"Italic", "I", false, true, false, "Italic"},
+    {"Underline", "U", false, false, true, "Underline"},
+    {"Color", "A", true, false, true, "Color"},
+    {"Numbers", "1.", false, false, false, "Numbers"},
+    {"Bullets", "\u2022", true, false, false, "Bullets"},
+    {"Outdent", "\u21E4", false, false, false, "Outdent"},
+    {"Indent", "\u21E5", false, false, false, "Indent"},
+    {"LeftJustify", "\u2261L", false, false, false, "Leftv Justify"},
+    {"Center", "\u2261C", false, false, false, "Center"},
+    {"RightJustify", "\u2261R", false, false, false, "Right Justify"},
 };
 
 } // namespace
@@ -284,10 +291,8 @@ QToolBar *MessageBodyPane::makeFormatBar()
     connect(cboFont, &QComboBox::activated, this, &MessageBodyPane::fontChosen);
     connect(cboFontSize, &QComboBox::activated, this, &MessageBodyPane::fontSizeChosen);
 
-    const auto &buttons = clsMessageEdit::FormatButtons();
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const FormatBarPicture &picture = FormatBarPictures[i];
-        const QString key = QLatin1String(buttons[i].key);
+    for (const FormatBarButton &picture : FormatBarButtons) {
+        const QString key = QLatin1String(picture.key);
         QAction *button = bar->addAction(glyphIcon(QString::fromUtf8(picture.glyph), picture.bold,
                                                    picture.italic, picture.underline),
                                          QString());
@@ -412,7 +417,7 @@ void MessageBodyPane::ConvertToPlainText()
         if (const std::optional<QString> text = ReadBodyText())
             rtfMsg->setPlainText(*text);
         else
-            modUtility::WriteErrorLog(QStringLiteral("mnuFormatItem_Error: ")
+            modUtility::WriteErrorLog(m_log.formatItem
                                       + DhtmlError::description(DhtmlError::NotReady));
     }
     rtfMsg->setFocus();
@@ -425,8 +430,7 @@ void MessageBodyPane::ConvertToHtml()
         return;
     SetMode(DraftFile::HtmlMode);
     if (const DhtmlResult error = WriteBodyText(rtfMsg->toPlainText()))
-        modUtility::WriteErrorLog(QStringLiteral("mnuFormatItem_Error: ")
-                                  + DhtmlError::description(error));
+        modUtility::WriteErrorLog(m_log.formatItem + DhtmlError::description(error));
     // The body was just written: the source box's older text must not go
     // back into the document as the tab changes.
     {
@@ -688,8 +692,7 @@ void MessageBodyPane::Redo()
         rtfMsg->redo();
         setUndoState(true, false);
     } else if (const DhtmlResult error = m_edit->Redo()) {
-        modUtility::WriteErrorLog(QStringLiteral("mnuEditItem_Click error: ")
-                                  + DhtmlError::description(error));
+        modUtility::WriteErrorLog(m_log.editItem + DhtmlError::description(error));
     }
 }
 
@@ -722,8 +725,7 @@ void MessageBodyPane::Delete()
     if (!m_edit)
         return;
     if (const DhtmlResult error = m_edit->Delete())
-        modUtility::WriteErrorLog(QStringLiteral("mnuEditItem_Click error: ")
-                                  + DhtmlError::description(error));
+        modUtility::WriteErrorLog(m_log.editItem + DhtmlError::description(error));
     if (plainTextIsTarget())
         setUndoState(true, false);
 }
@@ -776,8 +778,9 @@ void MessageBodyPane::CheckSpelling()
     }
     // Corrections go into the document's text in place, keeping its markup.
     if (!ReadBodyText()) {
-        modUtility::WriteErrorLog(QStringLiteral("mnuToolItem_Error: ")
-                                  + DhtmlError::description(DhtmlError::NotReady));
+        if (!m_log.spelling.isEmpty())
+            modUtility::WriteErrorLog(m_log.spelling
+                                      + DhtmlError::description(DhtmlError::NotReady));
         return;
     }
     m_edit->SpellingCheck(DHTMLMsg);

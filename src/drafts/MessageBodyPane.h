@@ -91,6 +91,18 @@ public:
     // Whether the "Source" tab shows the trade mark sign as "&trade;".
     void setTradeMarkAsEntity(bool entity) { m_tradeMarkAsEntity = entity; }
 
+    // What the window's error-log lines of the Edit commands, the format
+    // switch and the spelling check begin with; the draft editor's texts
+    // unless the window sets its own. No spelling heading: the spelling
+    // check passes over its own failures without a line.
+    struct LogHeadings
+    {
+        QString editItem = QStringLiteral("mnuEditItem_Click error: ");
+        QString formatItem = QStringLiteral("mnuFormatItem_Error: ");
+        QString spelling = QStringLiteral("mnuToolItem_Error: ");
+    };
+    void setLogHeadings(const LogHeadings &headings) { m_log = headings; }
+
     // The "Source" tab is in front in HTML mode.
     bool SourceTabShown() const;
     // With the "Source" tab in front and its box not empty, loads the box
@@ -140,6 +152,9 @@ public:
     void UpdateEditMenuUI(const QList<QAction *> &items);
     void UpdateInsertMenuUI(const QList<QAction *> &items);
     void UpdateEditToolBarUI(QAction *cut, QAction *copy, QAction *paste, QAction *undo);
+    // The plain-text box's Undo and Redo enabling (Undo enabled and Redo
+    // disabled when the pane is made); raises UndoStateChanged.
+    void setUndoState(bool undo, bool redo);
 
     QFrame *fraText = nullptr;
     QPlainTextEdit *rtfMsg = nullptr;
@@ -180,7 +195,6 @@ private:
     void focusChanged(QWidget *now);
     bool targetIs(const QWidget *control) const;
     bool plainTextIsTarget() const;
-    void setUndoState(bool undo, bool redo);
     void joinTabOrder(QWidget *control, bool join);
 
     QPointer<clsMessageEdit> m_edit;
@@ -191,6 +205,7 @@ private:
     bool m_undoEnabled = true;
     bool m_redoEnabled = false;
     bool m_tradeMarkAsEntity = false;
+    LogHeadings m_log;
     // The document's source as last shown on the "Source" tab.
     QString m_sourceShown;
 };

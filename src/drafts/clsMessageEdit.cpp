@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "ControlType.h"
 #include "LogFiles.h"
+#include "ProgramTitle.h"
 #include "SpellChecker.h"
 #include "SpellingSession.h"
 #include "UserDialogs.h"
@@ -63,11 +64,6 @@ void putOnClipboard(const QString &text)
     clipboard->clear();
     if (!text.isEmpty())
         clipboard->setText(text);
-}
-
-QString programTitle()
-{
-    return QGuiApplication::applicationDisplayName();
 }
 
 QString saveFailureReason(DhtmlResult code)
@@ -452,7 +448,7 @@ bool clsMessageEdit::SaveDocument(HtmlEditControl *oDHTMLCtr, bool promptUser,
         modUtility::WriteErrorLog(QLatin1String(logText) + DhtmlError::description(error));
         if (error < 0)
             UserDialogs::message(QApplication::activeWindow(), QMessageBox::Critical,
-                                 programTitle(),
+                                 ProgramInfo::Title,
                                  QStringLiteral("Error occurred while saving document: ")
                                      + saveFailureReason(error) + QLatin1Char('.'));
         return false;
@@ -489,7 +485,7 @@ void clsMessageEdit::OpenFile(HtmlEditControl *oDHTMLCtr, const QString &sPath, 
     // A positive result (a cancelled dialog) is no failure to report.
     if (result >= 0)
         return;
-    UserDialogs::message(QApplication::activeWindow(), QMessageBox::Critical, programTitle(),
+    UserDialogs::message(QApplication::activeWindow(), QMessageBox::Critical, ProgramInfo::Title,
                          QStringLiteral("Error occurred while loading document: ")
                              + loadFailureReason(result) + QLatin1Char('.'));
     oDHTMLCtr->NewDocument();

@@ -77,6 +77,9 @@ frmMessageBodyEditor::frmMessageBodyEditor(QWidget *parent)
         mnuEditItem[1]->setEnabled(redo);
     });
     connect(m_body, &MessageBodyPane::ModeChanged, this, &frmMessageBodyEditor::showMode);
+    MessageBodyPane::LogHeadings headings;
+    headings.editItem = QStringLiteral("frmMessageBodyEditor_mnuEditItem_Click error: ");
+    m_body->setLogHeadings(headings);
 }
 
 frmMessageBodyEditor::~frmMessageBodyEditor() = default;

@@ -424,17 +424,19 @@ bool frmTemplate::SaveChanges(bool saveAs)
         const QString location = txtFileLocation->text();
         if (saveAs) {
             bodyWritten = saveWithDialog();
+        } else if (location.isEmpty()) {
+            // Nothing would be written, and the body would be lost without a
+            // word: ask for a place, as a plain-text draft does.
+            if (askInvalidLocation())
+                bodyWritten = saveWithDialog();
         } else if (usable
                    && location.compare(body.DHTMLMsg->CurrentDocumentPath(), Qt::CaseInsensitive)
                           == 0) {
             bodyWritten = m_oMessageEdit->SaveDocument(body.DHTMLMsg, false, QString());
             if (bodyWritten)
                 m_bBodyChanged = false;
-        } else if (!usable) {
-            // Without a place to write to, the body would be lost: ask for one.
-            if (askInvalidLocation())
-                bodyWritten = saveWithDialog();
         } else {
+            // A folder that does not exist: the write tells the user itself.
             const std::optional<QString> html = body.ReadDocumentHTML();
             bodyWritten = html && SaveTextFile(false, *html, DraftFile::HtmlMode);
         }

@@ -88,7 +88,7 @@ frmSelectFromOutlook::frmSelectFromOutlook(QWidget *parent)
                                             "your mailing list."),
                              "lblFinish", fraStep[2]);
     lblOpenMailingListForm =
-        wrappedLabel(QStringLiteral("Click the \"Finish\" button to save you setting."),
+        wrappedLabel(QStringLiteral("Click the \"\"Finish\"\" button to save you setting."),
                      "lblOpenMailingListForm", fraStep[2]);
     auto *step3 = new QVBoxLayout(fraStep[2]);
     step3->setContentsMargins(0, 0, 0, 0);

@@ -53,7 +53,7 @@ void AddressRetrieval::fail(const QString &description)
 {
     m_report.progressVisible(false);
     m_report.pointer(Pointer::Normal);
-    m_report.message(QMessageBox::Warning, ListTools::ProgramTitle, description);
+    m_report.message(QMessageBox::Warning, ProgramInfo::Title, description);
 }
 
 void AddressRetrieval::retrieveDone(const QString &error, const QString &count)
@@ -62,8 +62,7 @@ void AddressRetrieval::retrieveDone(const QString &error, const QString &count)
         return fail(error);
     m_report.status(1, QStringLiteral("Email Addresses Retrieved: ") + count);
     m_report.progressVisible(false);
-    m_report.message(QMessageBox::NoIcon, ListTools::ProgramTitle,
-                     QStringLiteral("Retrieve Done !"));
+    m_report.message(QMessageBox::NoIcon, ProgramInfo::Title, QStringLiteral("Retrieve Done !"));
     m_report.pointer(Pointer::Normal);
 }
 
@@ -280,7 +279,7 @@ void AddressRetrieval::StartCount(const QString &countFile)
         return fail(input.errorString());
     m_report.status(1, QStringLiteral("Finished."));
     m_report.status(2, QStringLiteral("Count: ") + QString::number(count));
-    m_report.message(QMessageBox::NoIcon, ListTools::ProgramTitle,
+    m_report.message(QMessageBox::NoIcon, ProgramInfo::Title,
                      QStringLiteral("Count Address Done !"));
     m_report.pointer(Pointer::Normal);
 }

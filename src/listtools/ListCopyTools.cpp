@@ -202,8 +202,7 @@ void ListCopyTools::StartRemove(const QString &inputFile, const QStringList &rem
                            + QStringLiteral(",  New Addresses: ")
                            + ListTools::SignedNumber(written));
     m_report.status(2, QStringLiteral("Time: ") + ListTools::MinutesSeconds(started.elapsed()));
-    m_report.message(QMessageBox::Information, ListTools::ProgramTitle,
-                     QStringLiteral("Remove done !"));
+    m_report.message(QMessageBox::Information, ProgramInfo::Title, QStringLiteral("Remove done !"));
     m_report.pointer(Pointer::Normal);
 }
 

@@ -147,7 +147,7 @@ void ListSort::failPass(const QString &description)
 {
     m_report.pointer(ListToolReport::Pointer::Normal);
     m_report.status(1, description);
-    m_report.message(QMessageBox::Critical, ListTools::ProgramTitle,
+    m_report.message(QMessageBox::Critical, ProgramInfo::Title,
                      QStringLiteral("SortError: ") + description);
     modUtility::WriteErrorLog(QStringLiteral("Sorting_Error: ") + description);
 }

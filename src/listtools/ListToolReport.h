@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProgramTitle.h"
+
 #include <QIODevice>
 #include <QMessageBox>
 #include <QString>
@@ -33,9 +35,6 @@ public:
 };
 
 namespace ListTools {
-
-// The title of a message box that names none.
-inline const QString ProgramTitle = QStringLiteral("vevivade");
 
 // A number as the tools' summaries write it: one blank in front, or the
 // minus sign in its place.

@@ -85,6 +85,13 @@ bool ValidationRun::isFinish() const
 
 bool ValidationRun::TestSMTP(qsizetype index)
 {
+    const bool started = handOut(index);
+    Q_EMIT handedOut();
+    return started;
+}
+
+bool ValidationRun::handOut(qsizetype index)
+{
     Probe &probe = m_probes[size_t(index)];
     for (;;) {
         if (m_stop) {

@@ -64,8 +64,10 @@ public:
 Q_SIGNALS:
     // A row's rating or note changed.
     void rowChanged(qsizetype row);
-    // A row is being handed out (Progress).
+    // A row is being handed out (Progress), and a probe's turn to take its
+    // next row has ended (whether or not it took one).
     void handingOut(qsizetype nextRow);
+    void handedOut();
     void finishedNormally();
     void finishedCancelled();
 
@@ -84,6 +86,8 @@ private:
     void smtpValidate_OnTestEmailAddr(qsizetype index, quint64 generation, qint32 lRet,
                                       const QString &sErrorDes);
     void finish(bool cancelled);
+    // TestSMTP's work, without the end-of-turn signal.
+    bool handOut(qsizetype index);
 
     ValidatorList *m_list;
     VerifierFactory m_factory;

@@ -577,8 +577,7 @@ bool frmListUtility::passes(const ListUtilityChecks::Result &result)
     if (result.passed)
         return true;
     UserDialogs::message(this, result.icon,
-                         result.title.isEmpty() ? ListTools::ProgramTitle : result.title,
-                         result.text);
+                         result.title.isEmpty() ? ProgramInfo::Title : result.title, result.text);
     if (!result.focus.isEmpty()) {
         if (auto *control = findChild<QWidget *>(result.focus))
             control->setFocus();

@@ -89,11 +89,17 @@ void frmSelectColumn::reject()
 
 void frmSelectColumn::closeEvent(QCloseEvent *event)
 {
-    // Only the user's close asks; a close by the program goes through.
-    if (event->spontaneous() && !confirmCancel()) {
+    // Only the user's close asks; a close by the program goes through. Either
+    // way the open picker gives up choosing.
+    if (event->spontaneous() && isVisible() && !confirmCancel()) {
         event->ignore();
         return;
     }
-    m_cancelled = true;
-    QDialog::closeEvent(event);
+    // The base's close would call reject(), which asks once more: hide
+    // through the base's reject instead.
+    if (isVisible()) {
+        m_cancelled = true;
+        QDialog::reject();
+    }
+    event->accept();
 }

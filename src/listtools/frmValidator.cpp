@@ -8,6 +8,7 @@
 #include "ListToolReport.h"
 #include "LogFiles.h"
 #include "MxResolver.h"
+#include "ScreenPointer.h"
 #include "UserDialogs.h"
 #include "ValidatorModel.h"
 #include "ValidatorRules.h"
@@ -338,6 +339,8 @@ void frmValidator::makeConnections()
 
     connect(m_run, &ValidationRun::rowChanged, m_model, &ValidatorModel::refreshRow);
     connect(m_run, &ValidationRun::handingOut, this, &frmValidator::run_handingOut);
+    // The hourglass lasts while a probe takes its row, not for the whole run.
+    connect(m_run, &ValidationRun::handedOut, this, &ScreenPointer::setDefault);
     connect(m_run, &ValidationRun::finishedNormally, this, &frmValidator::run_finishedNormally);
     connect(m_run, &ValidationRun::finishedCancelled, this, &frmValidator::run_finishedCancelled);
 }
@@ -488,7 +491,7 @@ void frmValidator::SaveEmailList(int /*flag*/)
         modUtility::WriteErrorLog(text);
     } else {
         prgProgress->setValue(prgProgress->maximum());
-        UserDialogs::message(this, QMessageBox::Information, ListTools::ProgramTitle,
+        UserDialogs::message(this, QMessageBox::Information, ProgramInfo::Title,
                              ValidatorListFiles::SplitSummary(result));
     }
     prgProgress->setValue(0);
@@ -532,7 +535,7 @@ void frmValidator::Validate()
     if (list.rowCount() == 0)
         return;
     if (m_bFullyValidated
-        && UserDialogs::message(this, QMessageBox::Information, ListTools::ProgramTitle,
+        && UserDialogs::message(this, QMessageBox::Information, ProgramInfo::Title,
                                 QStringLiteral("This mailing list has been fully validated. Do you "
                                                "want to run the validation again from begining?"),
                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
@@ -591,8 +594,7 @@ void frmValidator::ResetValidateFlag()
 
 void frmValidator::run_handingOut(qsizetype nextRow)
 {
-    if (!QApplication::overrideCursor())
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+    ScreenPointer::setHourglass();
     setStatusText(QStringLiteral("Please wait while validating ...."));
     if (prgProgress->maximum() > nextRow + 1)
         prgProgress->setValue(int(nextRow + 1));
@@ -600,8 +602,7 @@ void frmValidator::run_handingOut(qsizetype nextRow)
 
 void frmValidator::run_finishedNormally()
 {
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    ScreenPointer::setDefault();
     prgProgress->setValue(prgProgress->maximum());
     m_bFullyValidated = true;
     setStatusText(QStringLiteral("Finished"));
@@ -626,8 +627,7 @@ void frmValidator::run_finishedNormally()
 
 void frmValidator::run_finishedCancelled()
 {
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    ScreenPointer::setDefault();
     prgProgress->setValue(0);
     setStatusText(QStringLiteral("Cancel"));
     m_model->setSortingAllowed(true);
@@ -676,7 +676,7 @@ void frmValidator::SearchForAddress(const QString &sKeyword)
 {
     const qsizetype row = ValidatorRules::SearchForAddress(m_model->list(), sKeyword);
     if (row == ValidatorRules::kNotFound) {
-        UserDialogs::message(this, QMessageBox::Information, ListTools::ProgramTitle,
+        UserDialogs::message(this, QMessageBox::Information, ProgramInfo::Title,
                              QStringLiteral("Not Found!"));
         return;
     }
@@ -768,7 +768,7 @@ void frmValidator::setColumnWidths()
 
 void frmValidator::closeEvent(QCloseEvent *event)
 {
-    if (UserDialogs::message(this, QMessageBox::Information, ListTools::ProgramTitle,
+    if (UserDialogs::message(this, QMessageBox::Information, ProgramInfo::Title,
                              QStringLiteral("Are you sure you want to exit?"),
                              QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes) {
@@ -777,7 +777,6 @@ void frmValidator::closeEvent(QCloseEvent *event)
     }
     if (m_run->Validating())
         m_run->StopValidate();
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    ScreenPointer::setDefault();
     event->accept();
 }

@@ -80,7 +80,23 @@ QString TemplateMissingMessage(const QString &firstSentence)
 
 QString ReportDate(const QDate &day)
 {
-    return QLocale::c().toString(day, QStringLiteral("dd/MMM/yyyy"));
+    // The user's date separator: what stands between the first two fields
+    // of the locale's short date.
+    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    qsizetype start = 0;
+    while (start < format.size() && format.at(start).isLetter())
+        ++start;
+    qsizetype end = start;
+    while (end < format.size() && !format.at(end).isLetter())
+        ++end;
+    QString separator = format.mid(start, end - start);
+    separator.remove(u'\'');
+    if (separator.isEmpty())
+        separator = QStringLiteral("/");
+    const QLocale english = QLocale::c();
+    return english.toString(day, QStringLiteral("dd")) + separator
+           + english.toString(day, QStringLiteral("MMM")) + separator
+           + english.toString(day, QStringLiteral("yyyy"));
 }
 
 QString ReplacePlaceholders(QString page, const QList<QPair<QString, QString>> &replacements)

@@ -21,7 +21,8 @@ inline const QString SupportAddress = QStringLiteral("support@zevizid.com");
 // The message of a missing template: its first sentence, then the advice.
 QString TemplateMissingMessage(const QString &firstSentence);
 
-// "dd/mmm/yyyy": 13/Dec/2026.
+// "dd/mmm/yyyy" with the user's date separator in place of "/": 13/Dec/2026,
+// or 13.Dec.2026 where dates are written 13.12.26.
 QString ReportDate(const QDate &day);
 // Replaces every placeholder, ignoring case, in the order given.
 QString ReplacePlaceholders(QString page, const QList<QPair<QString, QString>> &replacements);

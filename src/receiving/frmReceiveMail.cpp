@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSplitter>
@@ -159,6 +160,11 @@ void frmReceiveMail::buildWindow()
     m_panes->setStretchFactor(1, 1);
     m_panes->handle(1)->setObjectName(QStringLiteral("picVerticalBar"));
     trwMailFolder->setMinimumWidth(pixels(MailboxLayout::MinimumTreeWidth));
+    for (QSplitterHandle *bar : {m_panes->handle(1), m_messagePanes->handle(1)}) {
+        bar->setAutoFillBackground(true);
+        paintBar(bar, false);
+        bar->installEventFilter(this);
+    }
     connect(m_panes, &QSplitter::splitterMoved, this, &frmReceiveMail::ResizeWidth);
     connect(m_messagePanes, &QSplitter::splitterMoved, this, [this] { ArrangeControls(barTop()); });
     setCentralWidget(m_panes);
@@ -188,11 +194,31 @@ int frmReceiveMail::twips(int pixels) const
     return pixels * 1440 / logicalDpiY();
 }
 
+void frmReceiveMail::paintBar(QWidget *bar, bool pressed)
+{
+    bar->setBackgroundRole(pressed ? QPalette::Dark : QPalette::Button);
+}
+
+bool frmReceiveMail::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *bar = qobject_cast<QSplitterHandle *>(watched);
+    if (bar && event->type() == QEvent::MouseButtonPress) {
+        paintBar(bar, true);
+    } else if (bar && event->type() == QEvent::MouseButtonRelease
+               && static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton) {
+        // Only the left button moves the bar, and the layout after it
+        // gives the bar its colour back.
+        paintBar(bar, false);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void frmReceiveMail::ResizeWidth()
 {
     const QList<int> widths = MailboxLayout::ColumnWidths(twips(lvwMailList->width()));
     for (int column = 0; column < widths.size(); ++column)
         lvwMailList->setColumnWidth(column, pixels(widths.at(column)));
+    paintBar(m_panes->handle(1), false);
 }
 
 int frmReceiveMail::barTop() const
@@ -202,6 +228,8 @@ int frmReceiveMail::barTop() const
 
 void frmReceiveMail::ArrangeControls(int top)
 {
+    // The drag ends here, also when the bar stays where it is.
+    paintBar(m_messagePanes->handle(1), false);
     const int wanted = pixels(MailboxLayout::BarTop(top, twips(frameGeometry().height())));
     const int listTop = m_messagePanes->mapTo(this, QPoint()).y();
     QList<int> sizes = m_messagePanes->sizes();

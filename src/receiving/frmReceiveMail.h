@@ -110,6 +110,7 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // ReceiveView
@@ -142,6 +143,9 @@ private:
     // between its limits.
     int barTop() const;
     void ArrangeControls(int top);
+    // A bar shows the workspace colour while it is pressed, the button-face
+    // colour after each layout.
+    static void paintBar(QWidget *bar, bool pressed);
     int pixels(int twips) const;
     int twips(int pixels) const;
 

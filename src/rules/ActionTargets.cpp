@@ -19,14 +19,25 @@ template<typename Records> QList<Entry> entriesOf(const Records &records)
     return entries;
 }
 
+// Whether a table can take a sender: Access files are read-only here.
+bool writableTable(const QString &location)
+{
+    QString server, kind, database, user, password, table;
+    return modUtility::RetrievedDataBaseInfo(location, server, kind, database, user, password,
+                                             table)
+           && kind.compare(modUtility::KindAccess, Qt::CaseInsensitive) != 0;
+}
+
 bool offered(qint32 code, const QString &location)
 {
     const qint16 type = modUtility::GetAddressType(location);
     switch (code) {
     case 2:
     case 3:
-        return type == modUtility::ListFile || type == modUtility::DatabaseTable;
+        return type == modUtility::ListFile
+               || (type == modUtility::DatabaseTable && writableTable(location));
     case 8:
+    case 12:
         return type == modUtility::ListFile;
     default:
         return true;

@@ -37,9 +37,10 @@ struct Entry
 // The drafts' locations in the catalog's order; none when the catalog
 // gives no collection.
 std::optional<QList<Entry>> Drafts(clsCatalog &catalog);
-// The lists' locations an action of the code can use: a sender is added to
-// or removed from a list file or a database table, a web form's line goes
-// to a list file; other codes take every list.
+// The lists' locations an action of the code can act on: a sender is added
+// to or removed from a list file or a database table that can be written (not
+// an Access file, nor an Outlook folder); a web form's line and a moved
+// address are appended to a list file; a forward goes to every kind of list.
 std::optional<QList<Entry>> MailingLists(clsCatalog &catalog, qint32 code);
 
 // The entry selected first: the last whose stored text equals match

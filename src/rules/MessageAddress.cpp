@@ -1,9 +1,13 @@
 #include "MessageAddress.h"
 
+#include "LogFiles.h"
+
 namespace MessageAddress {
 namespace {
 
 constexpr qsizetype MaxSideLength = 99;
+// The last character position (counted from 1) an "@" may stand at.
+constexpr qsizetype MaxAtPosition = 32767;
 
 bool endsEitherSide(QChar c)
 {
@@ -20,6 +24,13 @@ QString getEmailAddress(const QString &text)
     const qsizetype at = copy.indexOf(QLatin1Char('@'));
     if (at < 0)
         return QString();
+    if (at >= MaxAtPosition) {
+        modUtility::WriteErrorLog(QStringLiteral("getEmailAddress_Error: the \"@\" stands at "
+                                                 "character ")
+                                  + QString::number(at + 1)
+                                  + QStringLiteral(", beyond character 32767"));
+        return QString();
+    }
     qsizetype start = at;
     while (start > 0 && at - start < MaxSideLength) {
         const QChar c = copy.at(start - 1);

@@ -9,7 +9,8 @@ namespace MessageAddress {
 // characters to each side and stopping before a "<" on the left, a ">" on the
 // right, or a CR, LF, blank or ";" on either side. Other characters, commas
 // and quotes among them, stay in the address, so callers check it before
-// they store it. Empty when the text holds no "@".
+// they store it. Empty when the text holds no "@", and when its first "@"
+// stands beyond the 32,767th character (logged).
 QString getEmailAddress(const QString &text);
 
 } // namespace MessageAddress

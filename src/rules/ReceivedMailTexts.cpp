@@ -2,6 +2,7 @@
 
 #include "HtmlHelpers.h"
 #include "MessageAddress.h"
+#include "StoredDateTime.h"
 #include "TextHelpers.h"
 #include "modStringParse.h"
 
@@ -11,25 +12,51 @@
 namespace ReceivedMailTexts {
 namespace {
 
-// Whether the text reads as a time of day ("0:30", "9:05:10 PM"), which is
-// what a colon right after a digit can start.
-bool isTimeOfDay(const QString &text)
+// Whether the text is a date: as the program stores or the user writes one,
+// or three numbers joined by one of "/", "." and "-" that make a day in
+// day-month-year, month-day-year or year-month-day order, so that a date
+// written in another country's order is one all the same.
+bool isDate(const QString &text)
+{
+    static const QRegularExpression numbers(
+        QStringLiteral("^(\\d{1,4})([/.\\-])(\\d{1,2})\\2(\\d{1,4})$"));
+    const QRegularExpressionMatch match = numbers.match(text);
+    if (!match.hasMatch())
+        return StoredDateTime::FromText(text).has_value();
+    const int first = match.captured(1).toInt();
+    const int second = match.captured(3).toInt();
+    const int third = match.captured(4).toInt();
+    return QDate(third, second, first).isValid() || QDate(third, first, second).isValid()
+           || QDate(first, second, third).isValid();
+}
+
+// Whether the text reads as a date or a time of day: a time ("0:30",
+// "9:05:10 PM") on its own or followed by a date ("0:30 12/05/2024"), which
+// is what a colon right after a digit can start, or a date written with a
+// colon in it.
+bool isDateOrTime(const QString &text)
 {
     static const QRegularExpression time(
-        QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?(?:\\s*(?:AM|PM|A|P))?$"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = time.match(text.trimmed());
-    return match.hasMatch() && match.captured(1).toInt() < 24 && match.captured(2).toInt() < 60
-           && match.captured(3).toInt() < 60;
+        QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?(?:\\s*(?:AM|PM|A|P)\\b)?(.*)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QString trimmed = text.trimmed();
+    const QRegularExpressionMatch match = time.match(trimmed);
+    if (match.hasMatch() && match.captured(1).toInt() < 24 && match.captured(2).toInt() < 60
+        && match.captured(3).toInt() < 60) {
+        const QString rest = match.captured(4).trimmed();
+        return rest.isEmpty() || isDate(rest);
+    }
+    return !trimmed.isEmpty() && trimmed.front().isDigit() && isDate(trimmed);
 }
 
 // Where the separator of a web-form line stands: its first colon unless that
-// belongs to a time of day, else its first "="; -1 when the line is no field.
+// belongs to a date or a time of day, else its first "="; -1 when the line is
+// no field.
 qsizetype fieldSeparator(const QString &line)
 {
     const qsizetype colon = line.indexOf(u':');
     if (colon >= 0)
-        return isTimeOfDay(line.mid(qMax<qsizetype>(colon - 1, 0))) ? -1 : colon;
+        return isDateOrTime(line.mid(qMax<qsizetype>(colon - 1, 0))) ? -1 : colon;
     return line.indexOf(u'=');
 }
 

@@ -36,7 +36,8 @@ QString InsertForwardHeader(const QString &html, const QString &headerBlock);
 QString WebFormText(const QString &body);
 // The form's values as one list line: the value of each "name: value" or
 // "name=value" line, in order, joined by ", ", then CR LF. A line whose
-// colon belongs to a time of day ("at 10:30") is no field. A value's CR, LF
+// colon belongs to a time of day or a date ("at 10:30", "sent 9:15 3/4/2024")
+// is no field. A value's CR, LF
 // and "," become blanks, so it stays one field of one line.
 QString GetWebFormData(const QString &text);
 // The value after the first "field:" (or "field :"), up to the line's end,

@@ -1,6 +1,7 @@
 #include "frmTimeBetween.h"
 
 #include "DialogParts.h"
+#include "ProgramTitle.h"
 #include "RuleValues.h"
 #include "UserDialogs.h"
 
@@ -13,9 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The title of a message box the program gives none.
-const QString UntitledBox = QStringLiteral("vevivade");
 
 QTimeEdit *timePicker(const char *name, QWidget *parent)
 {
@@ -99,7 +97,7 @@ void frmTimeBetween::cmdOK_Click()
         ticked[day] = chkday[day]->isChecked();
     const QString checkDate = RuleValues::CheckDateOf(ticked);
     if (checkDate.isEmpty()) {
-        UserDialogs::message(this, QMessageBox::NoIcon, UntitledBox,
+        UserDialogs::message(this, QMessageBox::NoIcon, ProgramInfo::Title,
                              QStringLiteral("Please specify the date you want to process the "
                                             "message"));
         return;

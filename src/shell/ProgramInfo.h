@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ProgramTitle.h"
+
 #include <QString>
 
-// The program's title and version as the start banner, the message-box
-// titles and the windows show them.
+// The program's version as the start banner and the windows show it, beside
+// its title (ProgramTitle.h).
 namespace ProgramInfo {
-
-inline const QString Title = QStringLiteral("Vevivade");
 
 inline constexpr int VersionMajor = VV_VERSION_MAJOR;
 inline constexpr int VersionMinor = VV_VERSION_MINOR;

@@ -1,6 +1,7 @@
 #include "CampaignBodyPart.h"
 #include "DHTMLEdit.h"
 #include "LogFiles.h"
+#include "LogLines.h"
 #include "MessageBodyPane.h"
 #include "SavePreferences.h"
 #include "ScriptedDialogs.h"
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void openMessageOfMissingFileKeepsTheBody();
     void openMessageThroughThePicker();
     void failedSpellingCheckKeepsTheBody();
+    void failuresAreLoggedInTheCampaignEditorsWords();
 
 private:
     frmMail *open(qint32 messageType, const QString &html = QString(),
@@ -134,11 +136,22 @@ void TestWebCampaignBody::opensInTheCampaignsModeWithItsFormatChecked()
     QVERIFY(text->mnuFileItem[3]->isEnabled());
     QVERIFY(text->mnuFileItem[6]->isEnabled());
     QCOMPARE(text->mnuFileItem[6]->menu(), body.mnuEncodingMenu);
+    // Undo and Redo are both on as the window opens.
+    body.Pane()->setTarget(body.Pane()->rtfMsg);
+    Q_EMIT body.mnuEdit->aboutToShow();
+    QVERIFY(body.mnuEditItem[0]->isEnabled());
+    QVERIFY(body.mnuEditItem[1]->isEnabled());
 
     frmMail *html = open(1, QStringLiteral("<p>Hi</p>"));
     CampaignBodyPart &htmlBody = bodyOf(*html);
     QVERIFY(htmlBody.mnuFormatItem[0]->isChecked());
     QVERIFY(!htmlBody.mnuFormatItem[1]->isChecked());
+    QStringList formatBar;
+    for (const QAction *button : htmlBody.Pane()->tlbDHTML->actions())
+        formatBar << button->objectName();
+    QCOMPARE(formatBar, (QStringList{"Font", "FontSize", "Bold", "Italic", "Underline", "Color",
+                                     "Numbers", "Bullets", "Outdent", "Indent", "LeftJustify",
+                                     "Center", "RightJustify"}));
     QCOMPARE(bodyText(*htmlBody.Pane()), QStringLiteral("Hi"));
     QTRY_VERIFY(htmlBody.Pane()->DocumentReady());
     QVERIFY(!htmlBody.IsDirty());
@@ -497,6 +510,30 @@ void TestWebCampaignBody::failedSpellingCheckKeepsTheBody()
     QCOMPARE(documentHtml(pane), before);
     QVERIFY(TestDataFolder::readFile(modUtility::LogFilePath(modUtility::LogFile::Error))
                 .contains("clsMessageEdit_SpellingCheck error: "));
+}
+
+void TestWebCampaignBody::failuresAreLoggedInTheCampaignEditorsWords()
+{
+    QTemporaryDir noDictionaries;
+    SpellChecker::setDictionaryFolder(noDictionaries.path());
+    frmMail *window = open(1, QStringLiteral("<p>Helo</p>"));
+    CampaignBodyPart &body = bodyOf(*window);
+    MessageBodyPane &pane = *body.Pane();
+    // A control that never gets ready in time: the page is reloading and
+    // commands give up at once.
+    pane.DHTMLMsg->setReadTimeout(0);
+    body.LoadHtml(QStringLiteral("<p>Again</p>"));
+    pane.setTarget(pane.DHTMLMsg);
+    body.mnuEditItem_Click(2);
+    body.SpellingCheck();
+    pane.DHTMLMsg->setReadTimeout(10000);
+    const QStringList lines = logLines(modUtility::LogFile::Error);
+    QVERIFY2(lines.contains(QStringLiteral("frmMail_mnuEditItem_Click Error: ")
+                            + DhtmlError::description(DhtmlError::NotReady)),
+             qPrintable(lines.join(u'|')));
+    // The spelling check passes over its own failures without a line.
+    for (const QString &line : lines)
+        QVERIFY2(!line.startsWith(QLatin1String("mnu")), qPrintable(line));
 }
 
 VV_WEBENGINE_TEST_MAIN(TestWebCampaignBody)

@@ -1,6 +1,9 @@
+#include "CampaignBodyPart.h"
 #include "CampaignOptionsPart.h"
+#include "DHTMLEdit.h"
 #include "FakeCampaignParts.h"
 #include "FakeClock.h"
+#include "MessageBodyPane.h"
 #include "ScriptedDialogs.h"
 #include "ShopCatalog.h"
 #include "StoredDateTime.h"
@@ -12,7 +15,9 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTabWidget>
 
 namespace {
 
@@ -33,9 +38,18 @@ private Q_SLOTS:
 
     void previewShowsTheCampaignAsEdited();
     void refusedChecksShowNothing();
+    void emptySourceTabKeepsTheLastBody();
+    void emptiedBodyIsAskedAbout();
 
 private:
     frmMail &open();
+    // The editor with its real body, a recipient list and a subject: only
+    // the body decides what the checks ask.
+    frmMail &openWithRealBody();
+    MessageBodyPane &paneOf(frmMail &window)
+    {
+        return *static_cast<CampaignBodyPart *>(window.Body())->Pane();
+    }
 
     std::unique_ptr<TestDataFolder> m_folder;
     std::unique_ptr<FakeClock> m_clock;
@@ -127,6 +141,86 @@ void TestWebCampaignPreview::refusedChecksShowNothing()
     QCOMPARE(m_dialogs->messages().size(), 1);
     QVERIFY(!frmPreview::instance()->isVisible());
     QCOMPARE(p.Subject, "earlier");
+}
+
+frmMail &TestWebCampaignPreview::openWithRealBody()
+{
+    CampaignEditorParts::bodyMaker() = &CampaignBodyPart::Make;
+    const QString list =
+        m_folder->writeFile(QStringLiteral("MailingList/spring.txt"), "[Email]\r\nann@x.test\r\n");
+    frmMail &window = open();
+    window.txtTo->setText(list);
+    window.txtSubject->setText(QStringLiteral("Hello"));
+    return window;
+}
+
+void TestWebCampaignPreview::emptySourceTabKeepsTheLastBody()
+{
+    frmMail &window = openWithRealBody();
+    CampaignBody &body = *window.Body();
+    MessageBodyPane &pane = paneOf(window);
+    const auto preview = [&] {
+        frmPreview::instance()->close();
+        window.tlbMail_ButtonClick(QStringLiteral("preview"));
+        return frmPreview::instance()->properties().MailBody;
+    };
+    body.LoadHtml(QStringLiteral("<p>First body</p>"));
+    QVERIFY(waitForPage(*pane.DHTMLMsg));
+    QVERIFY(preview().contains(QStringLiteral("First body")));
+
+    // The page changed, but the "Source" tab is in front with its box
+    // emptied: no body is passed.
+    body.LoadHtml(QStringLiteral("<p>Second body</p>"));
+    QVERIFY(waitForPage(*pane.DHTMLMsg));
+    pane.sstHTML->setCurrentIndex(1);
+    pane.rtfHTMLSource->clear();
+    const QString kept = preview();
+    QVERIFY2(kept.contains(QStringLiteral("First body")), qPrintable(kept));
+    QVERIFY(m_dialogs->messages().isEmpty());
+
+    // A source box with text is the body the preview gets.
+    pane.rtfHTMLSource->setPlainText(QStringLiteral("<p>Typed source</p>"));
+    QVERIFY(preview().contains(QStringLiteral("Typed source")));
+}
+
+void TestWebCampaignPreview::emptiedBodyIsAskedAbout()
+{
+    frmMail &window = openWithRealBody();
+    CampaignBodyPart &body = *static_cast<CampaignBodyPart *>(window.Body());
+    MessageBodyPane &pane = paneOf(window);
+    const QString question = QStringLiteral("The message body is empty, Select OK to sent anyway.");
+    const auto asked = [&](const QString &html) {
+        body.LoadHtml(html);
+        if (!waitForPage(*pane.DHTMLMsg))
+            return QStringLiteral("page not loaded");
+        m_dialogs->clear();
+        m_dialogs->setNextAnswer(QMessageBox::Cancel);
+        frmPreview::instance()->close();
+        window.tlbMail_ButtonClick(QStringLiteral("preview"));
+        return m_dialogs->lastMessageText();
+    };
+    // A picture alone is a body.
+    QCOMPARE(asked(QStringLiteral("<p><img src=\"http://x.test/logo.png\"></p>")), QString());
+    QTRY_VERIFY(frmPreview::instance()->isVisible());
+    // What an emptied editor keeps, a stray line break included, is none;
+    // Cancel shows nothing.
+    for (const char *left : {"", "<br>", "<p><br></p>", "<div><b></b><br></div>"}) {
+        QCOMPARE(asked(QString::fromLatin1(left)), question);
+        QVERIFY(!frmPreview::instance()->isVisible());
+    }
+
+    // Emptied by the user: everything selected and deleted.
+    body.LoadHtml(QStringLiteral("<p>Some <b>text</b></p>"));
+    QVERIFY(waitForPage(*pane.DHTMLMsg));
+    QVERIFY(!body.IsEmpty(1));
+    pane.DHTMLMsg->setFocus();
+    pane.setTarget(pane.DHTMLMsg);
+    body.mnuEditItem_Click(9);
+    body.mnuEditItem_Click(7);
+    QTRY_VERIFY(body.IsEmpty(1));
+    m_dialogs->clear();
+    window.tlbMail_ButtonClick(QStringLiteral("preview"));
+    QCOMPARE(m_dialogs->lastMessageText(), question);
 }
 
 VV_WEBENGINE_TEST_MAIN(TestWebCampaignPreview)

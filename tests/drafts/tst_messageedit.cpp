@@ -535,7 +535,7 @@ void TestMessageEdit::saveDocument()
     QCOMPARE(dialogs.lastMessageText(), message);
     if (!message.isEmpty()) {
         QCOMPARE(dialogs.messages().at(0).icon, QMessageBox::Critical);
-        QCOMPARE(dialogs.messages().at(0).title, QGuiApplication::applicationDisplayName());
+        QCOMPARE(dialogs.messages().at(0).title, QStringLiteral("Vevivade"));
     }
     QCOMPARE(logLines(modUtility::LogFile::Error),
              log.isEmpty() ? QStringList() : QStringList{log});

@@ -52,7 +52,7 @@ private Q_SLOTS:
     void wizardDraftNeverWritesTheDefaultTemplate();
     void closeBoxAsksAboutChanges();
     void failedBodyWriteKeepsTheWindowOpenAndChanged();
-    void emptyOrMissingLocationAsksForOne();
+    void emptyOrMissingLocation();
     void modeSwitchesBothWays();
     void tabsKeepSourceAndDocumentInStep();
     void plainTextUndoAndEditCommands();
@@ -271,7 +271,7 @@ void TestWebDraftEditor::failedBodyWriteKeepsTheWindowOpenAndChanged()
     QVERIFY(QFileInfo(path).size() >= text.size());
 }
 
-void TestWebDraftEditor::emptyOrMissingLocationAsksForOne()
+void TestWebDraftEditor::emptyOrMissingLocation()
 {
     ScriptedDialogs &dialogs = m_fixture->dialogs;
     const auto editor = openEditor(clsTemplatePtr::create());
@@ -302,6 +302,19 @@ void TestWebDraftEditor::emptyOrMissingLocationAsksForOne()
     // Save As cancelled writes nothing and keeps the location.
     QVERIFY(!editor->SaveChanges(true));
     QCOMPARE(editor->txtFileLocation->text(), chosen);
+
+    // HTML, a folder that does not exist: no question; the write's own
+    // message tells, and the row is stored with the location.
+    const QString nowhere = m_fixture->folder.path(QStringLiteral("none/h.html"));
+    editor->txtFileLocation->setText(nowhere);
+    QCOMPARE(body.WriteBodyText(QStringLiteral("Changed body")), DhtmlError::Ok);
+    const qsizetype asked = dialogs.messages().size();
+    QVERIFY(!editor->SaveChanges(false));
+    QCOMPARE(dialogs.messages().size(), asked + 1);
+    QCOMPARE(dialogs.messages().last().title, QStringLiteral("Save File"));
+    QVERIFY(!QFile::exists(nowhere));
+    QCOMPARE(m_fixture->storedDrafts(), QStringList{QStringLiteral("1|N|S|") + nowhere});
+    QVERIFY(editor->IsChanged());
 
     // Plain text, a folder that does not exist: No writes nothing but stores.
     dialogs.setNextAnswer(QMessageBox::Yes);

@@ -10,6 +10,7 @@
 #include "frmSelectFromOutlook.h"
 
 #include <QFrame>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -153,6 +154,8 @@ void TestOutlookPicker::mailFolderThroughItsThreeSteps()
     QCOMPARE(shownFrame(), 3);
     QCOMPARE(button("cmdNext")->text(), QStringLiteral("Finish"));
     QCOMPARE(button("cmdNext")->property("tag").toString(), QStringLiteral("Finish"));
+    QCOMPARE(m_picker->findChild<QLabel *>(QStringLiteral("lblOpenMailingListForm"))->text(),
+             QStringLiteral("Click the \"\"Finish\"\" button to save you setting."));
 
     next();
     QVERIFY(!m_picker->isVisible());

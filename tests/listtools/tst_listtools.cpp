@@ -267,7 +267,7 @@ void TestListTools::removesListedAddresses()
                 .match(m_report.panel2.last())
                 .hasMatch());
     QCOMPARE(m_report.lastMessage(), QStringLiteral("Remove done !"));
-    QCOMPARE(m_report.messages.last().title, QStringLiteral("vevivade"));
+    QCOMPARE(m_report.messages.last().title, QStringLiteral("Vevivade"));
     QVERIFY(!m_report.progressShown);
 }
 
@@ -433,7 +433,7 @@ void TestListTools::retrievesAddresses()
     QCOMPARE(TestDataFolder::readFile(options.outputFile), expected);
     QCOMPARE(m_report.lastMessage(), QStringLiteral("Retrieve Done !"));
     QCOMPARE(m_report.messages.last().title,
-             type == 0 ? QStringLiteral("Vevivade - Retrieve") : QStringLiteral("vevivade"));
+             type == 0 ? QStringLiteral("Vevivade - Retrieve") : QStringLiteral("Vevivade"));
     const int count = int(expected.count("\r\n"));
     const QString counted = QStringLiteral("Email Addresses Retrieved: ")
                             + (type == 3 ? QStringLiteral(" ") : QString())

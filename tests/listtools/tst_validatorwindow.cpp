@@ -1,5 +1,6 @@
 #include "FakeVerifier.h"
 #include "ListTestHelpers.h"
+#include "ScreenPointer.h"
 #include "ScriptedDialogs.h"
 #include "TestDataFolder.h"
 #include "ValidatorModel.h"
@@ -8,11 +9,13 @@
 #include "frmValidator.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpontaneKeyEvent>
 #include <QTableView>
 #include <QtTest>
 
@@ -27,7 +30,9 @@ private Q_SLOTS:
     void loadsALargeListInSlices();
     void runsToTheStatisticsAndAsksBeforeARerun();
     void picksTheColumnWhenSeveralHoldAddresses();
+    void columnPickerAsksOncePerClose();
     void stopWaitsForBusyProbes();
+    void hourglassOnlyWhileARowIsHandedOut();
     void removesDuplicatesAndFindsWords();
     void refusesStatusNoteEditsAndAddsAddresses();
     void asksBeforeClosingDuringARun();
@@ -157,6 +162,7 @@ void TestValidatorWindow::runsToTheStatisticsAndAsksBeforeARerun()
     QCOMPARE(m_dialogs->messages().size(), asked + 1);
     QVERIFY(m_dialogs->lastMessageText().startsWith(
         QStringLiteral("This mailing list has been fully validated.")));
+    QCOMPARE(m_dialogs->messages().last().title, QStringLiteral("Vevivade"));
     QCOMPARE(window->model()->list().status(0), RowStatus::Valid);
     QCOMPARE(window->model()->list().note(1), QStringLiteral("550 no"));
 
@@ -197,6 +203,70 @@ void TestValidatorWindow::picksTheColumnWhenSeveralHoldAddresses()
     QVERIFY(!window->run()->Validating());
 }
 
+void TestValidatorWindow::columnPickerAsksOncePerClose()
+{
+    const QString giveUp = QStringLiteral(
+        "If you do not select any column as email column then the program don't known which "
+        "column will been validated. \r\nThe program will quit validation.\r\nAre you sure "
+        "you want to do this?");
+    frmSelectColumn picker;
+    picker.lstColumn->addItem(QStringLiteral("[EMail]"));
+    picker.show();
+    // The close box's event comes from the window system: spontaneous.
+    auto closeBox = [&] {
+        QCloseEvent event;
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        QCoreApplication::instance()->notify(&picker, &event); // sendEvent clears the mark
+    };
+    auto asked = [&](int from) {
+        QStringList texts;
+        for (qsizetype i = from; i < m_dialogs->messages().size(); ++i)
+            texts << m_dialogs->messages().at(i).text;
+        return texts;
+    };
+
+    // Cancel and the close box each ask once; No keeps the picker open.
+    for (const bool viaCloseBox : {false, true}) {
+        for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+            picker.show();
+            picker.setCancelled(false);
+            const int from = int(m_dialogs->messages().size());
+            m_dialogs->setNextAnswer(answer);
+            // A second question would be answered Yes: it must not come.
+            m_dialogs->setNextAnswer(QMessageBox::Yes);
+            if (viaCloseBox)
+                closeBox();
+            else
+                control<QPushButton>(&picker, QStringLiteral("cmdCancel"))->click();
+            QCOMPARE(asked(from), QStringList{giveUp});
+            QCOMPARE(m_dialogs->messages().last().title, QStringLiteral("Select email column"));
+            QCOMPARE(picker.isVisible(), answer == QMessageBox::No);
+            QCOMPARE(picker.Cancelled(), answer == QMessageBox::Yes);
+            m_dialogs->clear();
+        }
+    }
+
+    // OK with nothing selected says so and stays; with a selection it hides.
+    picker.show();
+    picker.lstColumn->clearSelection();
+    control<QPushButton>(&picker, QStringLiteral("cmdOK"))->click();
+    QCOMPARE(asked(0), QStringList{QStringLiteral("Please select a column to validate.")});
+    QCOMPARE(m_dialogs->messages().last().title, QStringLiteral("Select email column"));
+    QVERIFY(picker.isVisible());
+    picker.lstColumn->setCurrentRow(0);
+    control<QPushButton>(&picker, QStringLiteral("cmdOK"))->click();
+    QVERIFY(!picker.isVisible());
+    QVERIFY(!picker.Cancelled());
+
+    // A close by the program asks nothing, and nothing is chosen.
+    m_dialogs->clear();
+    picker.show();
+    QVERIFY(picker.close());
+    QVERIFY(m_dialogs->messages().isEmpty());
+    QVERIFY(!picker.isVisible());
+    QVERIFY(picker.Cancelled());
+}
+
 void TestValidatorWindow::stopWaitsForBusyProbes()
 {
     m_answers.insert(QStringLiteral("ann@x.test"), {2, QStringLiteral("Unconfirm:late"), 200});
@@ -212,6 +282,29 @@ void TestValidatorWindow::stopWaitsForBusyProbes()
     QCOMPARE(window->model()->list().status(1), RowStatus::Blank);
     QVERIFY(!window->findChild<frmStatistic *>());
     QVERIFY(!window->FullyValidated());
+}
+
+void TestValidatorWindow::hourglassOnlyWhileARowIsHandedOut()
+{
+    m_answers.insert(QStringLiteral("ann@x.test"), {0, QStringLiteral("ok"), 100});
+    frmValidator *window = load(crlf({"[Email]", "ann@x.test", "bob@y.test"}));
+    control<QComboBox>(window, QStringLiteral("cboThreads"))->setEditText(QStringLiteral("1"));
+    QList<bool> handingOut;
+    QList<bool> answered;
+    connect(window->run(), &ValidationRun::rowChanged, window, [&](qsizetype row) {
+        (window->model()->list().status(row) == RowStatus::Search ? handingOut : answered)
+            << ScreenPointer::isHourglass();
+    });
+    window->Validate();
+    // The probe waits for its answer: nothing holds the hourglass meanwhile.
+    QVERIFY(window->run()->Validating());
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QTRY_VERIFY(window->FullyValidated());
+    QCOMPARE(handingOut, QList<bool>({true, true}));
+    QCOMPARE(answered, QList<bool>({false, false}));
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QTRY_VERIFY(window->findChild<frmStatistic *>());
+    window->findChild<frmStatistic *>()->accept();
 }
 
 void TestValidatorWindow::removesDuplicatesAndFindsWords()
@@ -235,6 +328,7 @@ void TestValidatorWindow::removesDuplicatesAndFindsWords()
     QCOMPARE(m_dialogs->messages().size(), before);
     window->SearchForAddress(QStringLiteral("nowhere"));
     QCOMPARE(m_dialogs->lastMessageText(), QStringLiteral("Not Found!"));
+    QCOMPARE(m_dialogs->messages().last().title, QStringLiteral("Vevivade"));
 }
 
 void TestValidatorWindow::refusesStatusNoteEditsAndAddsAddresses()
@@ -261,6 +355,7 @@ void TestValidatorWindow::asksBeforeClosingDuringARun()
     m_dialogs->setNextAnswer(QMessageBox::No);
     window->close();
     QCOMPARE(m_dialogs->lastMessageText(), QStringLiteral("Are you sure you want to exit?"));
+    QCOMPARE(m_dialogs->messages().last().title, QStringLiteral("Vevivade"));
     QVERIFY(frmValidator::instance());
     QVERIFY(window->run()->Validating());
     m_dialogs->setNextAnswer(QMessageBox::Yes);

@@ -16,6 +16,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -64,6 +65,8 @@ private Q_SLOTS:
     void detailValuesShowWholeOrElided();
     void filtersByTheSentDates();
     void exportsTheListedRowsEscapedAndMasked();
+    void reportDateTakesTheDateSeparator_data();
+    void reportDateTakesTheDateSeparator();
     void stopsAnExportThatCannotBeWritten();
     void readsTheOtherLogWhenTheModeChanges();
     void opensTrackingOnlyThroughItsOpeners();
@@ -79,10 +82,14 @@ private:
     std::optional<FakeClock> m_clock;
     std::optional<ScriptedDialogs> m_dialogs;
     BrowserStandIn m_browser;
+    QLocale m_locale;
 };
 
 void TestLogViewers::init()
 {
+    // Reports are dated with the user's date separator: "/" here.
+    m_locale = QLocale();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     m_folder.emplace();
     QDir().mkpath(m_folder->path(QStringLiteral("Logs")));
     m_clock.emplace(kStart);
@@ -100,6 +107,7 @@ void TestLogViewers::cleanup()
     m_dialogs.reset();
     m_clock.reset();
     m_folder.reset();
+    QLocale::setDefault(m_locale);
 }
 
 void TestLogViewers::writeTwoJobs()
@@ -287,6 +295,28 @@ void TestLogViewers::exportsTheListedRowsEscapedAndMasked()
     QVERIFY(m_dialogs->lastMessageText().startsWith(
         QStringLiteral("Mail campaign log report template file is missing. Please run")));
     QVERIFY(!QFileInfo::exists(report));
+}
+
+void TestLogViewers::reportDateTakesTheDateSeparator_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("date");
+    QTest::newRow("day/month/year")
+        << QLocale(QLocale::English, QLocale::UnitedKingdom) << "10/Dec/2026";
+    QTest::newRow("month/day/year")
+        << QLocale(QLocale::English, QLocale::UnitedStates) << "10/Dec/2026";
+    QTest::newRow("dots") << QLocale(QLocale::German, QLocale::Germany) << "10.Dec.2026";
+    QTest::newRow("dashes") << QLocale(QLocale::Dutch, QLocale::Netherlands) << "10-Dec-2026";
+    QTest::newRow("year first, dot and blank")
+        << QLocale(QLocale::Hungarian, QLocale::Hungary) << "10. Dec. 2026";
+    QTest::newRow("no language") << QLocale::c() << "10 Dec 2026";
+}
+
+void TestLogViewers::reportDateTakesTheDateSeparator()
+{
+    QFETCH(QLocale, locale);
+    QLocale::setDefault(locale);
+    QTEST(LogReports::ReportDate(QDate(2026, 12, 10)), "date");
 }
 
 void TestLogViewers::stopsAnExportThatCannotBeWritten()

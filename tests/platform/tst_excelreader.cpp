@@ -10,7 +10,6 @@
 #include "TestDataFolder.h"
 #include "clsZevizidExcel.h"
 
-#include <QGuiApplication>
 #include <QtTest>
 
 #include <zip.h>
@@ -636,7 +635,7 @@ void TestExcelReader::missingFileIsNotFound()
     clsZevizidExcel excel;
     QVERIFY(!excel.ConnectExcel(path, false));
     QCOMPARE(m_dialogs->messages().size(), 1);
-    QCOMPARE(m_dialogs->messages().first().title, QGuiApplication::applicationDisplayName());
+    QCOMPARE(m_dialogs->messages().first().title, QStringLiteral("Vevivade"));
     QCOMPARE(m_dialogs->messages().first().buttons, QMessageBox::Ok);
     QCOMPARE(m_dialogs->lastMessageText(),
              "The MS Excel template - " + path + " could not be found !");

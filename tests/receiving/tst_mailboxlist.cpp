@@ -69,6 +69,7 @@ private Q_SLOTS:
     void theCloseBoxWaitsForTheSession();
     void panesFollowTheWindow_data();
     void panesFollowTheWindow();
+    void barsShowTheWorkspaceColourWhilePressed();
     void messageViewShowsTheClickedRow();
     void messageViewProperty();
 
@@ -430,6 +431,34 @@ void TestMailboxList::panesFollowTheWindow()
         QVERIFY2(qAbs(top - wanted) <= 2 * twipsPerPixel,
                  qPrintable(QStringLiteral("bar at %1, wanted %2").arg(top).arg(wanted)));
     QVERIFY(view->height() > 0);
+}
+
+void TestMailboxList::barsShowTheWorkspaceColourWhilePressed()
+{
+    frmReceiveMail *window = openWindow();
+    QVERIFY(window->Form_Load());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    for (const char *name : {"picVerticalBar", "picSpliter"}) {
+        auto *bar = window->findChild<QWidget *>(QLatin1String(name));
+        QVERIFY(bar);
+        QVERIFY(bar->autoFillBackground());
+        QCOMPARE(bar->backgroundRole(), QPalette::Button);
+        const QPoint middle = bar->rect().center();
+        // A drag: the workspace colour until the layout after the release.
+        QTest::mousePress(bar, Qt::LeftButton, {}, middle);
+        QCOMPARE(bar->backgroundRole(), QPalette::Dark);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, middle + QPoint(4, 4));
+        QCOMPARE(bar->backgroundRole(), QPalette::Button);
+        // Any button presses it; a resize's layout ends a press as well.
+        QTest::mousePress(bar, Qt::RightButton, {}, middle);
+        QCOMPARE(bar->backgroundRole(), QPalette::Dark);
+        QTest::mouseRelease(bar, Qt::RightButton, {}, middle);
+        QCOMPARE(bar->backgroundRole(), QPalette::Button);
+        QTest::mousePress(bar, Qt::LeftButton, {}, middle);
+        window->resize(window->size() + QSize(10, 10));
+        QTRY_COMPARE(bar->backgroundRole(), QPalette::Button);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, middle);
+    }
 }
 
 frmReceiveMail *TestMailboxList::openTwoMessages()

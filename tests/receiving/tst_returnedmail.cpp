@@ -138,25 +138,42 @@ void TestReturnedMail::getEmailAddress_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("logged");
     QTest::newRow("angle brackets") << "Ann <ann@example.com>"
-                                    << "ann@example.com";
+                                    << "ann@example.com"
+                                    << "";
     QTest::newRow("UTF-7 at sign") << "ann+aea-example.com"
-                                   << "ann@example.com";
+                                   << "ann@example.com"
+                                   << "";
     QTest::newRow("commas and quotes stay") << "\"a,b\"@x.com\tz"
-                                            << "\"a,b\"@x.com\tz";
+                                            << "\"a,b\"@x.com\tz"
+                                            << "";
     QTest::newRow("99 characters each side")
         << QString(120, QLatin1Char('a')) + "@" + QString(120, QLatin1Char('b'))
-        << QString(99, QLatin1Char('a')) + "@" + QString(99, QLatin1Char('b'));
+        << QString(99, QLatin1Char('a')) + "@" + QString(99, QLatin1Char('b')) << "";
     QTest::newRow("stops at blank, CR, LF, semicolon") << "x y@z;w\r\nq"
-                                                       << "y@z";
+                                                       << "y@z"
+                                                       << "";
     QTest::newRow("none") << "no address"
+                          << ""
                           << "";
+    // The "@" may stand at character 32,767 at most.
+    QTest::newRow("at sign at the limit") << QString(32766, QLatin1Char(' ')) + "@x.com"
+                                          << "@x.com"
+                                          << "";
+    QTest::newRow("at sign beyond the limit")
+        << QString(32767, QLatin1Char(' ')) + "@x.com"
+        << ""
+        << "getEmailAddress_Error: the \"@\" stands at character 32768, beyond character 32767";
 }
 
 void TestReturnedMail::getEmailAddress()
 {
     QFETCH(QString, text);
+    QFETCH(QString, logged);
     QTEST(MessageAddress::getEmailAddress(text), "address");
+    QCOMPARE(logLines(modUtility::LogFile::Error),
+             logged.isEmpty() ? QStringList() : QStringList{logged});
 }
 
 void TestReturnedMail::bounceMemory()

@@ -376,6 +376,12 @@ void tst_RuleActions::webFormData_data()
         << QStringLiteral("Name: Ann\r\nsent at 9:05:10 PM") << QStringLiteral("Ann\r\n");
     QTest::newRow("colon of a field before a time")
         << QStringLiteral("Start: 10:30") << QStringLiteral("10:30\r\n");
+    QTest::newRow("time followed by a date")
+        << QStringLiteral("Name: Ann\r\nSent 10:30 12/05/2024\r\nOn 9:05 PM 05/June/2024\r\n"
+                          "At 23:59 2024-12-31\r\nAt 0:15 31.12.2024")
+        << QStringLiteral("Ann\r\n");
+    QTest::newRow("time followed by other text")
+        << QStringLiteral("Slot 10:30 room 4") << QStringLiteral("30 room 4\r\n");
     QTest::newRow("mailto link") << QStringLiteral("Email: MailTo:ann@example.test")
                                  << QStringLiteral("ann@example.test\r\n");
     QTest::newRow("comma and line breaks in a value")

@@ -33,6 +33,8 @@ QStringList entries(QComboBox *list)
 }
 
 const QString DatabaseList = QStringLiteral("SN:srv(DB:Access;DN:d;UN:u;PW:secret;TB:people)");
+const QString ServerList =
+    QStringLiteral("SN:host(DB:SQL Server;DN:shop;UN:u;PW:secret;TB:buyers)");
 
 } // namespace
 
@@ -68,6 +70,7 @@ void TestRuleValueDialogs::addTargets()
     m_fixture->addList(QStringLiteral("A file"), QStringLiteral("/lists/a.csv"));
     m_fixture->addList(QStringLiteral("B table"), DatabaseList);
     m_fixture->addList(QStringLiteral("C folder"), QStringLiteral("OutLook-Contacts(00AB)"));
+    m_fixture->addList(QStringLiteral("D server"), ServerList);
 }
 
 void TestRuleValueDialogs::collectsWords()
@@ -146,7 +149,7 @@ void TestRuleValueDialogs::asksForDaysAndTimes()
     const UserDialogs::MessageRequest asked = m_fixture->dialogs.messages().last();
     QCOMPARE(asked.text, QStringLiteral("Please specify the date you want to process the message"));
     QCOMPARE(asked.icon, QMessageBox::NoIcon);
-    QCOMPARE(asked.title, QStringLiteral("vevivade"));
+    QCOMPARE(asked.title, QStringLiteral("Vevivade"));
     QVERIFY(condition->CheckDate.isEmpty());
 
     control<QCheckBox>(dialog, QStringLiteral("chkday_7"))->setChecked(true);
@@ -214,19 +217,23 @@ void TestRuleValueDialogs::offersTargetsByCode_data()
     QTest::addColumn<QString>("box");
     const QString listLabel = QStringLiteral("Please select a Mailing List from list:");
     const QString masked = QStringLiteral("SN:srv(DB:Access;DN:d;UN:u;PW:***;TB:people)");
-    const QStringList all = {QStringLiteral("/lists/a.csv"), masked,
-                             QStringLiteral("OutLook-Contacts(00AB)")};
+    const QStringList all = {
+        QStringLiteral("/lists/a.csv"), masked, QStringLiteral("OutLook-Contacts(00AB)"),
+        QStringLiteral("SN:host(DB:SQL Server;DN:shop;UN:u;PW:***;TB:buyers)")};
+    // A sender goes into a list file or a table that can be written (an
+    // Access file and an Outlook folder are read-only here); a web form's
+    // line and a moved address into a list file; a forward to any list.
+    const QStringList writable = {all[0], all[3]};
     const QStringList drafts = {QStringLiteral("/msgs/offer.htm"),
                                 QStringLiteral("/msgs/thanks.htm")};
     QTest::newRow("1 reply") << 1 << QStringLiteral("Selected Message")
                              << QStringLiteral("Please select a Message from list:") << drafts
                              << true << QStringLiteral("Attach:");
     QTest::newRow("2 add sender") << 2 << QStringLiteral("Add Sender to Selected Mailing List")
-                                  << listLabel << QStringList({all[0], all[1]}) << false
-                                  << QString();
+                                  << listLabel << writable << false << QString();
     QTest::newRow("3 remove sender")
-        << 3 << QStringLiteral("Remove Sender from Selected Mailing List") << listLabel
-        << QStringList({all[0], all[1]}) << false << QString();
+        << 3 << QStringLiteral("Remove Sender from Selected Mailing List") << listLabel << writable
+        << false << QString();
     QTest::newRow("4 forward") << 4
                                << QStringLiteral(
                                       "Forward It to People in the Selected Mailing List")
@@ -238,8 +245,8 @@ void TestRuleValueDialogs::offersTargetsByCode_data()
                                       << QStringLiteral("Please select a Message from list:")
                                       << drafts << true << QStringLiteral("Attach:");
     QTest::newRow("12 move address")
-        << 12 << QStringLiteral("Move address to Selected Mailing List") << listLabel << all
-        << false << QString();
+        << 12 << QStringLiteral("Move address to Selected Mailing List") << listLabel
+        << QStringList({all[0]}) << false << QString();
     QTest::newRow("5 has none") << 5 << QStringLiteral("Select &")
                                 << QStringLiteral(
                                        "&Please select a Message/Mailing List from list.")
@@ -279,6 +286,8 @@ void TestRuleValueDialogs::offersTargetsByCode()
     QVERIFY(!dialog.Cancelled());
     QCOMPARE(action->File1, list->currentData().toString());
     if (code == 2)
+        QCOMPARE(action->File1, ServerList);
+    if (code == 4)
         QCOMPARE(action->File1, DatabaseList);
 }
 

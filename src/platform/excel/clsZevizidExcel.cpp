@@ -2,9 +2,9 @@
 
 #include "ExcelWorkbook.h"
 #include "LogFiles.h"
+#include "ProgramTitle.h"
 #include "UserDialogs.h"
 
-#include <QGuiApplication>
 #include <QRegularExpression>
 
 #include <new>
@@ -74,8 +74,7 @@ bool clsZevizidExcel::ConnectExcel(const QString &xlfilename, bool bVisible)
         return true;
     } catch (const ExcelError &failure) {
         if (failure.number() == ExcelError::FileNotFound) {
-            UserDialogs::message(m_dialogParent, QMessageBox::NoIcon,
-                                 QGuiApplication::applicationDisplayName(),
+            UserDialogs::message(m_dialogParent, QMessageBox::NoIcon, ProgramInfo::Title,
                                  QStringLiteral("The MS Excel template - ") + xlfilename
                                      + QStringLiteral(" could not be found !"));
         } else {
