@@ -113,11 +113,13 @@ void ListSort::StartSort(const QStringList &files, const QString &output)
         return;
     }
     m_readCount = 0;
+    m_outputSettled = false;
     // The in-place pass truncates nothing before it is complete, but it is
     // still only worth running on a list the first pass sorted.
     if (Sorting(WorkFilePath(), false) == PassResult::Sorted)
         Sorting(output, true);
     m_readCount = 0;
+    m_outputSettled = false;
 }
 
 bool ListSort::joinInputs(const QStringList &files, QString &error)
@@ -182,6 +184,10 @@ ListSort::PassResult ListSort::Sorting(const QString &sInputFile, bool bLastSort
                                  : QStringLiteral("Please wait while sorting file ..."));
     m_report.status(2, QString());
 
+    // The first pass found its output to be what this pass would make of it.
+    if (bLastSort && m_outputSettled && sInputFile == m_output)
+        return settledPass(started);
+
     MailingListReader reader;
     if (!reader.open(sInputFile)) {
         failPass(reader.errorString());
@@ -189,11 +195,8 @@ ListSort::PassResult ListSort::Sorting(const QString &sInputFile, bool bLastSort
     }
     m_report.status(1, QStringLiteral("Please wait while deduplicating (read file) ..."));
     QByteArray line;
-    QList<QByteArray> firstLines; // what a pass too short to sort copies
     qint64 read = 0;
     while (reader.readLine(line)) {
-        if (firstLines.size() < 2)
-            firstLines.append(line);
         const qint16 code = sort.sReleaseUtf8(SortRecord(std::move(line)));
         if (code != clsDSort::Ok) {
             failPass(code == clsDSort::RunFileError
@@ -210,33 +213,33 @@ ListSort::PassResult ListSort::Sorting(const QString &sInputFile, bool bLastSort
         return PassResult::Failed;
     }
     reader.close();
+    return writeSorted(sort, sInputFile, bLastSort, read, started);
+}
+
+ListSort::PassResult ListSort::writeSorted(clsDSort &sort, const QString &sInputFile,
+                                           bool bLastSort, qint64 read,
+                                           const QElapsedTimer &started)
+{
+    // Too short a list to sort: the pass ends without a trace.
+    if (read < 2) {
+        m_report.pointer(ListToolReport::Pointer::Normal);
+        return PassResult::Short;
+    }
     if (m_readCount == 0)
         m_readCount = read;
 
-    MailingListWriter writer;
-    if (read < 2) {
-        if (bLastSort) {
-            // The first pass left one line: the list is as sorted as it gets.
-            showSummary(started.elapsed(), read);
-            return PassResult::Short;
-        }
-        // Nothing to sort: the output gets the line as it stands.
-        m_report.pointer(ListToolReport::Pointer::Normal);
-        if (!writer.open(m_output)
-            || (!firstLines.isEmpty() && !writer.writeStoredLine(firstLines.front()))
-            || !writer.commit()) {
-            failPass(writer.errorString());
-            return PassResult::Failed;
-        }
-        QFile::remove(sInputFile);
-        return PassResult::Short;
-    }
-
     m_report.status(1, QStringLiteral("Please wait while deduplicating (write file) ..."));
+    MailingListWriter writer;
     if (!writer.open(m_output)) {
         failPass(writer.errorString());
         return PassResult::Failed;
     }
+    // Whether the next pass would read each line back as the record it was
+    // written from: the records come out in ascending order of their keys,
+    // and two that follow each other have different addresses (so different
+    // keys), so that pass would then find the list as it is and change
+    // nothing.
+    m_outputSettled = !bLastSort;
     QByteArrayView record;
     QByteArray address;
     QByteArray previous;
@@ -255,12 +258,15 @@ ListSort::PassResult ListSort::Sorting(const QString &sInputFile, bool bLastSort
         AppendAddressKey(record, address);
         if (first || address != previous) {
             const QByteArrayView text = trimBlanks(record);
-            const bool ok = isAscii(text, text.size()) ? writer.writeStoredLine(text)
-                                                       : writer.writeLine(QString::fromUtf8(text));
+            const bool ascii = isAscii(text, text.size());
+            const bool ok =
+                ascii ? writer.writeStoredLine(text) : writer.writeLine(QString::fromUtf8(text));
             if (!ok) {
                 failPass(writer.errorString());
                 return PassResult::Failed;
             }
+            if (m_outputSettled)
+                m_outputSettled = readsBackAs(text, ascii, record, written == 0);
             if (++written % kReportEvery == 0)
                 m_report.status(2, QStringLiteral("Records: ") + QString::number(written));
         }
@@ -276,6 +282,44 @@ ListSort::PassResult ListSort::Sorting(const QString &sInputFile, bool bLastSort
         showSummary(started.elapsed(), written);
     } else {
         QFile::remove(sInputFile);
+        m_outputLines = written;
     }
+    return PassResult::Sorted;
+}
+
+bool ListSort::readsBackAs(QByteArrayView text, bool ascii, QByteArrayView record, bool firstLine)
+{
+    if (!ascii) {
+        const QByteArray line = MailingListFile::EncodeLine(QString::fromUtf8(text));
+        // (A reader skips a byte-order mark that starts the file.)
+        return !(firstLine && line.startsWith("\xEF\xBB\xBF")) && SortRecord(line) == record;
+    }
+    // The record is the line itself, its first 20 characters lower-cased
+    // already, with blanks behind it at most (to 20 characters or more).
+    const qsizetype lowered = std::min<qsizetype>(text.size(), KeyLength);
+    return text.data() == record.data()
+           && record.size() == std::max<qsizetype>(text.size(), KeyLength)
+           && std::none_of(text.begin(), text.begin() + lowered,
+                           [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+ListSort::PassResult ListSort::settledPass(const QElapsedTimer &started)
+{
+    // What the pass would show, without reading the list again: each step
+    // ends on the count it would have reached.
+    const auto showCount = [this](qint64 count) {
+        if (count >= kReportEvery)
+            m_report.status(2, QStringLiteral("Records: ")
+                                   + QString::number(count - count % kReportEvery));
+    };
+    m_report.status(1, QStringLiteral("Please wait while deduplicating (read file) ..."));
+    showCount(m_outputLines);
+    if (m_outputLines < 2) {
+        m_report.pointer(ListToolReport::Pointer::Normal);
+        return PassResult::Short;
+    }
+    m_report.status(1, QStringLiteral("Please wait while deduplicating (write file) ..."));
+    showCount(m_outputLines);
+    showSummary(started.elapsed(), m_outputLines);
     return PassResult::Sorted;
 }

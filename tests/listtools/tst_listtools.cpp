@@ -23,6 +23,8 @@ private Q_SLOTS:
     void sortsAndDeduplicates_data();
     void sortsAndDeduplicates();
     void sortsOneLineIntoItselfUnchanged();
+    void endsAPassOfFewerThanTwoLinesWithoutATrace_data();
+    void endsAPassOfFewerThanTwoLinesWithoutATrace();
     void countsEveryLineReadInTheSummary();
     void sortsALargeListThroughRunFiles();
     void keepsTheOldOutputWhenWritingFails();
@@ -95,6 +97,15 @@ void TestListTools::sortsAndDeduplicates_data()
     QTest::newRow("bare address and the same with a name")
         << QList<QByteArray>{crlf({"ann@example.com,Ann", "ann@example.com"})}
         << crlf({"ann@example.com"});
+    // The second pass lowers the first 20 characters of what the first pass
+    // wrote without its leading blanks, and meets repeats the first pass
+    // kept apart.
+    QTest::newRow("leading blanks: lowered again")
+        << QList<QByteArray>{crlf({"   ABCDEFGHIJKLMNOPQRSTUVWXYZ@Example.COM", "b@example.com"})}
+        << crlf({"abcdefghijklmnopqrstUVWXYZ@Example.COM", "b@example.com"});
+    QTest::newRow("leading blanks: repeats meet in the second pass")
+        << QList<QByteArray>{crlf({"ann@example.com", " b@example.com", " ann@example.com"})}
+        << crlf({"ann@example.com", "b@example.com"});
     QTest::newRow("case past the 20th character, header lowered")
         << QList<QByteArray>{crlf({"[Email],[Name]", "ABCDEFGHIJKLMNOPQRSTUVWXYZ@Example.COM"})}
         << crlf({"[email],[name]", "abcdefghijklmnopqrstUVWXYZ@Example.COM"});
@@ -123,10 +134,15 @@ void TestListTools::sortsAndDeduplicates()
     ListSort(m_report).StartSort(files, output);
 
     QCOMPARE(TestDataFolder::readFile(output), expected);
-    QCOMPARE(m_report.messages.size(), 1);
-    QCOMPARE(m_report.messages.front().title, QStringLiteral("Sorting"));
-    QVERIFY(m_report.lastMessage().startsWith(QLatin1String("Done !\r\n\r\n")));
-    QCOMPARE(m_report.panel1.last(), QStringLiteral("Finished!"));
+    // A second pass that reads a single line ends without a summary.
+    if (expected.count("\r\n") < 2) {
+        QVERIFY(m_report.messages.isEmpty());
+    } else {
+        QCOMPARE(m_report.messages.size(), 1);
+        QCOMPARE(m_report.messages.front().title, QStringLiteral("Sorting"));
+        QVERIFY(m_report.lastMessage().startsWith(QLatin1String("Done !\r\n\r\n")));
+        QCOMPARE(m_report.panel1.last(), QStringLiteral("Finished!"));
+    }
     QVERIFY(!QFile::exists(ListSort::WorkFilePath()));
     QCOMPARE(m_report.pointers.last(), ListToolReport::Pointer::Normal);
 }
@@ -138,6 +154,33 @@ void TestListTools::sortsOneLineIntoItselfUnchanged()
     ListSort(m_report).StartSort({path}, path);
     QCOMPARE(TestDataFolder::readFile(path), list);
     QVERIFY(m_report.messages.isEmpty());
+}
+
+void TestListTools::endsAPassOfFewerThanTwoLinesWithoutATrace_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("output"); // what the output file holds after
+    QTest::addColumn<bool>("workFileLeft");
+    // The first pass reads one line: it writes, deletes and shows nothing.
+    QTest::newRow("one line") << QByteArray("Only@Example.com\r\n") << QByteArray("old list\r\n")
+                              << true;
+    // The first pass leaves one line, which the second reads alone.
+    QTest::newRow("two lines of one address")
+        << crlf({"ann@example.com", "ANN@example.com"}) << crlf({"ann@example.com"}) << false;
+}
+
+void TestListTools::endsAPassOfFewerThanTwoLinesWithoutATrace()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, output);
+    QFETCH(bool, workFileLeft);
+    const QString path = write(QStringLiteral("list.txt"), input);
+    const QString sorted = write(QStringLiteral("sorted.txt"), "old list\r\n");
+    ListSort(m_report).StartSort({path}, sorted);
+    QCOMPARE(TestDataFolder::readFile(sorted), output);
+    QCOMPARE(QFile::exists(ListSort::WorkFilePath()), workFileLeft);
+    QVERIFY(m_report.messages.isEmpty());
+    QCOMPARE(m_report.pointers.last(), ListToolReport::Pointer::Normal);
 }
 
 void TestListTools::countsEveryLineReadInTheSummary()
