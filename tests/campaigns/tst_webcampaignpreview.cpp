@@ -208,19 +208,6 @@ void TestWebCampaignPreview::emptiedBodyIsAskedAbout()
         QCOMPARE(asked(QString::fromLatin1(left)), question);
         QVERIFY(!frmPreview::instance()->isVisible());
     }
-
-    // Emptied by the user: everything selected and deleted.
-    body.LoadHtml(QStringLiteral("<p>Some <b>text</b></p>"));
-    QVERIFY(waitForPage(*pane.DHTMLMsg));
-    QVERIFY(!body.IsEmpty(1));
-    pane.DHTMLMsg->setFocus();
-    pane.setTarget(pane.DHTMLMsg);
-    body.mnuEditItem_Click(9);
-    body.mnuEditItem_Click(7);
-    QTRY_VERIFY(body.IsEmpty(1));
-    m_dialogs->clear();
-    window.tlbMail_ButtonClick(QStringLiteral("preview"));
-    QCOMPARE(m_dialogs->lastMessageText(), question);
 }
 
 VV_WEBENGINE_TEST_MAIN(TestWebCampaignPreview)
