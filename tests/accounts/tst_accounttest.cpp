@@ -11,8 +11,9 @@
 #include "clsSendMailX.h"
 #include "globals.h"
 
-#include <QSslConfiguration>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -46,7 +47,7 @@ private:
     std::unique_ptr<CaptureServer> m_capture;
     std::unique_ptr<TestCertificates> m_certificates;
     std::unique_ptr<DovecotServer> m_dovecot;
-    QSslConfiguration m_systemTls = QSslConfiguration::defaultConfiguration();
+    std::optional<TrustTestAuthority> m_trust;
 };
 
 void TestAccountTest::init()
@@ -56,7 +57,7 @@ void TestAccountTest::init()
 
 void TestAccountTest::cleanup()
 {
-    QSslConfiguration::setDefaultConfiguration(m_systemTls);
+    m_trust.reset();
     m_dovecot.reset();
     m_capture.reset();
     m_certificates.reset();
@@ -72,9 +73,7 @@ bool TestAccountTest::startPeers(const QStringList &captureOptions, bool popTls)
         || !m_certificates->make(PeerProcess::findProgram(QStringLiteral("openssl")))
         || !m_dovecot->addMessage("Subject: waiting\r\n\r\nhello\r\n"))
         return false;
-    QSslConfiguration trusting = m_systemTls;
-    trusting.addCaCertificates(m_certificates->caFile());
-    QSslConfiguration::setDefaultConfiguration(trusting);
+    m_trust.emplace(*m_certificates);
     const QString dovecot = PeerProcess::findProgram(QStringLiteral("dovecot"));
     if (!(popTls ? m_dovecot->start(dovecot, *m_certificates)
                  : m_dovecot->startWithoutTls(dovecot))) {

@@ -6,7 +6,6 @@
 #include "ScriptedSmtpServer.h"
 #include "TestCertificates.h"
 
-#include <QSslConfiguration>
 #include <QSslError>
 #include <QTest>
 
@@ -39,11 +38,6 @@ public:
         m_case = case_;
         m_problem = problem;
     }
-    ~TlsLetDown()
-    {
-        if (m_system)
-            QSslConfiguration::setDefaultConfiguration(*m_system);
-    }
     TlsLetDown(const TlsLetDown &) = delete;
     TlsLetDown &operator=(const TlsLetDown &) = delete;
 
@@ -54,10 +48,7 @@ public:
     {
         if (!m_certificates.make(openssl) || !m_certificates.makeImpostor(openssl, impostor()))
             return false;
-        m_system = QSslConfiguration::defaultConfiguration();
-        QSslConfiguration trusting = *m_system;
-        trusting.addCaCertificates(m_certificates.caFile());
-        QSslConfiguration::setDefaultConfiguration(trusting);
+        m_trust.emplace(m_certificates);
         return true;
     }
 
@@ -107,5 +98,5 @@ private:
     QByteArray m_case;
     QString m_problem;
     TestCertificates m_certificates;
-    std::optional<QSslConfiguration> m_system;
+    std::optional<TrustTestAuthority> m_trust;
 };

@@ -53,13 +53,8 @@ void TestScheduledReceive::dueAccountsAreReceivedInTheirOwnWindows()
     for (int i = 1; i <= 2; ++i)
         QVERIFY(server.addMessage(ReceiveFixture::message(QStringLiteral("message %1").arg(i))));
     QVERIFY2(server.start(dovecot, certificates), qPrintable(server.errorText()));
-    // Dovecot offers STLS, which a session always takes: trust its authority.
-    const QSslConfiguration systemTls = QSslConfiguration::defaultConfiguration();
-    QSslConfiguration trusting = systemTls;
-    trusting.addCaCertificates(certificates.caFile());
-    QSslConfiguration::setDefaultConfiguration(trusting);
-    const auto restoreTls =
-        qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(systemTls); });
+    // Dovecot offers STLS, which a session always takes.
+    const TrustTestAuthority trust(certificates);
 
     ReceiveWindowFixture f;
     QVERIFY(f.catalog);

@@ -89,3 +89,15 @@ bool TestCertificates::run(const QString &program, const QStringList &arguments)
     qWarning("openssl failed: %s", process.readAll().constData());
     return false;
 }
+
+TrustTestAuthority::TrustTestAuthority(const TestCertificates &certificates)
+{
+    QSslConfiguration trusting = m_system;
+    trusting.addCaCertificates(certificates.caFile());
+    QSslConfiguration::setDefaultConfiguration(trusting);
+}
+
+TrustTestAuthority::~TrustTestAuthority()
+{
+    QSslConfiguration::setDefaultConfiguration(m_system);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -31,4 +32,18 @@ private:
     static bool run(const QString &program, const QStringList &arguments);
 
     QTemporaryDir m_dir;
+};
+
+// Has every TLS socket made while it lives trust the test authority of the
+// given certificates (after their make()), as a client of a test server must.
+class TrustTestAuthority
+{
+public:
+    explicit TrustTestAuthority(const TestCertificates &certificates);
+    ~TrustTestAuthority();
+    TrustTestAuthority(const TrustTestAuthority &) = delete;
+    TrustTestAuthority &operator=(const TrustTestAuthority &) = delete;
+
+private:
+    QSslConfiguration m_system = QSslConfiguration::defaultConfiguration();
 };
