@@ -403,16 +403,25 @@ void TestCampaignEditor::saveLaterFilesNewAsDraft()
 void TestCampaignEditor::sendNowReachesTheSendWindow()
 {
     auto campaign = storedCampaign(clsMail::Draft, StoredDateTime::ToText(kNow.addSecs(-60)));
+    // The send window may start the job before the checks below, and a job
+    // under a send rule moves its time to the next day, so what the editor
+    // stored is read when it tells the outbox to refresh.
+    clsMailPtr queued;
+    frmMail::AttachMainWindow([&](const QString &node, const QString &key) {
+        m_refreshed << node + QLatin1Char(' ') + key;
+        if (node == QLatin1String("outbox"))
+            queued = m_catalog->GetMail(campaign->id);
+    });
     QPointer<frmMail> window = open(m_catalog->GetMail(campaign->id));
     window->cboSentTime->setCurrentIndex(CampaignChecks::SendRules);
     window->mnuFileItem_Click(1);
     QTRY_VERIFY(window.isNull());
     QVERIFY(sendWindowHolds(campaign->id));
     QVERIFY(frmSendMailX::loaded()->isVisible());
-    const clsMailPtr read = m_catalog->GetMail(campaign->id);
-    QCOMPARE(read->MailType, qint32(clsMail::Outbox));
-    QCOMPARE(read->SendRuleID, m_ruleId);
-    QCOMPARE(read->Sent, StoredDateTime::ToText(kNow));
+    QVERIFY(queued);
+    QCOMPARE(queued->MailType, qint32(clsMail::Outbox));
+    QCOMPARE(queued->SendRuleID, m_ruleId);
+    QCOMPARE(queued->Sent, StoredDateTime::ToText(kNow));
     QCOMPARE(Globals::g_bOutboxChanged, qint16(-1));
     const QString key = "Mail_ID=" + QString::number(campaign->id);
     QCOMPARE(m_refreshed, (QStringList{"draft " + key, "outbox " + key}));
