@@ -5,6 +5,7 @@
 #include "frmNewTemplateWizard.h"
 #include "frmSelectDefaultTemplate.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>

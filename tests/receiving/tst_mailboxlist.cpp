@@ -25,9 +25,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QSpontaneKeyEvent>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QtTest>
 

@@ -3,6 +3,7 @@
 #include "NewAccountWizard.h"
 #include "frmRetrieveMailWizard.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 

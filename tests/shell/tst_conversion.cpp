@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTreeWidget>
 #include <QWidget>
 #include <QtTest>
 
