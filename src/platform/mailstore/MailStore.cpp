@@ -12,6 +12,7 @@
 #include <QWeakPointer>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #ifdef Q_OS_UNIX
@@ -29,6 +30,17 @@ const QString kIdSuffix = QStringLiteral(".uid");
 const QString kTemporarySuffix = QStringLiteral(".part");
 constexpr int kIndexFields = 6;
 constexpr int kTreatmentFields = 6;
+// Starts a change record: a tab and the changed entry's line, the last
+// record of an id holding over its entry. An id's field never starts with it.
+constexpr char kChangeMark = '=';
+
+// How many change records an index of that many entries takes before it is
+// written whole again: a share of it, so a mark costs little on average and
+// reading the index never takes more than about twice as long.
+qsizetype compactAfter(qsizetype entries)
+{
+    return 1024 + entries / 2;
+}
 // The longest plain name of a message file: with ".eml" and ".part" after
 // it, the file's name stays within the 255 bytes a file system allows. Every
 // id stored before shortened names came has a name this long at most.
@@ -228,6 +240,7 @@ qint32 MailStore::Open(const QString &path, const Summarizer &summarize)
 {
     m_open = false;
     m_folders.clear();
+    m_readings.clear();
     m_folderNames.reset();
     m_appenders.clear();
     m_treatments.reset();
@@ -326,27 +339,98 @@ MailStore::Folder *MailStore::load(const QString &folder)
         return &found.value();
     if (CheckFolder(folder) != Ok)
         return nullptr;
+    Reading reading = m_readings.take(folder);
+    if (reading.bytes.isNull() && reading.sound)
+        startReading(folder, reading);
+    readNewest(reading, reading.lines.size());
+    return finishReading(folder, reading);
+}
+
+void MailStore::startReading(const QString &folder, Reading &reading)
+{
     // The index is read afresh: what was kept open may be a replaced file.
     m_appenders.remove(folder);
-    Folder loaded;
-    bool sound = true;
     QFile index(folderPath(folder) + u'/' + kIndexName);
-    if (index.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = index.readAll();
-        const QList<QByteArray> lines = bytes.split('\n');
-        // A complete index ends with a line end, so the last piece is empty.
-        sound = lines.last().isEmpty();
-        for (qsizetype i = 0; sound && i + 1 < lines.size(); ++i) {
-            const std::optional<MailStoreEntry> entry = parseLine(lines.at(i));
-            sound = entry && !loaded.positions.contains(entry->id);
-            if (sound) {
-                loaded.positions.insert(entry->id, loaded.entries.size());
-                loaded.entries << *entry;
-            }
-        }
-    } else {
-        sound = false;
+    if (!index.open(QIODevice::ReadOnly)) {
+        reading.sound = false;
+        return;
     }
+    reading.bytes = index.readAll();
+    if (reading.bytes.isNull())
+        reading.bytes = QByteArray("");
+    // Only the line starts and the ids of change records now: the entries
+    // are decoded as they are asked for, the newest first.
+    const char *data = reading.bytes.constData();
+    const qsizetype size = reading.bytes.size();
+    for (qsizetype start = 0; start < size;) {
+        const auto *end = static_cast<const char *>(std::memchr(data + start, '\n', size - start));
+        if (!end) {
+            // A line cut off by a kill while it was appended is no record.
+            reading.cut = true;
+            break;
+        }
+        const qsizetype length = end - (data + start);
+        if (length > 2 && data[start] == kChangeMark && data[start + 1] == '\t') {
+            const qsizetype idEnd = reading.bytes.indexOf('\t', start + 2);
+            const QString id =
+                idEnd < 0 || idEnd > start + length
+                    ? QString()
+                    : QUrl::fromPercentEncoding(reading.bytes.mid(start + 2, idEnd - start - 2));
+            if (id.isEmpty()) {
+                reading.sound = false;
+                return;
+            }
+            reading.changed.insert(id, start + 2);
+            ++reading.changes;
+        } else {
+            reading.lines << start;
+        }
+        start += length + 1;
+    }
+}
+
+void MailStore::readNewest(Reading &reading, qsizetype count)
+{
+    const auto lineAt = [&](qsizetype start) {
+        return reading.bytes.mid(start, reading.bytes.indexOf('\n', start) - start);
+    };
+    const qsizetype upTo = std::min(reading.lines.size(), reading.newest.size() + count);
+    while (reading.sound && reading.newest.size() < upTo) {
+        std::optional<MailStoreEntry> entry =
+            parseLine(lineAt(reading.lines.at(reading.lines.size() - 1 - reading.newest.size())));
+        if (entry) {
+            if (const auto change = reading.changed.constFind(entry->id);
+                change != reading.changed.cend()) {
+                entry = parseLine(lineAt(*change));
+                reading.sound = entry.has_value();
+            }
+        } else {
+            reading.sound = false;
+        }
+        if (reading.sound)
+            reading.newest << *entry;
+    }
+}
+
+MailStore::Folder *MailStore::finishReading(const QString &folder, Reading &reading)
+{
+    Folder loaded;
+    bool sound = reading.sound && reading.newest.size() == reading.lines.size();
+    if (sound) {
+        loaded.entries.reserve(reading.newest.size());
+        loaded.positions.reserve(reading.newest.size());
+        for (auto it = reading.newest.crbegin(); sound && it != reading.newest.crend(); ++it) {
+            sound = !loaded.positions.contains(it->id);
+            loaded.positions.insert(it->id, loaded.entries.size());
+            loaded.entries << *it;
+        }
+        // A change record of an id the index does not list is damage too.
+        for (auto it = reading.changed.cbegin(); sound && it != reading.changed.cend(); ++it)
+            sound = loaded.positions.contains(it.key());
+    }
+    const bool cut = reading.cut;
+    const qsizetype changes = reading.changes;
+    reading = Reading();
     if (sound) {
         // Every message file must be listed, and every listed id have its file.
         const QStringList files =
@@ -361,13 +445,62 @@ MailStore::Folder *MailStore::load(const QString &folder)
         for (qsizetype i = 0; sound && i < files.size(); ++i)
             sound = listed.contains(files.at(i));
     }
-    if (!sound)
+    if (!sound) {
         rebuild(folder, loaded);
+    } else if (cut || changes > compactAfter(loaded.entries.size())) {
+        // The next append must not continue the cut line, and the records
+        // of many marks are folded into the entries.
+        writeIndex(folder, loaded);
+    } else {
+        loaded.changes = changes;
+    }
     return &m_folders.insert(folder, loaded).value();
+}
+
+MailStore::Slice MailStore::EntriesBefore(const QString &folder, qsizetype before, qsizetype count)
+{
+    Slice slice;
+    if (!m_open || count < 0 || CheckFolder(folder) != Ok)
+        return slice;
+    slice.ok = true;
+    slice.moves = m_moves.value(folder);
+    if (!m_folders.contains(folder)) {
+        Reading &reading = m_readings[folder];
+        if (reading.bytes.isNull() && reading.sound)
+            startReading(folder, reading);
+        const qsizetype total = reading.lines.size();
+        if (before < 0 || before > total)
+            before = total;
+        const qsizetype wanted = total - before + count;
+        readNewest(reading, wanted - reading.newest.size());
+        // The last slice finishes the folder: then it is checked as a whole.
+        if (reading.sound && reading.newest.size() == wanted && before - count > 0) {
+            slice.total = total;
+            slice.first = before - count;
+            slice.entries = reading.newest.mid(total - before, count);
+            return slice;
+        }
+    }
+    const Folder *loaded = load(folder);
+    if (!loaded) {
+        slice.ok = false;
+        return slice;
+    }
+    slice.moves = m_moves.value(folder);
+    slice.total = loaded->entries.size();
+    if (before < 0 || before > slice.total)
+        before = slice.total;
+    slice.first = std::max<qsizetype>(0, before - count);
+    slice.entries.reserve(before - slice.first);
+    for (qsizetype place = before - 1; place >= slice.first; --place)
+        slice.entries << loaded->entries.at(place);
+    return slice;
 }
 
 void MailStore::rebuild(const QString &folder, Folder &loaded)
 {
+    // The places of the entries may change: a list reading them starts again.
+    ++m_moves[folder];
     QHash<QString, MailStoreEntry> known;
     for (const MailStoreEntry &entry : std::as_const(loaded.entries))
         known.insert(entry.id, entry);
@@ -394,8 +527,9 @@ void MailStore::rebuild(const QString &folder, Folder &loaded)
     writeIndex(folder, loaded);
 }
 
-bool MailStore::writeIndex(const QString &folder, const Folder &loaded) const
+bool MailStore::writeIndex(const QString &folder, Folder &loaded) const
 {
+    loaded.changes = 0;
     QSaveFile index(folderPath(folder) + u'/' + kIndexName);
     if (!index.open(QIODevice::WriteOnly))
         return false;
@@ -406,7 +540,7 @@ bool MailStore::writeIndex(const QString &folder, const Folder &loaded) const
     return index.commit();
 }
 
-bool MailStore::appendIndex(const QString &folder, const MailStoreEntry &entry) const
+bool MailStore::appendIndex(const QString &folder, const QByteArray &line) const
 {
     // Kept open: a session appends a line for every message it receives.
     std::shared_ptr<QFile> &index = m_appenders[folder];
@@ -418,7 +552,6 @@ bool MailStore::appendIndex(const QString &folder, const MailStoreEntry &entry) 
         }
         index = std::move(opened);
     }
-    const QByteArray line = indexLine(entry);
     if (index->write(line) == line.size() && index->flush())
         return true;
     m_appenders.remove(folder);
@@ -468,7 +601,7 @@ qint32 MailStore::AddMessage(const QString &folder, const QByteArray &raw,
         m_folders.remove(folder);
         return Failed;
     }
-    if (!appendIndex(folder, entry)) {
+    if (!appendIndex(folder, indexLine(entry))) {
         QFile::remove(path);
         QFile::remove(idPath);
         // The index may hold part of the line now; the next load rebuilds it.
@@ -529,11 +662,17 @@ qint32 MailStore::UpdateEntry(const QString &folder, const MailStoreEntry &entry
     Folder *loaded = load(folder);
     if (!loaded || !loaded->positions.contains(entry.id))
         return NotFound;
-    Folder changed = *loaded;
-    changed.entries[changed.positions.value(entry.id)] = entry;
-    if (!writeIndex(folder, changed))
+    // A whole line appended, the index's last line holding for its id: a
+    // kill mid-write leaves a cut line that the next read drops, and the
+    // mark is all that is lost.
+    if (!appendIndex(folder, kChangeMark + QByteArray("\t") + indexLine(entry))) {
+        // Part of the record may stand in the index now; the next load drops it.
+        m_folders.remove(folder);
         return Failed;
-    *loaded = changed;
+    }
+    loaded->entries[loaded->positions.value(entry.id)] = entry;
+    if (++loaded->changes > compactAfter(loaded->entries.size()))
+        writeIndex(folder, *loaded);
     return Ok;
 }
 
@@ -547,6 +686,7 @@ qint32 MailStore::DeleteMessage(const QString &folder, const QString &id)
     reindex(changed);
     // The index first: a message file it no longer lists is found and listed
     // again by the next rebuild rather than lost.
+    ++m_moves[folder];
     if (!writeIndex(folder, changed) || !QFile::remove(messagePath(folder, id))) {
         m_folders.remove(folder);
         return Failed;
@@ -582,7 +722,8 @@ qint32 MailStore::MoveMessage(const QString &source, const QString &target, cons
     Folder left = *from;
     left.entries.removeAt(left.positions.value(id));
     reindex(left);
-    const bool written = appendIndex(target, entry) && writeIndex(source, left);
+    ++m_moves[source];
+    const bool written = appendIndex(target, indexLine(entry)) && writeIndex(source, left);
     // Whatever the indexes say now, the files are right: reload from them.
     m_folders.remove(source);
     m_folders.remove(target);
