@@ -417,13 +417,26 @@ void TestMailStore::readsTheNewestSliceFirst()
         QCOMPARE(slice.entries.first().status, QStringLiteral("Read"));
         QCOMPARE(slice.first, 3);
         const quint64 moves = slice.moves;
+        // Finding and marking a message while the rest is unread yet.
+        QCOMPARE(store.FindMessage(kInbox, QStringLiteral("b")), MailStore::Ok);
+        QCOMPARE(store.FindMessage(kInbox, QStringLiteral("x")), MailStore::NotFound);
+        MailStoreEntry marked{QStringLiteral("c"), "from", {}, "raw c", {}, "Read"};
+        QCOMPARE(store.UpdateEntry(kInbox, marked), MailStore::Ok);
+        marked.id = QStringLiteral("x");
+        QCOMPARE(store.UpdateEntry(kInbox, marked), MailStore::NotFound);
         slice = store.EntriesBefore(kInbox, slice.first, 2);
         QCOMPARE(ids(slice), (QStringList{"c", "b"}));
+        QCOMPARE(slice.entries.first().status, QStringLiteral("Read"));
         slice = store.EntriesBefore(kInbox, slice.first, 2);
         QCOMPARE(ids(slice), (QStringList{"a"}));
         QCOMPARE(slice.first, 0);
         QCOMPARE(slice.moves, moves);
         QCOMPARE(store.EntriesBefore(QStringLiteral("Missing"), -1, 2).ok, false);
+    }
+    {
+        MailStore reopened;
+        QCOMPARE(reopened.Open(root(), summarize), MailStore::Ok);
+        QCOMPARE(reopened.Entries(kInbox).at(2).status, QStringLiteral("Read"));
     }
     // The oldest line damaged: the newest slice is shown before the damage
     // is met; the slice that meets it has the rebuilt folder, and says the

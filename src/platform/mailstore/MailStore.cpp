@@ -565,8 +565,21 @@ void MailStore::reindex(Folder &loaded)
         loaded.positions.insert(loaded.entries.at(i).id, i);
 }
 
+MailStore::Reading *MailStore::readingOf(const QString &folder)
+{
+    if (m_folders.contains(folder))
+        return nullptr;
+    const auto found = m_readings.find(folder);
+    return found != m_readings.end() && found->sound && !found->cut ? &found.value() : nullptr;
+}
+
 qint32 MailStore::FindMessage(const QString &folder, const QString &id)
 {
+    // While a list reads the folder's index, the message's file answers: a
+    // sound index lists every file, a damaged one is rebuilt from them. So
+    // showing the first message does not wait for the whole index.
+    if (readingOf(folder))
+        return !id.isEmpty() && QFileInfo::exists(messagePath(folder, id)) ? Ok : NotFound;
     const Folder *loaded = load(folder);
     if (!loaded)
         return Failed;
@@ -659,13 +672,31 @@ QList<MailStoreEntry> MailStore::Entries(const QString &folder)
 
 qint32 MailStore::UpdateEntry(const QString &folder, const MailStoreEntry &entry)
 {
+    const QByteArray record = kChangeMark + QByteArray("\t") + indexLine(entry);
+    if (Reading *reading = readingOf(folder)) {
+        if (FindMessage(folder, entry.id) != Ok)
+            return NotFound;
+        if (!appendIndex(folder, record)) {
+            m_readings.remove(folder);
+            return Failed;
+        }
+        // What is read keeps mirroring the file, the record with it.
+        reading->changed.insert(entry.id, reading->bytes.size() + 2);
+        reading->bytes += record;
+        ++reading->changes;
+        for (MailStoreEntry &read : reading->newest) {
+            if (read.id == entry.id)
+                read = entry;
+        }
+        return Ok;
+    }
     Folder *loaded = load(folder);
     if (!loaded || !loaded->positions.contains(entry.id))
         return NotFound;
     // A whole line appended, the index's last line holding for its id: a
     // kill mid-write leaves a cut line that the next read drops, and the
     // mark is all that is lost.
-    if (!appendIndex(folder, kChangeMark + QByteArray("\t") + indexLine(entry))) {
+    if (!appendIndex(folder, record)) {
         // Part of the record may stand in the index now; the next load drops it.
         m_folders.remove(folder);
         return Failed;

@@ -178,6 +178,8 @@ private:
     bool loadTreatments();
     bool appendTreatment(const QString &id, const MailStoreTreatment &treatment, bool sync);
     Folder *load(const QString &folder);
+    // The folder's index being read by slices, when it is sound so far.
+    Reading *readingOf(const QString &folder);
     void startReading(const QString &folder, Reading &reading);
     static void readNewest(Reading &reading, qsizetype count);
     Folder *finishReading(const QString &folder, Reading &reading);
