@@ -15,6 +15,17 @@
 // The stores are written under the folder given as the first argument
 // (/dev/shm when absent: 100,000 files would fill a small disk).
 //
+// Measured 2026-12-14 on the shared 8-core build machine (load average 17
+// to 23 during the runs), bench pinned to core 0; "before" is this bench
+// built on the store and list that read the whole index on opening and
+// wrote it whole for every mark:
+//   first screen 100k: before 837.3 ms, after 124.6 ms (6.7 times sooner;
+//     10k: 117.3 ms and 62.9 ms); the whole list follows in 1126 ms with the
+//     window answering between slices of 20 ms
+//   mark read 100k: before 88.7 ms, after 0.004 ms (10k: 16.6 ms and
+//     0.004 ms); every 1024 + count / 2 marks the index is written whole
+//     once, about one before-mark's time
+//
 // Prints one line: "mailbox list: first screen 10k A ms, 100k B ms; whole
 // list 10k C ms, 100k D ms; loadMails ...; mark read 10k E ms, 100k F ms;
 // G bytes a message".
