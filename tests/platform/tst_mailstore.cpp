@@ -399,6 +399,10 @@ void TestMailStore::readsTheNewestSliceFirst()
         MailStoreEntry read = store.Entries(kInbox).at(4);
         read.status = QStringLiteral("Read");
         QCOMPARE(store.UpdateEntry(kInbox, read), MailStore::Ok);
+        // An older mark of c that the one made while reading must outlast.
+        MailStoreEntry old = store.Entries(kInbox).at(2);
+        old.status = QStringLiteral("Old");
+        QCOMPARE(store.UpdateEntry(kInbox, old), MailStore::Ok);
     }
     const auto ids = [](const MailStore::Slice &slice) {
         QStringList ids;

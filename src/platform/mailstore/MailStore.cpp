@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -340,68 +341,84 @@ MailStore::Folder *MailStore::load(const QString &folder)
     if (CheckFolder(folder) != Ok)
         return nullptr;
     Reading reading = m_readings.take(folder);
-    if (reading.bytes.isNull() && reading.sound)
+    if (!reading.started)
         startReading(folder, reading);
-    readNewest(reading, reading.lines.size());
+    readNewest(reading, std::numeric_limits<qsizetype>::max());
     return finishReading(folder, reading);
 }
 
 void MailStore::startReading(const QString &folder, Reading &reading)
 {
+    reading.started = true;
     // The index is read afresh: what was kept open may be a replaced file.
     m_appenders.remove(folder);
-    QFile index(folderPath(folder) + u'/' + kIndexName);
-    if (!index.open(QIODevice::ReadOnly)) {
+    auto index = std::make_shared<QFile>(folderPath(folder) + u'/' + kIndexName);
+    if (!index->open(QIODevice::ReadOnly)) {
         reading.sound = false;
         return;
     }
-    reading.bytes = index.readAll();
-    if (reading.bytes.isNull())
-        reading.bytes = QByteArray("");
-    // Only the line starts and the ids of change records now: the entries
-    // are decoded as they are asked for, the newest first.
-    const char *data = reading.bytes.constData();
-    const qsizetype size = reading.bytes.size();
-    for (qsizetype start = 0; start < size;) {
-        const auto *end = static_cast<const char *>(std::memchr(data + start, '\n', size - start));
-        if (!end) {
-            // A line cut off by a kill while it was appended is no record.
-            reading.cut = true;
-            break;
-        }
-        const qsizetype length = end - (data + start);
-        if (length > 2 && data[start] == kChangeMark && data[start + 1] == '\t') {
-            const qsizetype idEnd = reading.bytes.indexOf('\t', start + 2);
-            const QString id =
-                idEnd < 0 || idEnd > start + length
-                    ? QString()
-                    : QUrl::fromPercentEncoding(reading.bytes.mid(start + 2, idEnd - start - 2));
-            if (id.isEmpty()) {
-                reading.sound = false;
-                return;
-            }
-            reading.changed.insert(id, start + 2);
-            ++reading.changes;
+    // The store never cuts its index short in place (it is replaced whole or
+    // appended to), so what is mapped stays readable.
+    if (const qint64 size = index->size(); size > 0) {
+        if (const uchar *mapped = index->map(0, size)) {
+            reading.bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size);
+            reading.file = std::move(index);
         } else {
-            reading.lines << start;
+            reading.bytes = index->readAll();
         }
-        start += length + 1;
     }
+    // A line cut off by a kill while it was appended is no record.
+    reading.size = reading.bytes.lastIndexOf('\n') + 1;
+    reading.cut = reading.size < reading.bytes.size();
+    reading.unread = reading.size;
+    // Every field is percent-encoded, so the change mark stands nowhere but
+    // at the start of a change record: the counts need no walk over lines.
+    // In a damaged index they may be wrong; reading it to its start finds that.
+    const char *data = reading.bytes.constData();
+    reading.changes = std::count(data, data + reading.size, kChangeMark);
+    reading.total = std::count(data, data + reading.size, '\n') - reading.changes;
+}
+
+QByteArray MailStore::lineAt(const Reading &reading, qsizetype start)
+{
+    const QByteArray &bytes = start < reading.size ? reading.bytes : reading.appended;
+    if (start >= reading.size)
+        start -= reading.size;
+    return bytes.mid(start, bytes.indexOf('\n', start) - start);
 }
 
 void MailStore::readNewest(Reading &reading, qsizetype count)
 {
-    const auto lineAt = [&](qsizetype start) {
-        return reading.bytes.mid(start, reading.bytes.indexOf('\n', start) - start);
-    };
-    const qsizetype upTo = std::min(reading.lines.size(), reading.newest.size() + count);
-    while (reading.sound && reading.newest.size() < upTo) {
-        std::optional<MailStoreEntry> entry =
-            parseLine(lineAt(reading.lines.at(reading.lines.size() - 1 - reading.newest.size())));
+    const char *data = reading.bytes.constData();
+    const qsizetype upTo = reading.newest.size() + std::min(count, reading.size);
+    while (reading.sound && reading.unread > 0 && reading.newest.size() < upTo) {
+        const qsizetype end = reading.unread - 1; // the line's end
+        qsizetype start = end;
+        while (start > 0 && data[start - 1] != '\n')
+            --start;
+        reading.unread = start;
+        const qsizetype length = end - start;
+        if (length > 2 && data[start] == kChangeMark && data[start + 1] == '\t') {
+            const auto *idEnd =
+                static_cast<const char *>(std::memchr(data + start + 2, '\t', length - 2));
+            const QString id = idEnd ? QUrl::fromPercentEncoding(
+                                   QByteArray(data + start + 2, idEnd - data - start - 2))
+                                     : QString();
+            if (id.isEmpty()) {
+                reading.sound = false;
+                break;
+            }
+            // Going back, an id's last record is met first; it holds. A
+            // record always follows the line of the entry it changes.
+            if (!reading.changed.contains(id))
+                reading.changed.insert(id, start + 2);
+            continue;
+        }
+        std::optional<MailStoreEntry> entry = parseLine(QByteArray(data + start, length));
         if (entry) {
             if (const auto change = reading.changed.constFind(entry->id);
                 change != reading.changed.cend()) {
-                entry = parseLine(lineAt(*change));
+                entry = parseLine(lineAt(reading, *change));
                 reading.sound = entry.has_value();
             }
         } else {
@@ -415,7 +432,7 @@ void MailStore::readNewest(Reading &reading, qsizetype count)
 MailStore::Folder *MailStore::finishReading(const QString &folder, Reading &reading)
 {
     Folder loaded;
-    bool sound = reading.sound && reading.newest.size() == reading.lines.size();
+    bool sound = reading.sound && reading.unread == 0 && reading.newest.size() == reading.total;
     if (sound) {
         loaded.entries.reserve(reading.newest.size());
         loaded.positions.reserve(reading.newest.size());
@@ -466,9 +483,9 @@ MailStore::Slice MailStore::EntriesBefore(const QString &folder, qsizetype befor
     slice.moves = m_moves.value(folder);
     if (!m_folders.contains(folder)) {
         Reading &reading = m_readings[folder];
-        if (reading.bytes.isNull() && reading.sound)
+        if (!reading.started)
             startReading(folder, reading);
-        const qsizetype total = reading.lines.size();
+        const qsizetype total = reading.total;
         if (before < 0 || before > total)
             before = total;
         const qsizetype wanted = total - before + count;
@@ -681,8 +698,8 @@ qint32 MailStore::UpdateEntry(const QString &folder, const MailStoreEntry &entry
             return Failed;
         }
         // What is read keeps mirroring the file, the record with it.
-        reading->changed.insert(entry.id, reading->bytes.size() + 2);
-        reading->bytes += record;
+        reading->changed.insert(entry.id, reading->size + reading->appended.size() + 2);
+        reading->appended += record;
         ++reading->changes;
         for (MailStoreEntry &read : reading->newest) {
             if (read.id == entry.id)

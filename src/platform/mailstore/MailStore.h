@@ -155,12 +155,20 @@ private:
         QHash<QString, qsizetype> positions;
         qsizetype changes = 0; // change records in the index since it was written whole
     };
-    // A folder's index being read from the newest entry back.
+    // A folder's index being read from the newest entry back: the file is
+    // mapped, not copied, and its lines are found going back from its end
+    // only as far as the slices asked for, so the first screen of a large
+    // folder does not wait for the whole index.
     struct Reading
     {
-        QByteArray bytes;
-        QList<qsizetype> lines; // where each entry's line starts, in the order added
-        // Where the last change record of an id starts.
+        bool started = false;
+        std::shared_ptr<QFile> file; // open while bytes maps it
+        QByteArray bytes;            // the index, mapped when it can be
+        qsizetype size = 0;          // its whole lines: up to the last line end
+        QByteArray appended;         // change records written while it is read, after size
+        qsizetype unread = 0;        // the lines before this place are not read yet
+        qsizetype total = 0;         // the entries the index lists
+        // Where the last change record of an id starts (past size: in appended).
         QHash<QString, qsizetype> changed;
         qsizetype changes = 0;
         bool sound = true;
@@ -181,6 +189,8 @@ private:
     // The folder's index being read by slices, when it is sound so far.
     Reading *readingOf(const QString &folder);
     void startReading(const QString &folder, Reading &reading);
+    static QByteArray lineAt(const Reading &reading, qsizetype start);
+    // Reads back from the newest entry not read yet, at most count entries.
     static void readNewest(Reading &reading, qsizetype count);
     Folder *finishReading(const QString &folder, Reading &reading);
     void rebuild(const QString &folder, Folder &loaded);
