@@ -15,16 +15,26 @@
 // The stores are written under the folder given as the first argument
 // (/dev/shm when absent: 100,000 files would fill a small disk).
 //
-// Measured 2026-12-14 on the shared 8-core build machine (load average 17
-// to 23 during the runs), bench pinned to core 0; "before" is this bench
-// built on the store and list that read the whole index on opening and
-// wrote it whole for every mark:
-//   first screen 100k: before 837.3 ms, after 124.6 ms (6.7 times sooner;
-//     10k: 117.3 ms and 62.9 ms); the whole list follows in 1126 ms with the
-//     window answering between slices of 20 ms
-//   mark read 100k: before 88.7 ms, after 0.004 ms (10k: 16.6 ms and
-//     0.004 ms); every 1024 + count / 2 marks the index is written whole
-//     once, about one before-mark's time
+// Measured 2026-12-14, Release builds on the shared 8-core build machine
+// (never quiet: load average 14 to 27 from other builds), each run holding
+// the timing lock on cores 0 and 1, medians of three rounds:
+//   QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 \
+//     flock /tmp/timing.lock taskset -c 0,1 build-bench/bench/bench_mailboxlist
+// "whole read" is this bench built on the store and list that read the
+// whole index on opening and wrote it whole for every mark; "slices" read the index a slice at a
+// time but copied and walked the whole file first; "mapped" maps the index
+// and reads back from its end only as far as the slices ask. Run in turn
+// in one hold of the lock (load 20 to 27):
+//   first screen 100k: whole read 1119.0 ms, slices 104.0 and 126.9 ms,
+//     mapped 65.0 and 63.6 ms (10k: 118.3; 29.8 and 62.5; 26.3 and 44.4 ms);
+//     two earlier holds (load 14 to 19): whole read 939.0 and 1992.0 ms,
+//     slices 157.4 ms, mapped 72.9 ms
+//   the whole list follows in 1058 to 1308 ms (all three), the window
+//     answering between slices of 20 ms
+//   mark read 100k: whole read 94.6 ms (126.4 and 156.7 in the earlier
+//     holds), with change records 0.004 to 0.007 ms (10k: 8.9 ms and
+//     0.005 ms); every 1024 + count / 2 marks the index is written whole
+//     once, about one whole-read mark's time
 //
 // Prints one line: "mailbox list: first screen 10k A ms, 100k B ms; whole
 // list 10k C ms, 100k D ms; loadMails ...; mark read 10k E ms, 100k F ms;
