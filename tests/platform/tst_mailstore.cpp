@@ -85,6 +85,13 @@ private Q_SLOTS:
 
 private:
     QString root() const { return m_dir->filePath(QStringLiteral("MailBox/acct")); }
+    // The inbox as a store opened afresh reads it from its index.
+    QList<MailStoreEntry> inboxReadAgain() const
+    {
+        MailStore store;
+        return store.Open(root(), summarize) == MailStore::Ok ? store.Entries(kInbox)
+                                                              : QList<MailStoreEntry>();
+    }
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -302,9 +309,7 @@ void TestMailStore::marksAppendAndSurviveReopening()
         QVERIFY(index.open(QIODevice::ReadOnly));
         QVERIFY(index.readAll().count('\n') < 1500);
     }
-    MailStore third;
-    QCOMPARE(third.Open(root(), summarize), MailStore::Ok);
-    const QList<MailStoreEntry> entries = third.Entries(kInbox);
+    const QList<MailStoreEntry> entries = inboxReadAgain();
     QCOMPARE(entries.size(), 3);
     QCOMPARE(entries.at(0).status, QStringLiteral("mark 1497"));
     QCOMPARE(entries.at(1).status, QStringLiteral("mark 1498"));
@@ -342,9 +347,7 @@ void TestMailStore::dropsACutChangeRecord()
         read.status = QStringLiteral("Read");
         QCOMPARE(reopened.UpdateEntry(kInbox, read), MailStore::Ok);
     }
-    MailStore third;
-    QCOMPARE(third.Open(root(), summarize), MailStore::Ok);
-    const QList<MailStoreEntry> entries = third.Entries(kInbox);
+    const QList<MailStoreEntry> entries = inboxReadAgain();
     QCOMPARE(entries.size(), 2);
     QCOMPARE(entries.at(1).subject, QStringLiteral("kept b"));
     QCOMPARE(entries.at(1).status, QStringLiteral("Read"));
@@ -375,9 +378,7 @@ void TestMailStore::aKillDuringMarksLeavesAReadableIndex()
         marker.kill();
         QVERIFY(marker.waitForFinished());
 
-        MailStore reopened;
-        QCOMPARE(reopened.Open(root(), summarize), MailStore::Ok);
-        const QList<MailStoreEntry> entries = reopened.Entries(kInbox);
+        const QList<MailStoreEntry> entries = inboxReadAgain();
         QCOMPARE(entries.size(), kMessages);
         for (int n = 0; n < kMessages; ++n) {
             QCOMPARE(entries.at(n).id, QStringLiteral("m%1").arg(n));
@@ -437,11 +438,7 @@ void TestMailStore::readsTheNewestSliceFirst()
         QCOMPARE(slice.moves, moves);
         QCOMPARE(store.EntriesBefore(QStringLiteral("Missing"), -1, 2).ok, false);
     }
-    {
-        MailStore reopened;
-        QCOMPARE(reopened.Open(root(), summarize), MailStore::Ok);
-        QCOMPARE(reopened.Entries(kInbox).at(2).status, QStringLiteral("Read"));
-    }
+    QCOMPARE(inboxReadAgain().value(2).status, QStringLiteral("Read"));
     // The oldest line damaged: the newest slice is shown before the damage
     // is met; the slice that meets it has the rebuilt folder, and says the
     // places moved.
