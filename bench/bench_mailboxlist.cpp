@@ -1,10 +1,13 @@
 // The mailbox window's list on a large folder: a store made here with
 // 10,000 and with 100,000 messages of about 4 KB in "Inbox", the receive
-// window offscreen with no session. Timed: the store's first read of the
-// folder's index; the window's load with the index in memory (the list
-// filled and its first screen painted); loadMails("Inbox") again, to the
-// first screen of rows. Memory: the growth from showing the folder, less
-// the index, per message. Medians of three rounds.
+// window offscreen with no session. Timed from the moment of opening, with
+// no part of the folder's index read before (the store is made afresh, as
+// in a program just started): the window's load to its first screen of rows
+// painted, and on to the whole list; loadMails("Inbox") again with the index
+// in memory, to the first screen; marking one message read in the open
+// folder (MailStore::UpdateEntry, the median of 21 marks spread over the
+// folder). Memory: the growth from opening the folder to its whole list
+// (index and list), per message. Medians of three rounds.
 //
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVV_BUILD_BENCH=ON
 //   cmake --build build-bench --target bench_mailboxlist && build-bench/bench/bench_mailboxlist
@@ -12,8 +15,30 @@
 // The stores are written under the folder given as the first argument
 // (/dev/shm when absent: 100,000 files would fill a small disk).
 //
-// Prints one line: "mailbox list: index read ...; window load 10k A ms, 100k B ms
-// (ratio R); loadMails 10k C ms, 100k D ms (ratio S); E bytes a message".
+// Measured 2026-12-14, Release builds on the shared 8-core build machine
+// (never quiet: load average 14 to 27 from other builds), each run holding
+// the timing lock on cores 0 and 1, medians of three rounds:
+//   QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 \
+//     flock /tmp/timing.lock taskset -c 0,1 build-bench/bench/bench_mailboxlist
+// "whole read" is this bench built on the store and list that read the
+// whole index on opening and wrote it whole for every mark; "slices" read the index a slice at a
+// time but copied and walked the whole file first; "mapped" maps the index
+// and reads back from its end only as far as the slices ask. Run in turn
+// in one hold of the lock (load 20 to 27):
+//   first screen 100k: whole read 1119.0 ms, slices 104.0 and 126.9 ms,
+//     mapped 65.0 and 63.6 ms (10k: 118.3; 29.8 and 62.5; 26.3 and 44.4 ms);
+//     two earlier holds (load 14 to 19): whole read 939.0 and 1992.0 ms,
+//     slices 157.4 ms, mapped 72.9 ms
+//   the whole list follows in 1058 to 1308 ms (all three), the window
+//     answering between slices of 20 ms
+//   mark read 100k: whole read 94.6 ms (126.4 and 156.7 in the earlier
+//     holds), with change records 0.004 to 0.007 ms (10k: 8.9 ms and
+//     0.005 ms); every 1024 + count / 2 marks the index is written whole
+//     once, about one whole-read mark's time
+//
+// Prints one line: "mailbox list: first screen 10k A ms, 100k B ms; whole
+// list 10k C ms, 100k D ms; loadMails ...; mark read 10k E ms, 100k F ms;
+// G bytes a message".
 #include "AppPaths.h"
 #include "ApplicationDatabase.h"
 #include "BenchPeers.h"
@@ -52,11 +77,19 @@ qint64 residentBytes()
 
 struct Figures
 {
-    double indexMs = 0;
-    double loadMs = 0;
+    double firstScreenMs = 0;
+    double wholeMs = 0;
     double reloadMs = 0;
+    double markMs = 0;
     double bytesPerMessage = 0;
 };
+
+// Turns the event loop until the list shows every row.
+void waitForRows(frmReceiveMail &window, int count)
+{
+    while (window.MailList()->rowCount() < count)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
 
 bool fillStore(const QString &path, int count)
 {
@@ -85,34 +118,41 @@ Figures measure(const QSharedPointer<clsCatalog> &catalog, const QString &mailbo
     ScriptedDialogs dialogs;
     dialogs.setNextAnswer(QMessageBox::No); // receive now? no: no session
 
-    // The index first, in the store the window will share: what follows
-    // is the list's own time and memory.
+    // From the moment of opening: no store of the folder is left from the
+    // round before, so the window's load reads the index itself.
+    const qint64 before = residentBytes();
     QElapsedTimer timer;
     timer.start();
-    const QSharedPointer<MailStore> store =
-        MailStore::ForFolder(mailbox, &ReceivedMailValues::SummarizeMessage);
-    if (store->Entries(QStringLiteral("Inbox")).size() != count)
-        std::fprintf(stderr, "the index holds another count\n");
-    figures.indexMs = timer.nsecsElapsed() / 1e6;
-
-    const qint64 before = residentBytes();
-    timer.restart();
     auto *window = new frmReceiveMail;
     window->setAccount(account);
     window->setCatalog(catalog);
     window->setAction(0);
     window->Form_Load();
     window->lvwMailList->viewport()->repaint();
-    figures.loadMs = timer.nsecsElapsed() / 1e6;
+    figures.firstScreenMs = timer.nsecsElapsed() / 1e6;
+    waitForRows(*window, count);
+    figures.wholeMs = timer.nsecsElapsed() / 1e6;
     figures.bytesPerMessage = double(residentBytes() - before) / count;
-    if (window->MailList()->rowCount() != count)
-        std::fprintf(stderr, "the list shows %d of %d rows\n", window->MailList()->rowCount(),
-                     count);
 
     timer.restart();
     window->loadMails(QStringLiteral("Inbox"));
     window->lvwMailList->viewport()->repaint();
     figures.reloadMs = timer.nsecsElapsed() / 1e6;
+    waitForRows(*window, count);
+
+    const QSharedPointer<MailStore> store =
+        MailStore::ForFolder(mailbox, &ReceivedMailValues::SummarizeMessage);
+    const QList<MailStoreEntry> entries = store->Entries(QStringLiteral("Inbox"));
+    QList<double> marks;
+    for (int n = 0; n < 21; ++n) {
+        MailStoreEntry entry = entries.at(n * (count - 1) / 20);
+        entry.status = QStringLiteral("Read");
+        timer.restart();
+        if (store->UpdateEntry(QStringLiteral("Inbox"), entry) != MailStore::Ok)
+            std::fprintf(stderr, "a mark failed\n");
+        marks << timer.nsecsElapsed() / 1e6;
+    }
+    figures.markMs = BenchPeers::median(marks);
     delete window;
     return figures;
 }
@@ -145,26 +185,25 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "cannot write the store\n");
             return 1;
         }
-        QList<double> index, load, reload, bytes;
+        QList<double> first, whole, reload, mark, bytes;
         for (int round = 0; round < kRounds; ++round) {
             const Figures figures = measure(catalog, mailbox, count);
-            index << figures.indexMs;
-            load << figures.loadMs;
+            first << figures.firstScreenMs;
+            whole << figures.wholeMs;
             reload << figures.reloadMs;
+            mark << figures.markMs;
             bytes << figures.bytesPerMessage;
         }
-        results << Figures{BenchPeers::median(index), BenchPeers::median(load),
-                           BenchPeers::median(reload), BenchPeers::median(bytes)};
+        results << Figures{BenchPeers::median(first), BenchPeers::median(whole),
+                           BenchPeers::median(reload), BenchPeers::median(mark),
+                           BenchPeers::median(bytes)};
     }
     QDir(mailbox).removeRecursively();
-    const auto ratio = [&](double Figures::*figure) {
-        return results.at(1).*figure / results.at(0).*figure;
-    };
-    std::printf("mailbox list: index read 10k %.1f ms, 100k %.1f ms; window load 10k %.1f ms, "
-                "100k %.1f ms (ratio %.2f); loadMails 10k %.2f ms, 100k %.2f ms (ratio %.2f); "
-                "%.0f bytes a message\n",
-                results.at(0).indexMs, results.at(1).indexMs, results.at(0).loadMs,
-                results.at(1).loadMs, ratio(&Figures::loadMs), results.at(0).reloadMs,
-                results.at(1).reloadMs, ratio(&Figures::reloadMs), results.at(1).bytesPerMessage);
+    std::printf("mailbox list: first screen 10k %.1f ms, 100k %.1f ms; whole list 10k %.1f ms, "
+                "100k %.1f ms; loadMails 10k %.2f ms, 100k %.2f ms; mark read 10k %.3f ms, "
+                "100k %.3f ms; %.0f bytes a message\n",
+                results.at(0).firstScreenMs, results.at(1).firstScreenMs, results.at(0).wholeMs,
+                results.at(1).wholeMs, results.at(0).reloadMs, results.at(1).reloadMs,
+                results.at(0).markMs, results.at(1).markMs, results.at(1).bytesPerMessage);
     return 0;
 }

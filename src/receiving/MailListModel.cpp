@@ -2,17 +2,25 @@
 
 #include "ImageLists.h"
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QMimeData>
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
 const QString kUnread = QStringLiteral("Unread");
 const QString kRead = QStringLiteral("Read");
 const QString kDelete = QStringLiteral("Delete");
+// The first slice of a folder: more rows than a screen shows.
+constexpr qsizetype kFirstSlice = 200;
+constexpr qsizetype kSlice = 2000;
+// How long the slices read at a turn may take before the window answers again.
+constexpr qint64 kSliceMs = 20;
 
 // ImageList2: the icons by key, made once.
 QIcon iconFor(const QString &key)
@@ -45,9 +53,11 @@ QString MailListModel::IconKey(const QString &mailStatus)
 
 void MailListModel::SetEntries(const QList<MailStoreEntry> &entries)
 {
+    stopLoading();
     beginResetModel();
     m_entries = entries;
     m_added.clear();
+    m_addedTicks.clear();
     m_status.clear();
     m_outcomes.clear();
     m_ids.clear();
@@ -65,15 +75,122 @@ void MailListModel::Clear()
     SetEntries({});
 }
 
+qsizetype MailListModel::Load(const QSharedPointer<MailStore> &store, const QString &folder)
+{
+    SetEntries({});
+    if (!store)
+        return -1;
+    const MailStore::Slice first = store->EntriesBefore(folder, -1, kFirstSlice);
+    if (!first.ok)
+        return -1;
+    m_store = store;
+    m_folder = folder;
+    m_moves = first.moves;
+    m_before = -1;
+    m_loading = true;
+    // The first slice asked again costs nothing: the store keeps what it read.
+    if (readSlice(kFirstSlice))
+        scheduleSlices();
+    return first.total;
+}
+
+void MailListModel::stopLoading()
+{
+    ++m_loads;
+    m_loading = false;
+    m_store.reset();
+}
+
+bool MailListModel::readSlice(qsizetype count)
+{
+    if (!m_loading)
+        return false;
+    MailStore::Slice slice = m_store->EntriesBefore(m_folder, m_before, count);
+    if (slice.ok && slice.moves != m_moves) {
+        // Entries moved since the load began (a delete, a rebuilt index):
+        // the places asked for are others now; read the folder again.
+        dropStoredRows();
+        m_moves = slice.moves;
+        slice = m_store->EntriesBefore(m_folder, -1, count);
+    }
+    if (!slice.ok) {
+        // What was read stays listed; the folder can tell no more.
+        stopLoading();
+        Q_EMIT Loaded();
+        return false;
+    }
+    QList<MailStoreEntry> fresh;
+    fresh.reserve(slice.entries.size());
+    for (MailStoreEntry &entry : slice.entries) {
+        // A row added on top while the folder was read may be stored by now.
+        if (m_added.isEmpty() || !ids().contains(entry.id))
+            fresh << std::move(entry);
+    }
+    if (!fresh.isEmpty()) {
+        const auto row = int(m_order.size());
+        beginInsertRows({}, row, row + int(fresh.size()) - 1);
+        for (MailStoreEntry &entry : fresh) {
+            const auto source = qint32(m_entries.size());
+            if (m_idsBuilt)
+                m_ids.insert(entry.id, source);
+            m_entries << std::move(entry);
+            m_order << source;
+        }
+        m_ticks.resize(m_entries.size());
+        endInsertRows();
+    }
+    m_before = slice.first;
+    if (slice.first > 0)
+        return true;
+    stopLoading();
+    Q_EMIT Loaded();
+    return false;
+}
+
+void MailListModel::scheduleSlices()
+{
+    // A turn left over from a load before this one does nothing.
+    QTimer::singleShot(0, this, [this, load = m_loads] {
+        if (load != m_loads)
+            return;
+        QElapsedTimer clock;
+        clock.start();
+        bool more = m_loading;
+        while (more && clock.elapsed() < kSliceMs)
+            more = readSlice(kSlice);
+        if (more)
+            scheduleSlices();
+    });
+}
+
+void MailListModel::FinishLoading()
+{
+    while (readSlice(std::numeric_limits<qint32>::max()))
+        ;
+}
+
+void MailListModel::dropStoredRows()
+{
+    beginResetModel();
+    m_order.removeIf([](qint32 source) { return source >= 0; });
+    m_entries.clear();
+    m_ticks.clear();
+    m_status.removeIf([](const auto &it) { return it.key() >= 0; });
+    m_outcomes.removeIf([](const auto &it) { return it.key() >= 0; });
+    m_ids.clear();
+    m_idsBuilt = false;
+    endResetModel();
+}
+
 bool MailListModel::AddRow(const MailStoreEntry &entry, const QString &outcome)
 {
     if (entry.id.isEmpty() || ids().contains(entry.id))
         return false;
-    const auto source = qint32(m_entries.size() + m_added.size());
+    const auto source = -qint32(m_added.size()) - 1;
     beginInsertRows({}, 0, 0);
     m_added.append({entry, outcome});
     m_order.prepend(source);
-    m_ticks.resize(source + 1);
+    m_addedTicks.resize(m_added.size());
     m_ids.insert(entry.id, source);
     endInsertRows();
     return true;
@@ -81,8 +198,20 @@ bool MailListModel::AddRow(const MailStoreEntry &entry, const QString &outcome)
 
 const MailStoreEntry &MailListModel::entryOf(qint32 source) const
 {
-    return source < m_entries.size() ? m_entries.at(source)
-                                     : m_added.at(source - m_entries.size()).entry;
+    return source >= 0 ? m_entries.at(source) : m_added.at(-source - 1).entry;
+}
+
+bool MailListModel::tickOf(qint32 source) const
+{
+    return source >= 0 ? m_ticks.testBit(source) : m_addedTicks.testBit(-source - 1);
+}
+
+void MailListModel::setTick(qint32 source, bool ticked)
+{
+    if (source >= 0)
+        m_ticks.setBit(source, ticked);
+    else
+        m_addedTicks.setBit(-source - 1, ticked);
 }
 
 QString MailListModel::statusOf(qint32 source) const
@@ -106,8 +235,7 @@ QString MailListModel::textOf(qint32 source, int column) const
     case Status:
         if (const auto written = m_outcomes.constFind(source); written != m_outcomes.cend())
             return *written;
-        return source < m_entries.size() ? QString()
-                                         : m_added.at(source - m_entries.size()).outcome;
+        return source >= 0 ? QString() : m_added.at(-source - 1).outcome;
     default:
         return QString();
     }
@@ -170,6 +298,7 @@ void MailListModel::RemoveIds(const QStringList &ids)
 {
     // One pass to find the rows, then each run of neighbouring rows goes at
     // once: deleting many of a large folder's rows stays quick.
+    FinishLoading();
     QSet<qint32> sources;
     for (const QString &id : ids) {
         const auto found = this->ids().constFind(id);
@@ -198,14 +327,14 @@ void MailListModel::RemoveIds(const QStringList &ids)
 
 bool MailListModel::IsTicked(int row) const
 {
-    return row >= 0 && row < m_order.size() && m_ticks.testBit(m_order.at(row));
+    return row >= 0 && row < m_order.size() && tickOf(m_order.at(row));
 }
 
 void MailListModel::SetTicked(int row, bool ticked)
 {
     if (row < 0 || row >= m_order.size())
         return;
-    m_ticks.setBit(m_order.at(row), ticked);
+    setTick(m_order.at(row), ticked);
     const QModelIndex changed = index(row, From);
     Q_EMIT dataChanged(changed, changed, {Qt::CheckStateRole});
 }
@@ -219,16 +348,18 @@ void MailListModel::emitTicksChanged()
 
 void MailListModel::TickAll(bool ticked)
 {
+    FinishLoading();
     for (const qint32 source : std::as_const(m_order))
-        m_ticks.setBit(source, ticked);
+        setTick(source, ticked);
     emitTicksChanged();
 }
 
 void MailListModel::TickStatus(const QString &status)
 {
+    FinishLoading();
     for (const qint32 source : std::as_const(m_order)) {
         if (statusOf(source).compare(status, Qt::CaseInsensitive) == 0)
-            m_ticks.setBit(source);
+            setTick(source, true);
     }
     emitTicksChanged();
 }
@@ -237,7 +368,7 @@ QStringList MailListModel::TickedIds() const
 {
     QStringList ticked;
     for (const qint32 source : m_order) {
-        if (m_ticks.testBit(source))
+        if (tickOf(source))
             ticked << entryOf(source).id;
     }
     return ticked;
@@ -267,9 +398,8 @@ QVariant MailListModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleDescriptionRole:
         return index.column() == From ? QVariant(statusOf(source)) : QVariant();
     case Qt::CheckStateRole:
-        return index.column() == From
-                   ? QVariant(m_ticks.testBit(source) ? Qt::Checked : Qt::Unchecked)
-                   : QVariant();
+        return index.column() == From ? QVariant(tickOf(source) ? Qt::Checked : Qt::Unchecked)
+                                      : QVariant();
     default:
         return {};
     }
@@ -319,6 +449,7 @@ void MailListModel::sort(int column, Qt::SortOrder order)
     // until a command writes it: every row is equal and keeps its place.
     if (column == Status && m_added.isEmpty() && m_outcomes.isEmpty())
         return;
+    FinishLoading();
     if (std::is_sorted(m_order.cbegin(), m_order.cend(), before))
         return;
     const QModelIndexList persistent = persistentIndexList();

@@ -6,6 +6,7 @@
 #include <QBitArray>
 #include <QHash>
 #include <QList>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 
@@ -13,7 +14,9 @@
 // mail store, newest first, and the rows a receive session adds on top.
 // Rows are read from the index as the view asks for them, so a folder of a
 // million messages lists without a walk over its messages; the model keeps
-// per row only its place in the shown order and its tick.
+// per row only its place in the shown order and its tick. A folder loaded
+// from the store shows its first screen of rows at once and the rest a
+// slice at a time, the event loop turning between slices.
 //
 // Columns: From, To, Subject, Date, Status (the receive session's outcome,
 // empty for stored rows). The first column carries the tick and the icon of
@@ -35,6 +38,13 @@ public:
     // Shows a folder's entries (in the order added, as the store keeps
     // them) newest first, with no ticks; the rows added before are dropped.
     void SetEntries(const QList<MailStoreEntry> &entries);
+    // Shows a folder of the store newest first, as SetEntries does, reading
+    // its index a slice at a time. The folder's count, or -1 when it cannot
+    // be read (the list is then empty).
+    qsizetype Load(const QSharedPointer<MailStore> &store, const QString &folder);
+    bool IsLoading() const { return m_loading; }
+    // Reads the rest of a folder being loaded now: for a command on all rows.
+    void FinishLoading();
     void Clear();
     // Adds a row at the top: entry.status is the icon key, outcome the
     // Status column. False when a row with that id is listed.
@@ -76,6 +86,8 @@ public:
 Q_SIGNALS:
     // The user ticked a row (not an untick, not a tick command).
     void RowTicked(int row);
+    // A folder being loaded is listed whole.
+    void Loaded();
 
 private:
     struct AddedRow
@@ -84,9 +96,18 @@ private:
         QString outcome;
     };
 
-    // A row's source: below m_entries.size() an index entry, above it an
-    // added row. Newer rows have larger sources.
+    // A row's source: from 0 an index entry, below 0 an added row (-1 the
+    // first), so entries read later never take an added row's source.
     const MailStoreEntry &entryOf(qint32 source) const;
+    bool tickOf(qint32 source) const;
+    void setTick(qint32 source, bool ticked);
+    // Adds the next slice of the folder being loaded; false when it was the last.
+    bool readSlice(qsizetype count);
+    // Reads slices for a while at the event loop's next turn.
+    void scheduleSlices();
+    void stopLoading();
+    // Drops the rows read from the store, keeping the added ones.
+    void dropStoredRows();
     QString textOf(qint32 source, int column) const;
     QString statusOf(qint32 source) const;
     const QHash<QString, qint32> &ids() const;
@@ -96,6 +117,7 @@ private:
     QList<AddedRow> m_added;
     QList<qint32> m_order;           // the sources in shown order
     QBitArray m_ticks;               // by source
+    QBitArray m_addedTicks;          // by added row
     QHash<qint32, QString> m_status; // icon keys changed since the load
     // Status texts written since the load.
     QHash<qint32, QString> m_outcomes;
@@ -103,4 +125,12 @@ private:
     // load needs none.
     mutable QHash<QString, qint32> m_ids;
     mutable bool m_idsBuilt = false;
+    // The folder being loaded: the place its next slice ends before, and
+    // what the store said of moved entries when the load began.
+    QSharedPointer<MailStore> m_store;
+    QString m_folder;
+    qsizetype m_before = -1;
+    quint64 m_moves = 0;
+    bool m_loading = false;
+    quint64 m_loads = 0; // counts the loads begun and ended
 };

@@ -497,19 +497,17 @@ void frmReceiveMail::loadMails(const QString &folder)
         return;
     }
     step = QStringLiteral("debug point 2");
-    ScreenPointer::setHourglass();
-    // The folder's index, shared with the store: no message is read.
-    const QList<MailStoreEntry> entries = m_oMailStore->Entries(folder);
-    step = QStringLiteral("debug point 3");
     setCurrentFolder(folder);
     step = QStringLiteral("debug point 4");
     m_messageView->Clear();
-    m_list->SetEntries(entries);
+    // The first screen of rows now, the rest of the index read while the
+    // window answers.
+    const qsizetype total = m_list->Load(m_oMailStore, folder);
     m_list->sort(m_sortColumn, m_sortOrder);
     step = QStringLiteral("debug point 5");
     ShowFirstRow();
-    ScreenPointer::setDefault();
-    StatusBar1Panel1->setText(QStringLiteral("Total ") + QString::number(entries.size())
+    StatusBar1Panel1->setText(QStringLiteral("Total ")
+                              + QString::number(std::max<qsizetype>(total, 0))
                               + QStringLiteral(" email(s)."));
 }
 
@@ -667,6 +665,7 @@ void frmReceiveMail::wireCommands()
 
 QList<MailboxRow> frmReceiveMail::mailboxRows() const
 {
+    m_list->FinishLoading();
     QList<MailboxRow> rows;
     rows.reserve(m_list->rowCount());
     for (int row = 0; row < m_list->rowCount(); ++row) {

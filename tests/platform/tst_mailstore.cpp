@@ -1,10 +1,12 @@
 // The local mail store: names that must stay apart and inside the store,
 // messages added, read, moved and deleted, what a reopened store lists, and
 // an index rebuilt from the message files.
+#include "ChildRole.h"
 #include "MailStore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -28,6 +30,33 @@ QStringList storeFiles(const QString &path)
     return files;
 }
 
+QString readStatus(int round)
+{
+    return round % 2 ? QStringLiteral("Read") : QStringLiteral("Unread");
+}
+
+// A program marking messages read and unread without end, until it is
+// killed. Argument: the store's folder.
+int markWithoutEnd(const QStringList &arguments)
+{
+    MailStore store;
+    if (store.Open(arguments.at(0), summarize) != MailStore::Ok)
+        return 1;
+    QList<MailStoreEntry> entries = store.Entries(kInbox);
+    if (entries.isEmpty())
+        return 1;
+    ChildRole::readyThenWaitForGo();
+    for (int round = 1;; ++round) {
+        for (MailStoreEntry &entry : entries) {
+            entry.status = readStatus(round);
+            if (store.UpdateEntry(kInbox, entry) != MailStore::Ok)
+                return 1;
+        }
+    }
+}
+
+const ChildRole::Roles ChildRoles = {{QStringLiteral("mark-without-end"), markWithoutEnd}};
+
 } // namespace
 
 class TestMailStore : public QObject
@@ -42,6 +71,10 @@ private Q_SLOTS:
     void addsNoIdTwiceAndReadsTheStoredFile();
     void movesAndDeletes();
     void keepsAddingAfterRewritesAndLostFolders();
+    void marksAppendAndSurviveReopening();
+    void dropsACutChangeRecord();
+    void aKillDuringMarksLeavesAReadableIndex();
+    void readsTheNewestSliceFirst();
     void rebuildsAMissingOrDamagedIndex_data();
     void rebuildsAMissingOrDamagedIndex();
     void findsTheFolderOfAnId();
@@ -52,6 +85,13 @@ private Q_SLOTS:
 
 private:
     QString root() const { return m_dir->filePath(QStringLiteral("MailBox/acct")); }
+    // The inbox as a store opened afresh reads it from its index.
+    QList<MailStoreEntry> inboxReadAgain() const
+    {
+        MailStore store;
+        return store.Open(root(), summarize) == MailStore::Ok ? store.Entries(kInbox)
+                                                              : QList<MailStoreEntry>();
+    }
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -222,6 +262,206 @@ void TestMailStore::keepsAddingAfterRewritesAndLostFolders()
     QCOMPARE(inbox.at(1).id, QStringLiteral("b"));
     QCOMPARE(reopened.MessageCount(kept), 1);
     QCOMPARE(reopened.MessageID(kept, 0), QStringLiteral("d"));
+}
+
+void TestMailStore::marksAppendAndSurviveReopening()
+{
+    const QString indexPath = root() + u'/' + MailStore::EncodeName(kInbox) + "/messages.idx";
+    {
+        MailStore store;
+        QCOMPARE(store.Open(root(), summarize), MailStore::Ok);
+        QCOMPARE(store.CreateFolder(kInbox), MailStore::Ok);
+        for (const QString id : {"a", "b", "c"})
+            QCOMPARE(store.AddMessage(kInbox, "raw " + id.toUtf8(), id), MailStore::Ok);
+        const QByteArray before = [&] {
+            QFile index(indexPath);
+            return index.open(QIODevice::ReadOnly) ? index.readAll() : QByteArray();
+        }();
+        MailStoreEntry read = store.Entries(kInbox).at(1);
+        read.status = QStringLiteral("Read");
+        QCOMPARE(store.UpdateEntry(kInbox, read), MailStore::Ok);
+        QCOMPARE(store.Entries(kInbox).at(1).status, QStringLiteral("Read"));
+        // The lines before stay as they were: one record is added at the end.
+        QFile index(indexPath);
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        const QByteArray after = index.readAll();
+        QVERIFY(after.startsWith(before));
+        QCOMPARE(after.mid(before.size()).count('\n'), 1);
+    }
+    {
+        MailStore reopened;
+        QCOMPARE(reopened.Open(root(), summarize), MailStore::Ok);
+        const QList<MailStoreEntry> entries = reopened.Entries(kInbox);
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries.at(0).id, QStringLiteral("a"));
+        QCOMPARE(entries.at(1).id, QStringLiteral("b"));
+        QCOMPARE(entries.at(1).status, QStringLiteral("Read"));
+        QCOMPARE(entries.at(2).status, QString());
+
+        // Many marks: the records are folded into the entries now and then,
+        // and the last mark of each message holds.
+        for (int round = 0; round < 1500; ++round) {
+            MailStoreEntry entry = entries.at(round % 3);
+            entry.status = QStringLiteral("mark %1").arg(round);
+            QCOMPARE(reopened.UpdateEntry(kInbox, entry), MailStore::Ok);
+        }
+        QFile index(indexPath);
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        QVERIFY(index.readAll().count('\n') < 1500);
+    }
+    const QList<MailStoreEntry> entries = inboxReadAgain();
+    QCOMPARE(entries.size(), 3);
+    QCOMPARE(entries.at(0).status, QStringLiteral("mark 1497"));
+    QCOMPARE(entries.at(1).status, QStringLiteral("mark 1498"));
+    QCOMPARE(entries.at(2).status, QStringLiteral("mark 1499"));
+}
+
+void TestMailStore::dropsACutChangeRecord()
+{
+    {
+        MailStore store;
+        QCOMPARE(store.Open(root(), summarize), MailStore::Ok);
+        QCOMPARE(store.CreateFolder(kInbox), MailStore::Ok);
+        QCOMPARE(store.AddMessage(kInbox, "body a", QStringLiteral("a")), MailStore::Ok);
+        QCOMPARE(store.AddMessage(kInbox, "body b", QStringLiteral("b")), MailStore::Ok);
+    }
+    // Subjects the messages do not give: a rebuilt index would lose them.
+    const QString indexPath = root() + u'/' + MailStore::EncodeName(kInbox) + "/messages.idx";
+    {
+        QFile index(indexPath);
+        QVERIFY(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        index.write("a\tf\t\tkept a\t\t\nb\tf\t\tkept b\t\t\n=\ta\tf\t\tkept a\t\tRead\n"
+                    "=\tb\tf\t\tkept b\t\tRe");
+    }
+    {
+        MailStore reopened;
+        QCOMPARE(reopened.Open(root(), summarize), MailStore::Ok);
+        const QList<MailStoreEntry> entries = reopened.Entries(kInbox);
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.at(0).subject, QStringLiteral("kept a"));
+        QCOMPARE(entries.at(0).status, QStringLiteral("Read"));
+        QCOMPARE(entries.at(1).subject, QStringLiteral("kept b"));
+        QCOMPARE(entries.at(1).status, QString());
+        // A mark after it is a record of its own, not the end of the cut one.
+        MailStoreEntry read = entries.at(1);
+        read.status = QStringLiteral("Read");
+        QCOMPARE(reopened.UpdateEntry(kInbox, read), MailStore::Ok);
+    }
+    const QList<MailStoreEntry> entries = inboxReadAgain();
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries.at(1).subject, QStringLiteral("kept b"));
+    QCOMPARE(entries.at(1).status, QStringLiteral("Read"));
+}
+
+void TestMailStore::aKillDuringMarksLeavesAReadableIndex()
+{
+    constexpr int kMessages = 40;
+    {
+        MailStore store;
+        QCOMPARE(store.Open(root(), summarize), MailStore::Ok);
+        QCOMPARE(store.CreateFolder(kInbox), MailStore::Ok);
+        for (int n = 0; n < kMessages; ++n) {
+            const QString id = QStringLiteral("m%1").arg(n);
+            MailStoreEntry entry{id, QString(), QString(), id, QString(), readStatus(0)};
+            QCOMPARE(store.AddMessage(kInbox, id.toUtf8(), entry), MailStore::Ok);
+        }
+    }
+    // Killed at moments that differ from round to round: amid an appended
+    // record, or amid the index written whole.
+    for (int round = 0; round < 4; ++round) {
+        QProcess marker;
+        ChildRole::start(marker, QStringLiteral("mark-without-end"), {root()});
+        QVERIFY(ChildRole::waitUntilReady(marker));
+        ChildRole::go(marker);
+        QTest::qWait(30 + 40 * round);
+        QCOMPARE(marker.state(), QProcess::Running); // still marking, not failed
+        marker.kill();
+        QVERIFY(marker.waitForFinished());
+
+        const QList<MailStoreEntry> entries = inboxReadAgain();
+        QCOMPARE(entries.size(), kMessages);
+        for (int n = 0; n < kMessages; ++n) {
+            QCOMPARE(entries.at(n).id, QStringLiteral("m%1").arg(n));
+            // Read from the index, not summarized again (that gives no status).
+            QVERIFY2(entries.at(n).status == readStatus(0) || entries.at(n).status == readStatus(1),
+                     qPrintable(entries.at(n).status));
+        }
+    }
+}
+
+void TestMailStore::readsTheNewestSliceFirst()
+{
+    {
+        MailStore store;
+        QCOMPARE(store.Open(root(), summarize), MailStore::Ok);
+        QCOMPARE(store.CreateFolder(kInbox), MailStore::Ok);
+        for (const QString id : {"a", "b", "c", "d", "e"})
+            QCOMPARE(store.AddMessage(kInbox, "raw " + id.toUtf8(), id), MailStore::Ok);
+        MailStoreEntry read = store.Entries(kInbox).at(4);
+        read.status = QStringLiteral("Read");
+        QCOMPARE(store.UpdateEntry(kInbox, read), MailStore::Ok);
+        // An older mark of c that the one made while reading must outlast.
+        MailStoreEntry old = store.Entries(kInbox).at(2);
+        old.status = QStringLiteral("Old");
+        QCOMPARE(store.UpdateEntry(kInbox, old), MailStore::Ok);
+    }
+    const auto ids = [](const MailStore::Slice &slice) {
+        QStringList ids;
+        for (const MailStoreEntry &entry : slice.entries)
+            ids << entry.id;
+        return ids;
+    };
+    {
+        // Slices from the newest back, each ending before the last one began.
+        MailStore store;
+        QCOMPARE(store.Open(root(), summarize), MailStore::Ok);
+        MailStore::Slice slice = store.EntriesBefore(kInbox, -1, 2);
+        QVERIFY(slice.ok);
+        QCOMPARE(slice.total, 5);
+        QCOMPARE(ids(slice), (QStringList{"e", "d"}));
+        QCOMPARE(slice.entries.first().status, QStringLiteral("Read"));
+        QCOMPARE(slice.first, 3);
+        const quint64 moves = slice.moves;
+        // Finding and marking a message while the rest is unread yet.
+        QCOMPARE(store.FindMessage(kInbox, QStringLiteral("b")), MailStore::Ok);
+        QCOMPARE(store.FindMessage(kInbox, QStringLiteral("x")), MailStore::NotFound);
+        MailStoreEntry marked{QStringLiteral("c"), "from", {}, "raw c", {}, "Read"};
+        QCOMPARE(store.UpdateEntry(kInbox, marked), MailStore::Ok);
+        marked.id = QStringLiteral("x");
+        QCOMPARE(store.UpdateEntry(kInbox, marked), MailStore::NotFound);
+        slice = store.EntriesBefore(kInbox, slice.first, 2);
+        QCOMPARE(ids(slice), (QStringList{"c", "b"}));
+        QCOMPARE(slice.entries.first().status, QStringLiteral("Read"));
+        slice = store.EntriesBefore(kInbox, slice.first, 2);
+        QCOMPARE(ids(slice), (QStringList{"a"}));
+        QCOMPARE(slice.first, 0);
+        QCOMPARE(slice.moves, moves);
+        QCOMPARE(store.EntriesBefore(QStringLiteral("Missing"), -1, 2).ok, false);
+    }
+    QCOMPARE(inboxReadAgain().value(2).status, QStringLiteral("Read"));
+    // The oldest line damaged: the newest slice is shown before the damage
+    // is met; the slice that meets it has the rebuilt folder, and says the
+    // places moved.
+    const QString indexPath = root() + u'/' + MailStore::EncodeName(kInbox) + "/messages.idx";
+    QFile index(indexPath);
+    QVERIFY(index.open(QIODevice::ReadOnly));
+    QByteArray bytes = index.readAll();
+    index.close();
+    bytes.replace(0, bytes.indexOf('\n'), "not an entry");
+    QVERIFY(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    index.write(bytes);
+    index.close();
+    MailStore store;
+    QCOMPARE(store.Open(root(), summarize), MailStore::Ok);
+    const MailStore::Slice newest = store.EntriesBefore(kInbox, -1, 2);
+    QCOMPARE(ids(newest), (QStringList{"e", "d"}));
+    MailStore::Slice rest = store.EntriesBefore(kInbox, newest.first, 10);
+    QVERIFY(rest.moves != newest.moves);
+    QCOMPARE(store.MessageCount(kInbox), 5);
+    rest = store.EntriesBefore(kInbox, -1, 10);
+    QCOMPARE(rest.total, 5);
+    QCOMPARE(rest.first, 0);
+    QCOMPARE(rest.entries.size(), 5);
 }
 
 void TestMailStore::rebuildsAMissingOrDamagedIndex_data()
@@ -397,5 +637,5 @@ void TestMailStore::keepsTreatmentsAcrossReopening()
     QVERIFY(store.Folders().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestMailStore)
+VV_TEST_GUILESS_MAIN_WITH_ROLES(TestMailStore, ChildRoles)
 #include "tst_mailstore.moc"

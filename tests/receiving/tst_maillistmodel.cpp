@@ -1,12 +1,15 @@
 // The message list's model without a window: rows from a folder's index,
 // newest first, the icon keys, rows added on top, sorting, ticks and the
-// lookups the mailbox commands use.
+// lookups the mailbox commands use, and a folder read from the store a
+// slice at a time.
 #include "ImageLists.h"
 #include "MailListModel.h"
+#include "MailStore.h"
 
 #include <QIcon>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -34,6 +37,33 @@ QStringList column(const MailListModel &model, int column)
     return texts;
 }
 
+// A store of `count` messages "m0" (oldest) to "m<count-1>" in "Inbox",
+// opened afresh so that nothing of its index is read yet.
+QSharedPointer<MailStore> storeOf(const QString &path, int count)
+{
+    {
+        MailStore writer;
+        if (writer.Open(path) != MailStore::Ok
+            || writer.CreateFolder(QStringLiteral("Inbox")) != MailStore::Ok)
+            return {};
+        for (int n = 0; n < count; ++n) {
+            const QString id = QStringLiteral("m%1").arg(n);
+            if (writer.AddMessage(QStringLiteral("Inbox"), id.toUtf8(), entry(id)) != MailStore::Ok)
+                return {};
+        }
+    }
+    auto store = QSharedPointer<MailStore>::create();
+    return store->Open(path) == MailStore::Ok ? store : QSharedPointer<MailStore>();
+}
+
+QStringList newestFirst(int count)
+{
+    QStringList ids;
+    for (int n = count - 1; n >= 0; --n)
+        ids << QStringLiteral("m%1").arg(n);
+    return ids;
+}
+
 } // namespace
 
 class TestMailListModel : public QObject
@@ -50,6 +80,8 @@ private Q_SLOTS:
     void ticksBeyondSixteenBits();
     void statusRemovalAndLookups();
     void aDragCarriesTheListType();
+    void loadsAFolderASliceAtATime();
+    void aLoadMeetsChangesOnTheWay();
 };
 
 void TestMailListModel::showsTheIndexNewestFirst()
@@ -257,6 +289,62 @@ void TestMailListModel::aDragCarriesTheListType()
     std::unique_ptr<QMimeData> data(model.mimeData({model.index(0, 0)}));
     QVERIFY(data->hasFormat(QString::fromLatin1(MailListModel::DragMimeType)));
     QVERIFY(model.flags(model.index(0, 2)) & Qt::ItemIsDragEnabled);
+}
+
+void TestMailListModel::loadsAFolderASliceAtATime()
+{
+    constexpr int kCount = 3000;
+    QTemporaryDir dir;
+    const QSharedPointer<MailStore> store = storeOf(dir.path(), kCount);
+    QVERIFY(store);
+    MailListModel model;
+    QSignalSpy loaded(&model, &MailListModel::Loaded);
+    QCOMPARE(model.Load(store, QStringLiteral("Inbox")), kCount);
+    // The first screen is there before the rest of the index is read.
+    QVERIFY(model.IsLoading());
+    QVERIFY(model.rowCount() > 30);
+    QVERIFY(model.rowCount() < kCount);
+    QCOMPARE(model.IdAt(0), QStringLiteral("m2999"));
+    QVERIFY(loaded.isEmpty());
+    // The rest follows as the event loop turns, complete and in order.
+    QVERIFY(loaded.wait());
+    QVERIFY(!model.IsLoading());
+    QCOMPARE(shownIds(model), newestFirst(kCount));
+
+    // A command on all rows reads the rest at once.
+    QCOMPARE(model.Load(store, QStringLiteral("Inbox")), kCount);
+    QVERIFY(model.IsLoading());
+    model.TickAll(true);
+    QVERIFY(!model.IsLoading());
+    QCOMPARE(model.TickedIds(), newestFirst(kCount));
+
+    QCOMPARE(model.Load(store, QStringLiteral("Missing")), -1);
+    QCOMPARE(model.rowCount(), 0);
+}
+
+void TestMailListModel::aLoadMeetsChangesOnTheWay()
+{
+    constexpr int kCount = 1000;
+    QTemporaryDir dir;
+    const QSharedPointer<MailStore> store = storeOf(dir.path(), kCount);
+    QVERIFY(store);
+    const QString inbox = QStringLiteral("Inbox");
+    MailListModel model;
+    QSignalSpy loaded(&model, &MailListModel::Loaded);
+    model.Load(store, inbox);
+    QVERIFY(model.IsLoading());
+    // A message received meanwhile: its row on top and in the store.
+    QVERIFY(model.AddRow(entry("new"), QStringLiteral("Received")));
+    QCOMPARE(store->AddMessage(inbox, "new", entry("new")), MailStore::Ok);
+    // A message not listed yet deleted: the places after it move.
+    QCOMPARE(store->DeleteMessage(inbox, QStringLiteral("m3")), MailStore::Ok);
+    QVERIFY(loaded.wait());
+
+    QStringList expected = newestFirst(kCount);
+    expected.removeOne(QStringLiteral("m3"));
+    expected.prepend(QStringLiteral("new"));
+    QCOMPARE(shownIds(model), expected);
+    QCOMPARE(model.index(0, MailListModel::Status).data().toString(), QStringLiteral("Received"));
 }
 
 QTEST_MAIN(TestMailListModel)

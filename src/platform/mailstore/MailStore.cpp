@@ -12,7 +12,9 @@
 #include <QWeakPointer>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -29,6 +31,17 @@ const QString kIdSuffix = QStringLiteral(".uid");
 const QString kTemporarySuffix = QStringLiteral(".part");
 constexpr int kIndexFields = 6;
 constexpr int kTreatmentFields = 6;
+// Starts a change record: a tab and the changed entry's line, the last
+// record of an id holding over its entry. An id's field never starts with it.
+constexpr char kChangeMark = '=';
+
+// How many change records an index of that many entries takes before it is
+// written whole again: a share of it, so a mark costs little on average and
+// reading the index never takes more than about twice as long.
+qsizetype compactAfter(qsizetype entries)
+{
+    return 1024 + entries / 2;
+}
 // The longest plain name of a message file: with ".eml" and ".part" after
 // it, the file's name stays within the 255 bytes a file system allows. Every
 // id stored before shortened names came has a name this long at most.
@@ -228,6 +241,7 @@ qint32 MailStore::Open(const QString &path, const Summarizer &summarize)
 {
     m_open = false;
     m_folders.clear();
+    m_readings.clear();
     m_folderNames.reset();
     m_appenders.clear();
     m_treatments.reset();
@@ -326,27 +340,114 @@ MailStore::Folder *MailStore::load(const QString &folder)
         return &found.value();
     if (CheckFolder(folder) != Ok)
         return nullptr;
+    Reading reading = m_readings.take(folder);
+    if (!reading.started)
+        startReading(folder, reading);
+    readNewest(reading, std::numeric_limits<qsizetype>::max());
+    return finishReading(folder, reading);
+}
+
+void MailStore::startReading(const QString &folder, Reading &reading)
+{
+    reading.started = true;
     // The index is read afresh: what was kept open may be a replaced file.
     m_appenders.remove(folder);
-    Folder loaded;
-    bool sound = true;
-    QFile index(folderPath(folder) + u'/' + kIndexName);
-    if (index.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = index.readAll();
-        const QList<QByteArray> lines = bytes.split('\n');
-        // A complete index ends with a line end, so the last piece is empty.
-        sound = lines.last().isEmpty();
-        for (qsizetype i = 0; sound && i + 1 < lines.size(); ++i) {
-            const std::optional<MailStoreEntry> entry = parseLine(lines.at(i));
-            sound = entry && !loaded.positions.contains(entry->id);
-            if (sound) {
-                loaded.positions.insert(entry->id, loaded.entries.size());
-                loaded.entries << *entry;
-            }
-        }
-    } else {
-        sound = false;
+    auto index = std::make_shared<QFile>(folderPath(folder) + u'/' + kIndexName);
+    if (!index->open(QIODevice::ReadOnly)) {
+        reading.sound = false;
+        return;
     }
+    // The store never cuts its index short in place (it is replaced whole or
+    // appended to), so what is mapped stays readable.
+    if (const qint64 size = index->size(); size > 0) {
+        if (const uchar *mapped = index->map(0, size)) {
+            reading.bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size);
+            reading.file = std::move(index);
+        } else {
+            reading.bytes = index->readAll();
+        }
+    }
+    // A line cut off by a kill while it was appended is no record.
+    reading.size = reading.bytes.lastIndexOf('\n') + 1;
+    reading.cut = reading.size < reading.bytes.size();
+    reading.unread = reading.size;
+    // Every field is percent-encoded, so the change mark stands nowhere but
+    // at the start of a change record: the counts need no walk over lines.
+    // In a damaged index they may be wrong; reading it to its start finds that.
+    const char *data = reading.bytes.constData();
+    reading.changes = std::count(data, data + reading.size, kChangeMark);
+    reading.total = std::count(data, data + reading.size, '\n') - reading.changes;
+}
+
+QByteArray MailStore::lineAt(const Reading &reading, qsizetype start)
+{
+    const QByteArray &bytes = start < reading.size ? reading.bytes : reading.appended;
+    if (start >= reading.size)
+        start -= reading.size;
+    return bytes.mid(start, bytes.indexOf('\n', start) - start);
+}
+
+void MailStore::readNewest(Reading &reading, qsizetype count)
+{
+    const char *data = reading.bytes.constData();
+    const qsizetype upTo = reading.newest.size() + std::min(count, reading.size);
+    while (reading.sound && reading.unread > 0 && reading.newest.size() < upTo) {
+        const qsizetype end = reading.unread - 1; // the line's end
+        qsizetype start = end;
+        while (start > 0 && data[start - 1] != '\n')
+            --start;
+        reading.unread = start;
+        const qsizetype length = end - start;
+        if (length > 2 && data[start] == kChangeMark && data[start + 1] == '\t') {
+            const auto *idEnd =
+                static_cast<const char *>(std::memchr(data + start + 2, '\t', length - 2));
+            const QString id = idEnd ? QUrl::fromPercentEncoding(
+                                   QByteArray(data + start + 2, idEnd - data - start - 2))
+                                     : QString();
+            if (id.isEmpty()) {
+                reading.sound = false;
+                break;
+            }
+            // Going back, an id's last record is met first; it holds. A
+            // record always follows the line of the entry it changes.
+            if (!reading.changed.contains(id))
+                reading.changed.insert(id, start + 2);
+            continue;
+        }
+        std::optional<MailStoreEntry> entry = parseLine(QByteArray(data + start, length));
+        if (entry) {
+            if (const auto change = reading.changed.constFind(entry->id);
+                change != reading.changed.cend()) {
+                entry = parseLine(lineAt(reading, *change));
+                reading.sound = entry.has_value();
+            }
+        } else {
+            reading.sound = false;
+        }
+        if (reading.sound)
+            reading.newest << *entry;
+    }
+}
+
+MailStore::Folder *MailStore::finishReading(const QString &folder, Reading &reading)
+{
+    Folder loaded;
+    bool sound = reading.sound && reading.unread == 0 && reading.newest.size() == reading.total;
+    if (sound) {
+        loaded.entries.reserve(reading.newest.size());
+        loaded.positions.reserve(reading.newest.size());
+        for (auto it = reading.newest.crbegin(); sound && it != reading.newest.crend(); ++it) {
+            sound = !loaded.positions.contains(it->id);
+            loaded.positions.insert(it->id, loaded.entries.size());
+            loaded.entries << *it;
+        }
+        // A change record of an id the index does not list is damage too.
+        for (auto it = reading.changed.cbegin(); sound && it != reading.changed.cend(); ++it)
+            sound = loaded.positions.contains(it.key());
+    }
+    const bool cut = reading.cut;
+    const qsizetype changes = reading.changes;
+    reading = Reading();
     if (sound) {
         // Every message file must be listed, and every listed id have its file.
         const QStringList files =
@@ -361,13 +462,62 @@ MailStore::Folder *MailStore::load(const QString &folder)
         for (qsizetype i = 0; sound && i < files.size(); ++i)
             sound = listed.contains(files.at(i));
     }
-    if (!sound)
+    if (!sound) {
         rebuild(folder, loaded);
+    } else if (cut || changes > compactAfter(loaded.entries.size())) {
+        // The next append must not continue the cut line, and the records
+        // of many marks are folded into the entries.
+        writeIndex(folder, loaded);
+    } else {
+        loaded.changes = changes;
+    }
     return &m_folders.insert(folder, loaded).value();
+}
+
+MailStore::Slice MailStore::EntriesBefore(const QString &folder, qsizetype before, qsizetype count)
+{
+    Slice slice;
+    if (!m_open || count < 0 || CheckFolder(folder) != Ok)
+        return slice;
+    slice.ok = true;
+    slice.moves = m_moves.value(folder);
+    if (!m_folders.contains(folder)) {
+        Reading &reading = m_readings[folder];
+        if (!reading.started)
+            startReading(folder, reading);
+        const qsizetype total = reading.total;
+        if (before < 0 || before > total)
+            before = total;
+        const qsizetype wanted = total - before + count;
+        readNewest(reading, wanted - reading.newest.size());
+        // The last slice finishes the folder: then it is checked as a whole.
+        if (reading.sound && reading.newest.size() == wanted && before - count > 0) {
+            slice.total = total;
+            slice.first = before - count;
+            slice.entries = reading.newest.mid(total - before, count);
+            return slice;
+        }
+    }
+    const Folder *loaded = load(folder);
+    if (!loaded) {
+        slice.ok = false;
+        return slice;
+    }
+    slice.moves = m_moves.value(folder);
+    slice.total = loaded->entries.size();
+    if (before < 0 || before > slice.total)
+        before = slice.total;
+    slice.first = std::max<qsizetype>(0, before - count);
+    slice.entries.reserve(before - slice.first);
+    for (qsizetype place = before - 1; place >= slice.first; --place)
+        slice.entries << loaded->entries.at(place);
+    return slice;
 }
 
 void MailStore::rebuild(const QString &folder, Folder &loaded)
 {
+    // The places of the entries may change: a list reading them starts again.
+    ++m_moves[folder];
     QHash<QString, MailStoreEntry> known;
     for (const MailStoreEntry &entry : std::as_const(loaded.entries))
         known.insert(entry.id, entry);
@@ -394,8 +544,9 @@ void MailStore::rebuild(const QString &folder, Folder &loaded)
     writeIndex(folder, loaded);
 }
 
-bool MailStore::writeIndex(const QString &folder, const Folder &loaded) const
+bool MailStore::writeIndex(const QString &folder, Folder &loaded) const
 {
+    loaded.changes = 0;
     QSaveFile index(folderPath(folder) + u'/' + kIndexName);
     if (!index.open(QIODevice::WriteOnly))
         return false;
@@ -406,7 +557,7 @@ bool MailStore::writeIndex(const QString &folder, const Folder &loaded) const
     return index.commit();
 }
 
-bool MailStore::appendIndex(const QString &folder, const MailStoreEntry &entry) const
+bool MailStore::appendIndex(const QString &folder, const QByteArray &line) const
 {
     // Kept open: a session appends a line for every message it receives.
     std::shared_ptr<QFile> &index = m_appenders[folder];
@@ -418,7 +569,6 @@ bool MailStore::appendIndex(const QString &folder, const MailStoreEntry &entry) 
         }
         index = std::move(opened);
     }
-    const QByteArray line = indexLine(entry);
     if (index->write(line) == line.size() && index->flush())
         return true;
     m_appenders.remove(folder);
@@ -432,8 +582,21 @@ void MailStore::reindex(Folder &loaded)
         loaded.positions.insert(loaded.entries.at(i).id, i);
 }
 
+MailStore::Reading *MailStore::readingOf(const QString &folder)
+{
+    if (m_folders.contains(folder))
+        return nullptr;
+    const auto found = m_readings.find(folder);
+    return found != m_readings.end() && found->sound && !found->cut ? &found.value() : nullptr;
+}
+
 qint32 MailStore::FindMessage(const QString &folder, const QString &id)
 {
+    // While a list reads the folder's index, the message's file answers: a
+    // sound index lists every file, a damaged one is rebuilt from them. So
+    // showing the first message does not wait for the whole index.
+    if (readingOf(folder))
+        return !id.isEmpty() && QFileInfo::exists(messagePath(folder, id)) ? Ok : NotFound;
     const Folder *loaded = load(folder);
     if (!loaded)
         return Failed;
@@ -468,7 +631,7 @@ qint32 MailStore::AddMessage(const QString &folder, const QByteArray &raw,
         m_folders.remove(folder);
         return Failed;
     }
-    if (!appendIndex(folder, entry)) {
+    if (!appendIndex(folder, indexLine(entry))) {
         QFile::remove(path);
         QFile::remove(idPath);
         // The index may hold part of the line now; the next load rebuilds it.
@@ -526,14 +689,38 @@ QList<MailStoreEntry> MailStore::Entries(const QString &folder)
 
 qint32 MailStore::UpdateEntry(const QString &folder, const MailStoreEntry &entry)
 {
+    const QByteArray record = kChangeMark + QByteArray("\t") + indexLine(entry);
+    if (Reading *reading = readingOf(folder)) {
+        if (FindMessage(folder, entry.id) != Ok)
+            return NotFound;
+        if (!appendIndex(folder, record)) {
+            m_readings.remove(folder);
+            return Failed;
+        }
+        // What is read keeps mirroring the file, the record with it.
+        reading->changed.insert(entry.id, reading->size + reading->appended.size() + 2);
+        reading->appended += record;
+        ++reading->changes;
+        for (MailStoreEntry &read : reading->newest) {
+            if (read.id == entry.id)
+                read = entry;
+        }
+        return Ok;
+    }
     Folder *loaded = load(folder);
     if (!loaded || !loaded->positions.contains(entry.id))
         return NotFound;
-    Folder changed = *loaded;
-    changed.entries[changed.positions.value(entry.id)] = entry;
-    if (!writeIndex(folder, changed))
+    // A whole line appended, the index's last line holding for its id: a
+    // kill mid-write leaves a cut line that the next read drops, and the
+    // mark is all that is lost.
+    if (!appendIndex(folder, record)) {
+        // Part of the record may stand in the index now; the next load drops it.
+        m_folders.remove(folder);
         return Failed;
-    *loaded = changed;
+    }
+    loaded->entries[loaded->positions.value(entry.id)] = entry;
+    if (++loaded->changes > compactAfter(loaded->entries.size()))
+        writeIndex(folder, *loaded);
     return Ok;
 }
 
@@ -547,6 +734,7 @@ qint32 MailStore::DeleteMessage(const QString &folder, const QString &id)
     reindex(changed);
     // The index first: a message file it no longer lists is found and listed
     // again by the next rebuild rather than lost.
+    ++m_moves[folder];
     if (!writeIndex(folder, changed) || !QFile::remove(messagePath(folder, id))) {
         m_folders.remove(folder);
         return Failed;
@@ -582,7 +770,8 @@ qint32 MailStore::MoveMessage(const QString &source, const QString &target, cons
     Folder left = *from;
     left.entries.removeAt(left.positions.value(id));
     reindex(left);
-    const bool written = appendIndex(target, entry) && writeIndex(source, left);
+    ++m_moves[source];
+    const bool written = appendIndex(target, indexLine(entry)) && writeIndex(source, left);
     // Whatever the indexes say now, the files are right: reload from them.
     m_folders.remove(source);
     m_folders.remove(target);

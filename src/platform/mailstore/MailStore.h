@@ -43,7 +43,9 @@ struct MailStoreTreatment
 
 // One account's received messages on disk: a folder per mail folder, one raw
 // message file (".eml") per message, and per folder an index of its ids in
-// the order they were added with what the list shows of each. Folder names
+// the order they were added with what the list shows of each; a changed
+// entry is a record appended to its index, folded into the entries when the
+// index is next written whole. Folder names
 // and ids become file names through an encoding that keeps names differing
 // only in case apart and lets no name be a path, ".", ".." or a device; no
 // file of the store ends in ".dat" (the received-message text files beside
@@ -103,7 +105,30 @@ public:
     QString MessageID(const QString &folder, qint32 index);
     // The folder's entries in the order added.
     QList<MailStoreEntry> Entries(const QString &folder);
-    // Replaces the list values kept for a stored message.
+    // A run of a folder's entries for a list that shows the newest first
+    // while the rest of the index is read.
+    struct Slice
+    {
+        QList<MailStoreEntry> entries; // newest first
+        // The place, in the order added, of the oldest entry given: the next
+        // slice ends before it. 0 when no older entry is left.
+        qsizetype first = 0;
+        qsizetype total = 0; // the folder's entries now
+        // Counts the changes that moved entries to other places (a delete,
+        // a move, a rebuilt index): when it differs from the first slice's,
+        // the places asked for are not the ones meant and the list starts
+        // again.
+        quint64 moves = 0;
+        bool ok = false; // false when the folder cannot be read
+    };
+    // The entries before place `before` in the order added (the newest of
+    // the folder when before is -1), at most `count` of them, newest first.
+    // A folder not read yet has only as much of its index read as the slice
+    // needs; the rest is read by the next slices or by any other call.
+    Slice EntriesBefore(const QString &folder, qsizetype before, qsizetype count);
+    // Replaces the list values kept for a stored message. The index gets a
+    // change record at its end; the whole index is written again only once
+    // the records have grown to a share of it.
     qint32 UpdateEntry(const QString &folder, const MailStoreEntry &entry);
     qint32 DeleteMessage(const QString &folder, const QString &id);
     qint32 MoveMessage(const QString &source, const QString &target, const QString &id);
@@ -128,6 +153,27 @@ private:
     {
         QList<MailStoreEntry> entries;
         QHash<QString, qsizetype> positions;
+        qsizetype changes = 0; // change records in the index since it was written whole
+    };
+    // A folder's index being read from the newest entry back: the file is
+    // mapped, not copied, and its lines are found going back from its end
+    // only as far as the slices asked for, so the first screen of a large
+    // folder does not wait for the whole index.
+    struct Reading
+    {
+        bool started = false;
+        std::shared_ptr<QFile> file; // open while bytes maps it
+        QByteArray bytes;            // the index, mapped when it can be
+        qsizetype size = 0;          // its whole lines: up to the last line end
+        QByteArray appended;         // change records written while it is read, after size
+        qsizetype unread = 0;        // the lines before this place are not read yet
+        qsizetype total = 0;         // the entries the index lists
+        // Where the last change record of an id starts (past size: in appended).
+        QHash<QString, qsizetype> changed;
+        qsizetype changes = 0;
+        bool sound = true;
+        bool cut = false;             // the last line has no end: a write cut off
+        QList<MailStoreEntry> newest; // read so far, newest first
     };
 
     QString folderPath(const QString &folder) const;
@@ -140,14 +186,23 @@ private:
     bool loadTreatments();
     bool appendTreatment(const QString &id, const MailStoreTreatment &treatment, bool sync);
     Folder *load(const QString &folder);
+    // The folder's index being read by slices, when it is sound so far.
+    Reading *readingOf(const QString &folder);
+    void startReading(const QString &folder, Reading &reading);
+    static QByteArray lineAt(const Reading &reading, qsizetype start);
+    // Reads back from the newest entry not read yet, at most count entries.
+    static void readNewest(Reading &reading, qsizetype count);
+    Folder *finishReading(const QString &folder, Reading &reading);
     void rebuild(const QString &folder, Folder &loaded);
-    bool writeIndex(const QString &folder, const Folder &loaded) const;
-    bool appendIndex(const QString &folder, const MailStoreEntry &entry) const;
+    bool writeIndex(const QString &folder, Folder &loaded) const;
+    bool appendIndex(const QString &folder, const QByteArray &line) const;
     static void reindex(Folder &loaded);
 
     QString m_path;
     Summarizer m_summarize;
     QHash<QString, Folder> m_folders; // by folder name as given
+    QHash<QString, Reading> m_readings;
+    QHash<QString, quint64> m_moves; // see Slice::moves
     // The folder names, read from disk once: every session looks an id up
     // in all of them.
     mutable std::optional<QStringList> m_folderNames;
