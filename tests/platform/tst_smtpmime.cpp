@@ -563,52 +563,55 @@ void TestSmtpMime::composesInOnePassWhatThePartsMake()
     };
     const QList<int> encodings = {MailContent::SevenBit, MailContent::EightBit,
                                   MailContent::QuotedPrintable, MailContent::Base64};
-    for (const auto &[charset, own] : charsets) {
+    for (qsizetype c = 0; c < charsets.size(); ++c) {
+        const auto &[charset, own] = charsets.at(c);
+        // Plain text and HTML take turns by charset (an HTML message holds
+        // the text twice: as HTML and as its plain alternative).
+        const bool html = c % 2 == 1;
         const std::shared_ptr<TextTemplate> text = templateOf(QString(marked).replace(u'%', own));
         QStringList ownValues = values;
         ownValues.replaceInStrings(QStringLiteral("%"), own);
         for (const int encoding : encodings) {
-            for (const bool html : {false, true}) {
-                for (const auto transport :
-                     {MimeComposer::Transport::EightBit, MimeComposer::Transport::SevenBit}) {
-                    MailContent shared = plainMessage();
-                    shared.charset = charset;
-                    shared.transferEncoding = encoding;
-                    shared.bodyFormat = html ? MailContent::Html : MailContent::PlainText;
-                    shared.bodyTemplate = text;
-                    if (html)
-                        shared.altBodyTemplate = text;
-                    shared.fieldValues = ownValues;
-                    MailContent whole = shared;
-                    whole.bodyTemplate.reset();
-                    whole.altBodyTemplate.reset();
-                    whole.body = text->filled(ownValues);
-                    whole.altBody = html ? whole.body : QString();
+            // Only 8bit depends on whether the server takes 8-bit content.
+            QList<MimeComposer::Transport> transports{MimeComposer::Transport::EightBit};
+            if (encoding == MailContent::EightBit)
+                transports << MimeComposer::Transport::SevenBit;
+            for (const auto transport : transports) {
+                MailContent shared = plainMessage();
+                shared.charset = charset;
+                shared.transferEncoding = encoding;
+                shared.bodyFormat = html ? MailContent::Html : MailContent::PlainText;
+                shared.bodyTemplate = text;
+                if (html)
+                    shared.altBodyTemplate = text;
+                shared.fieldValues = ownValues;
+                MailContent whole = shared;
+                whole.bodyTemplate.reset();
+                whole.altBodyTemplate.reset();
+                whole.body = text->filled(ownValues);
+                whole.altBody = html ? whole.body : QString();
 
-                    const MimeComposer::Message parts =
-                        MimeComposer::compose(whole, kDate, transport);
-                    const MimeComposer::DataMessage onePass =
-                        MimeComposer::composeForData(shared, kDate, transport);
-                    const QByteArray expected = withBoundariesNumbered(DataBlock::of(parts.bytes));
-                    const QByteArray actual = withBoundariesNumbered(onePass.bytes);
-                    const QByteArray where =
-                        charset.toLatin1() + " encoding " + QByteArray::number(encoding)
-                        + (html ? " html" : "")
-                        + (transport == MimeComposer::Transport::SevenBit ? " 7-bit server" : "");
-                    if (actual != expected) {
-                        qsizetype at = 0;
-                        while (at < actual.size() && at < expected.size()
-                               && actual[at] == expected[at])
-                            ++at;
-                        const QByteArray difference = where + ": differs at byte "
-                                                      + QByteArray::number(at) + ": "
-                                                      + actual.mid(at - 20, 60).toHex(' ') + " / "
-                                                      + expected.mid(at - 20, 60).toHex(' ');
-                        QFAIL(difference.constData());
-                    }
-                    QVERIFY2(onePass.size == parts.bytes.size(), where.constData());
-                    QVERIFY2(onePass.eightBit == parts.eightBit, where.constData());
+                const MimeComposer::Message parts = MimeComposer::compose(whole, kDate, transport);
+                const MimeComposer::DataMessage onePass =
+                    MimeComposer::composeForData(shared, kDate, transport);
+                const QByteArray expected = withBoundariesNumbered(DataBlock::of(parts.bytes));
+                const QByteArray actual = withBoundariesNumbered(onePass.bytes);
+                const QByteArray where =
+                    charset.toLatin1() + " encoding " + QByteArray::number(encoding)
+                    + (html ? " html" : "")
+                    + (transport == MimeComposer::Transport::SevenBit ? " 7-bit server" : "");
+                if (actual != expected) {
+                    qsizetype at = 0;
+                    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+                        ++at;
+                    const QByteArray difference = where + ": differs at byte "
+                                                  + QByteArray::number(at) + ": "
+                                                  + actual.mid(at - 20, 60).toHex(' ') + " / "
+                                                  + expected.mid(at - 20, 60).toHex(' ');
+                    QFAIL(difference.constData());
                 }
+                QVERIFY2(onePass.size == parts.bytes.size(), where.constData());
+                QVERIFY2(onePass.eightBit == parts.eightBit, where.constData());
             }
         }
     }

@@ -169,7 +169,7 @@ void TestMessageBuilder::personalisesEveryFormOfAField()
     QCOMPARE(QString(info.BodyHTML).remove(QStringLiteral("\r\n")), personalised);
     // The text as a template that the job's messages share, filled with the
     // entry's values.
-    QCOMPARE(builder.TemplateOf(text)->filled(builder.FormValues()), personalised);
+    QCOMPARE(builder.TemplateOf(builder.BodyText())->filled(builder.FormValues()), personalised);
 }
 
 void TestMessageBuilder::makesTemplatesOfTheTexts()
