@@ -71,17 +71,19 @@ QStringList contentTypes(const QByteArray &message)
     return types;
 }
 
-// A template from a text whose "{n}" (n from 0 to 9) mark the slots.
+// A template from a text whose "{n}" (n from 0 to 9) mark the slots. (Read
+// character by character: a regular expression finds nothing in a text with
+// a lone surrogate.)
 std::shared_ptr<TextTemplate> templateOf(const QString &marked)
 {
     auto text = std::make_shared<TextTemplate>();
-    static const QRegularExpression slot(QStringLiteral("\\{([0-9])\\}"));
     qsizetype at = 0;
-    for (auto it = slot.globalMatch(marked); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        text->addText(QStringView(marked).sliced(at, match.capturedStart() - at));
-        text->addSlot(match.captured(1).toInt());
-        at = match.capturedEnd();
+    for (qsizetype i = 0; i + 2 < marked.size(); ++i) {
+        if (marked[i] != u'{' || !marked[i + 1].isDigit() || marked[i + 2] != u'}')
+            continue;
+        text->addText(QStringView(marked).sliced(at, i - at));
+        text->addSlot(marked[i + 1].digitValue());
+        at = i + 3;
     }
     text->addText(QStringView(marked).sliced(at));
     return text;
@@ -623,6 +625,8 @@ void TestSmtpMime::composesAFileAndASharedTextForEveryMessage()
     const QString attachment = folder.writeFile(QStringLiteral("list.pdf"), QByteArray(5000, 'p'));
     MailObject mail;
     mail.setFromAddress(QStringLiteral("alice@example.test"));
+    // (Without one, each composition makes a message id of its own.)
+    mail.setMessageId(QStringLiteral("<202403050907.ABCD12@mail.example.test>"));
     mail.setCharset(QStringLiteral("iso-8859-1"));
     mail.setBodyFormat(MailObject::FormatHtml);
     const auto html = std::make_shared<TextTemplate>(QStringLiteral("<p>Grüße an alle.</p>\r\n"));

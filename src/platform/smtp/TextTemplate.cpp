@@ -51,7 +51,7 @@ std::shared_ptr<const TextTemplate::Encoded>
 TextTemplate::encoded(const QString &key,
                       const std::function<std::shared_ptr<const Encoded>()> &make) const
 {
-    const std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(m_encodedMutex);
     return findOrMake(m_encoded, key, make);
 }
 
@@ -59,6 +59,6 @@ std::shared_ptr<const TextTemplate::Part>
 TextTemplate::part(const QByteArray &key,
                    const std::function<std::shared_ptr<const Part>()> &make) const
 {
-    const std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(m_partsMutex);
     return findOrMake(m_parts, key, make);
 }

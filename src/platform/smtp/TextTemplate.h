@@ -78,7 +78,10 @@ private:
     qsizetype m_valueCount = 0;
     qsizetype m_textSize = 0;
 
-    mutable std::mutex m_mutex;
+    // One lock for each kind: a part is made while its lock is held, and
+    // making it asks for the encoding of the same template.
+    mutable std::mutex m_encodedMutex;
     mutable std::vector<std::pair<QString, std::shared_ptr<const Encoded>>> m_encoded;
+    mutable std::mutex m_partsMutex;
     mutable std::vector<std::pair<QByteArray, std::shared_ptr<const Part>>> m_parts;
 };
