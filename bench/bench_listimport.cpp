@@ -8,10 +8,11 @@
 // a bracketed header line and an empty line every 1,000 records, is copied
 // as Finish copies it: 3 columns ticked in another order (4, 1, 2). gawk
 // writes the same columns and skips the same lines (the fastest equivalent
-// script: C locale, lines split at LF); both outputs must be byte-identical. Rounds interleave the
-// two and medians are compared (target <= 3x). Each copy of ours runs in a child process (this
-// program with --copy), which reports its peak resident memory; the peak for 1,000,000 records must
-// stay within 1.5x that for 100,000.
+// script: C locale, lines split at LF); both outputs must be byte-identical.
+// Rounds interleave the two and medians are compared (target <= 3x). Each
+// copy of ours runs in a child process (this program with --copy), which
+// reports its peak resident memory; the peak for 1,000,000 records must stay
+// within 1.5x that for 100,000.
 #include "BenchPeers.h"
 #include "TextListImport.h"
 
@@ -88,7 +89,9 @@ int copyChild(const QString &input, const QString &output)
     QElapsedTimer timer;
     timer.start();
     QString error;
-    if (!TextListImport::Copy(input, QStringLiteral(";"), kNames, {4, 1, 2}, output, error)) {
+    qsizetype cleanedLines = 0;
+    if (!TextListImport::Copy(input, QStringLiteral(";"), kNames, {4, 1, 2}, output, cleanedLines,
+                              error)) {
         std::fprintf(stderr, "copy failed: %s\n", qPrintable(error));
         return 1;
     }
