@@ -18,7 +18,6 @@ namespace {
 constexpr qsizetype kMaxLine = 998;
 // Lines holding encoded words may not be longer (RFC 2047).
 constexpr qsizetype kFoldWidth = 76;
-constexpr qsizetype kBase64Line = 76;
 const QString kFallbackCharset = QStringLiteral("utf-8");
 
 struct Part
@@ -830,11 +829,11 @@ DataMessage composeForData(const MailContent &content, const QDateTime &date, Tr
 
 QByteArray base64Lines(QByteArrayView bytes)
 {
-    const QByteArray encoded = uucode::Base64EncodeBytes(bytes);
-    QByteArrayList lines;
-    for (qsizetype i = 0; i < encoded.size(); i += kBase64Line)
-        lines << encoded.mid(i, kBase64Line);
-    return lines.join("\r\n");
+    // Encoded straight into its lines: a large file is not held a second
+    // time as one long line and a list of short ones.
+    DataWriter lines;
+    lines.appendBase64({bytes});
+    return lines.take();
 }
 
 QString newContentId()
