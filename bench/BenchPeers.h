@@ -78,6 +78,13 @@ std::optional<SendOptions> parseSendOptions(const QStringList &arguments,
 
 double median(QList<double> values);
 
+// The machine's load average over the last minute.
+double loadAverage();
+
+// The environment with the C locale, for a reference tool that would
+// otherwise read multi-byte characters.
+QProcessEnvironment cLocale();
+
 // A received message of about 4 KB, numbered in its subject and id.
 QByteArray receivedMessage(int n);
 

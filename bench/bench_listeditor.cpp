@@ -37,7 +37,7 @@ namespace {
 constexpr int kShortList = 10000;
 constexpr int kLongList = 1000000;
 constexpr double kFirstRowsTarget = 2.0;
-constexpr double kMemoryTarget = 2.0;
+constexpr double kMemoryTarget = 1.5;
 constexpr double kSaveTarget = 3.0;
 
 bool writeList(const QString &path, int count)

@@ -7,11 +7,12 @@
 // A generated file of 1,000,000 records of 5 fields split by ";" with CR LF,
 // a bracketed header line and an empty line every 1,000 records, is copied
 // as Finish copies it: 3 columns ticked in another order (4, 1, 2). gawk
-// writes the same columns and skips the same lines; both outputs must be
-// byte-identical. Rounds interleave the two and medians are compared
-// (target <= 3x). Each copy of ours runs in a child process (this program
-// with --copy), which reports its peak resident memory; the peak for
-// 1,000,000 records must stay within 1.5x that for 100,000.
+// writes the same columns and skips the same lines (the fastest equivalent
+// script: C locale, lines split at LF); both outputs must be byte-identical.
+// Rounds interleave the two and medians are compared (target <= 3x). Each
+// copy of ours runs in a child process (this program with --copy), which
+// reports its peak resident memory; the peak for 1,000,000 records must stay
+// within 1.5x that for 100,000.
 #include "BenchPeers.h"
 #include "TextListImport.h"
 
@@ -63,13 +64,17 @@ std::optional<std::pair<double, double>> runCopy(const QString &input, const QSt
 double runGawk(const QString &gawk, const QString &input, const QString &output)
 {
     // The same lines left out: empty ones, and those beginning with "[" or
-    // ending with "]".
-    const QString script =
-        QStringLiteral("BEGIN { RS = \"\\r\\n\"; ORS = \"\\r\\n\"; FS = \";\"; OFS = \",\"; "
-                       "print \"[Col4],[Col1],[Col2]\" } "
-                       "$0 == \"\" || /^\\[/ || /\\]$/ { next } "
-                       "{ print $4, $1, $2 }");
+    // ending with "]". The fastest equivalent script: lines split at LF
+    // alone (a RS of two characters is a regular expression, which gawk
+    // matches far more slowly), so each line keeps its CR, which the fifth
+    // field holds and no printed field does; C locale, so no character is
+    // read as more than one byte.
+    const QString script = QStringLiteral("BEGIN { ORS = \"\\r\\n\"; FS = \";\"; OFS = \",\"; "
+                                          "print \"[Col4],[Col1],[Col2]\" } "
+                                          "$0 == \"\\r\" || /^\\[/ || /\\]\\r$/ { next } "
+                                          "{ print $4, $1, $2 }");
     QProcess process;
+    process.setProcessEnvironment(BenchPeers::cLocale());
     process.setStandardOutputFile(output);
     QElapsedTimer timer;
     timer.start();
@@ -84,7 +89,9 @@ int copyChild(const QString &input, const QString &output)
     QElapsedTimer timer;
     timer.start();
     QString error;
-    if (!TextListImport::Copy(input, QStringLiteral(";"), kNames, {4, 1, 2}, output, error)) {
+    qsizetype cleanedLines = 0;
+    if (!TextListImport::Copy(input, QStringLiteral(";"), kNames, {4, 1, 2}, output, cleanedLines,
+                              error)) {
         std::fprintf(stderr, "copy failed: %s\n", qPrintable(error));
         return 1;
     }

@@ -7,12 +7,14 @@
 // repeating an earlier address, are written to a temporary folder.
 // (1) 1,000,000 lines: the sort tool as Start runs it (join, both passes,
 //     20,000 records in memory) against `LC_ALL=C sort -u -S <bytes>`, where
-//     the bytes are what our sort holds for 20,000 records (at least 1 MB);
-//     rounds interleave the two, medians are compared (target <= 2x).
-// (2) 10,000,000 lines, once: the same sort, in a child process whose peak
-//     resident memory growth must stay within 64 MB; it spills past 255 run
-//     files, and its output must be byte-identical to `LC_ALL=C sort -u`'s.
-// Each sort of ours runs in a child process (this program with --sort).
+//     the bytes are what our sort holds for 20,000 records (at least 1 MB).
+// (2) 10,000,000 lines: the same sort, whose peak resident memory growth
+//     must stay within 64 MB (it spills past 255 run files), against
+//     `LC_ALL=C sort -u -S 64M`.
+// Rounds interleave ours and GNU sort; medians are compared (target <= 1.5x
+// at each length), and every output of ours must be byte-identical to GNU
+// sort's. Each sort of ours runs in a child process (this program with
+// --sort).
 #include "AppPaths.h"
 #include "BenchPeers.h"
 #include "ListSort.h"
@@ -20,6 +22,7 @@
 #include "clsDSort.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -38,8 +41,10 @@ namespace {
 
 constexpr int kMillion = 1000000;
 constexpr int kTenMillion = 10000000;
-constexpr double kTimeTarget = 2.0;
+constexpr double kTimeTarget = 1.5;
 constexpr double kMemoryTargetMb = 64.0;
+// GNU sort's buffer for the long list: what ours may take.
+constexpr qint64 kLargeGnuMemory = 64 * 1024 * 1024;
 
 // Reports nothing but a failure's message box.
 class QuietReport final : public ListToolReport
@@ -145,9 +150,7 @@ std::optional<double> runGnuSort(const QString &input, const QString &output, co
                                  qint64 memoryBytes)
 {
     QProcess sort;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    sort.setProcessEnvironment(environment);
+    sort.setProcessEnvironment(BenchPeers::cLocale());
     QStringList arguments{QStringLiteral("-u"), QStringLiteral("-T"), work};
     if (memoryBytes > 0)
         arguments << QStringLiteral("-S") << QString::number(memoryBytes) + u'b';
@@ -168,6 +171,43 @@ bool sameBytes(const QString &a, const QString &b)
            && cmp.exitCode() == 0;
 }
 
+// Sorts the list with ours and GNU sort, interleaved, and prints the medians;
+// ours must match GNU sort's output byte for byte.
+struct Comparison
+{
+    double ours = 0;
+    double gnu = 0;
+    double growthMb = 0; // ours, the largest of the rounds
+    bool identical = true;
+};
+
+std::optional<Comparison> compare(const QString &list, const QString &work, qint64 gnuMemory,
+                                  int rounds, const char *name)
+{
+    const QString ours = QDir(work).filePath(QStringLiteral("ours.txt"));
+    const QString theirs = QDir(work).filePath(QStringLiteral("theirs.txt"));
+    QList<double> oursTimes, gnuTimes;
+    Comparison result;
+    for (int round = 1; round <= rounds; ++round) {
+        const std::optional<Figures> mine = runOurs(list, ours, work);
+        const std::optional<double> gnu = runGnuSort(list, theirs, work, gnuMemory);
+        if (!mine || !gnu) {
+            std::fprintf(stderr, "%s, round %d: a sort failed\n", name, round);
+            return std::nullopt;
+        }
+        result.identical = result.identical && sameBytes(ours, theirs);
+        result.growthMb = std::max(result.growthMb, mine->growthMb);
+        oursTimes << mine->seconds;
+        gnuTimes << *gnu;
+        std::printf("  %s, round %d: ours %.2f s (growth %.1f MB), sort -u -S %lldb %.2f s\n", name,
+                    round, mine->seconds, mine->growthMb, qlonglong(gnuMemory), *gnu);
+        std::fflush(stdout);
+    }
+    result.ours = median(oursTimes);
+    result.gnu = median(gnuTimes);
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -186,43 +226,30 @@ int main(int argc, char **argv)
         return 1;
     }
     const qint64 memory = std::max<qint64>(heldBytes(million), 1 << 20);
-    const QString ours = folder.filePath(QStringLiteral("ours.txt"));
-    const QString theirs = folder.filePath(QStringLiteral("theirs.txt"));
-
-    QList<double> oursTimes, gnuTimes;
-    for (int round = 1; round <= rounds; ++round) {
-        const std::optional<Figures> mine = runOurs(million, ours, work);
-        const std::optional<double> gnu = runGnuSort(million, theirs, work, memory);
-        if (!mine || !gnu || !sameBytes(ours, theirs)) {
-            std::fprintf(stderr, "round %d failed or the outputs differ\n", round);
-            return 1;
-        }
-        oursTimes << mine->seconds;
-        gnuTimes << *gnu;
-        std::printf("  round %d: ours %.2f s, sort -u -S %lldb %.2f s\n", round, mine->seconds,
-                    qlonglong(memory), *gnu);
-    }
+    const std::optional<Comparison> small = compare(million, work, memory, rounds, "1M lines");
+    if (!small)
+        return 1;
+    QFile::remove(million);
 
     const QString tenMillion = folder.filePath(QStringLiteral("ten-million.txt"));
     if (!writeList(tenMillion, kTenMillion)) {
         std::fprintf(stderr, "cannot write the long list\n");
         return 1;
     }
-    QFile::remove(million);
-    const std::optional<Figures> large = runOurs(tenMillion, ours, work);
-    const std::optional<double> largeGnu = runGnuSort(tenMillion, theirs, work, 0);
-    if (!large || !largeGnu) {
-        std::fprintf(stderr, "the 10M sort failed\n");
+    const std::optional<Comparison> large =
+        compare(tenMillion, work, kLargeGnuMemory, rounds, "10M lines");
+    if (!large)
         return 1;
-    }
-    const bool identical = sameBytes(ours, theirs);
 
-    const double ratio = median(oursTimes) / median(gnuTimes);
-    std::printf("list sort: 1M lines %.2f s vs sort -u -S %lldb %.2f s = %.2fx (target <= %.1f); "
-                "10M lines %.1f s (sort -u %.1f s), growth %.1f MB (target <= %.0f), output "
-                "%s\n",
-                median(oursTimes), qlonglong(memory), median(gnuTimes), ratio, kTimeTarget,
-                large->seconds, *largeGnu, large->growthMb, kMemoryTargetMb,
-                identical ? "identical" : "DIFFERS");
+    const bool identical = small->identical && large->identical;
+    const double smallRatio = small->ours / small->gnu;
+    const double largeRatio = large->ours / large->gnu;
+    std::printf(
+        "list sort: 1M lines %.2f s vs sort -u -S %lldb %.2f s = %.2fx; 10M lines %.2f s vs "
+        "sort -u -S 64M %.2f s = %.2fx (target <= %.1f each); 10M growth %.1f MB (target "
+        "<= %.0f); output %s (medians of %d, load %.1f)\n",
+        small->ours, qlonglong(memory), small->gnu, smallRatio, large->ours, large->gnu, largeRatio,
+        kTimeTarget, large->growthMb, kMemoryTargetMb, identical ? "identical" : "DIFFERS", rounds,
+        BenchPeers::loadAverage());
     return identical ? 0 : 1;
 }

@@ -8,18 +8,21 @@
 //                                [--pipelining on|off|both] [--sinks N] [--rounds R]
 //
 // For each configuration each round runs smtp-source ("-d -s N -m M -l B")
-// and then our client: M personalised messages whose bodies take at most B
-// bytes as sent (quoted-printable), each filled into a MailObject and
-// submitted to a MassSender with N workers (building included in the time,
-// no batch barrier: the message loop gets a turn after every message, as the
-// engine gives it). The rounds interleave the two; the medians are compared,
-// with each side's CPU time (user and system, from rusage) per message.
+// and our client, smtp-source first in odd rounds and second in even ones.
+// Ours sends M personalised messages whose bodies take at most B bytes as
+// sent (quoted-printable): each is filled into a MailObject (its body a
+// template made once for the run, the reader's name and address its values)
+// and submitted to a MassSender with N workers (building included in the
+// time, no batch barrier: the message loop gets a turn after every message,
+// as the engine gives it). The medians of the rounds are compared, with each
+// side's CPU time (user and system, from rusage) per message.
 // Several sinks share the port with --sinks, so one sink's core does not set
 // the result.
 #include "BenchPeers.h"
 #include "MailObject.h"
 #include "MassSender.h"
 #include "MimeComposer.h"
+#include "TextTemplate.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -37,35 +40,33 @@ namespace {
 // waits, so memory stays bounded however fast the filling is.
 constexpr int kMaxQueued = 2000;
 
-// The body with the reader's fields filled in, in one pass (QString::replace
-// grows a large body once for every field, which would weigh on the figures).
-QString personalised(QStringView body, const QString &name, const QString &email)
+// The body with the reader's fields as slots ("[Field:Name]" takes value 0,
+// "[Field:Email]" value 1): made once for the whole run, as the engine makes
+// it once for a campaign.
+std::shared_ptr<const TextTemplate> bodyTemplate(QStringView body)
 {
     static const QString nameField = QStringLiteral("[Field:Name]");
     static const QString emailField = QStringLiteral("[Field:Email]");
-    QString out;
-    out.reserve(body.size() + body.size() / 4);
+    auto text = std::make_shared<TextTemplate>();
     qsizetype at = 0;
-    for (qsizetype field = body.indexOf(u'['); field >= 0; field = body.indexOf(u'[', at)) {
-        out += body.sliced(at, field - at);
+    for (qsizetype field = body.indexOf(u'['); field >= 0; field = body.indexOf(u'[', field + 1)) {
         const QStringView rest = body.sliced(field);
-        if (rest.startsWith(nameField)) {
-            out += name;
-            at = field + nameField.size();
-        } else if (rest.startsWith(emailField)) {
-            out += email;
-            at = field + emailField.size();
-        } else {
-            out += u'[';
-            at = field + 1;
-        }
+        const qsizetype slot = rest.startsWith(nameField)    ? 0
+                               : rest.startsWith(emailField) ? 1
+                                                             : -1;
+        if (slot < 0)
+            continue;
+        text->addText(body.sliced(at, field - at));
+        text->addSlot(slot);
+        at = field + (slot == 0 ? nameField : emailField).size();
     }
-    out += body.sliced(at);
-    return out;
+    text->addText(body.sliced(at));
+    return text;
 }
 
 // One reader's message, personalised as the engine personalises a campaign.
-void fill(MailObject &mail, int reader, const QString &body, quint16 port)
+void fill(MailObject &mail, int reader, const std::shared_ptr<const TextTemplate> &body,
+          quint16 port)
 {
     const QString name = QStringLiteral("Leser Nummer %1").arg(reader);
     const QString email = QStringLiteral("leser%1@example.test").arg(reader);
@@ -78,7 +79,8 @@ void fill(MailObject &mail, int reader, const QString &body, quint16 port)
     mail.setCharset(QStringLiteral("iso-8859-1"));
     mail.setTransferEncoding(MailObject::EncodingQuotedPrintable);
     mail.setBodyFormat(MailObject::FormatText);
-    mail.setBody(personalised(body, name, email));
+    mail.setBodyTemplate(body);
+    mail.setFieldValues({name, email});
     mail.setMessageId(QStringLiteral("<bench.%1@127.0.0.1>").arg(reader));
     mail.setXMailer(QStringLiteral("QRX V2.0.1"));
     mail.setServer(QStringLiteral("127.0.0.1"));
@@ -104,7 +106,7 @@ QString bodyTemplate(int bytes, qsizetype *size)
         "einfach auf diese Nachricht an [Field:Email], wenn Sie Fragen haben.\r\n");
     MailObject mail;
     const auto sizeOf = [&](qsizetype paragraphs) {
-        fill(mail, 10000, paragraph.repeated(paragraphs), 25);
+        fill(mail, 10000, bodyTemplate(paragraph.repeated(paragraphs)), 25);
         return bodySize(mail);
     };
     // A first guess from a few paragraphs, then paragraph by paragraph.
@@ -118,7 +120,7 @@ QString bodyTemplate(int bytes, qsizetype *size)
     return paragraph.repeated(count);
 }
 
-std::optional<SendFigures> runOurs(const QString &body, quint16 port, int sessions, int messages)
+std::optional<SendFigures> runOurs(const QString &text, quint16 port, int sessions, int messages)
 {
     MassSender sender;
     sender.setThreadCount(sessions);
@@ -136,6 +138,7 @@ std::optional<SendFigures> runOurs(const QString &body, quint16 port, int sessio
     QElapsedTimer timer;
     const double cpuBefore = selfCpuMicros();
     timer.start();
+    const std::shared_ptr<const TextTemplate> body = bodyTemplate(text);
     for (int i = 1; i <= messages; ++i) {
         fill(mail, i, body, port);
         sender.Submit(mail, i, QStringLiteral("127.0.0.1"));
@@ -153,12 +156,6 @@ std::optional<SendFigures> runOurs(const QString &body, quint16 port, int sessio
         return std::nullopt;
     }
     return SendFigures{messages / seconds, cpu / messages};
-}
-
-double loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').first().toDouble() : 0;
 }
 
 } // namespace
@@ -192,14 +189,22 @@ int main(int argc, char **argv)
         for (const int sessions : options->sessions) {
             QList<double> ours, theirs, ourCpu, theirCpu, load;
             for (int round = 1; round <= options->rounds; ++round) {
-                load << loadAverage();
-                const std::optional<SendFigures> reference =
-                    runSource(source, sinks.port(), sessions, options->messages, options->bodyBytes,
-                              {QStringLiteral("-f"), QStringLiteral("laden@example.test"),
-                               QStringLiteral("-t"), QStringLiteral("leser@example.test"),
-                               QStringLiteral("-S"), QStringLiteral("Angebot")});
-                const std::optional<SendFigures> client =
-                    runOurs(body, sinks.port(), sessions, options->messages);
+                load << BenchPeers::loadAverage();
+                const auto runReference = [&] {
+                    return runSource(source, sinks.port(), sessions, options->messages,
+                                     options->bodyBytes,
+                                     {QStringLiteral("-f"), QStringLiteral("laden@example.test"),
+                                      QStringLiteral("-t"), QStringLiteral("leser@example.test"),
+                                      QStringLiteral("-S"), QStringLiteral("Angebot")});
+                };
+                // Which side runs first alternates, so neither always meets a
+                // sink (and caches) the other has just warmed.
+                std::optional<SendFigures> reference, client;
+                if (round % 2 == 1)
+                    reference = runReference();
+                client = runOurs(body, sinks.port(), sessions, options->messages);
+                if (round % 2 == 0)
+                    reference = runReference();
                 if (!reference || !client)
                     return 1;
                 theirs << reference->messagesPerSecond;

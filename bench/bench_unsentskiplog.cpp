@@ -12,7 +12,8 @@
 // --open), which reports the time from the opening to the first job's
 // addresses in the grid and the growth of its peak resident memory over it
 // (VmHWM less VmRSS before), and runs `gawk` counting the lines that are
-// neither empty nor begin with "#". Medians of the rounds are compared.
+// neither empty nor begin with "#" (the fastest equivalent script: C locale,
+// lines split at LF). Medians of the rounds are compared.
 #include "AddressLogModels.h"
 #include "AppPaths.h"
 #include "BenchPeers.h"
@@ -103,10 +104,13 @@ double awkSeconds(const QString &awk, const QString &log)
 {
     QElapsedTimer clock;
     clock.start();
+    // The fastest equivalent script: lines split at LF alone (a RS of two
+    // characters is a regular expression, which gawk matches far more
+    // slowly), so an empty line is a lone CR; C locale, so no character is
+    // read as more than one byte.
     QProcess process;
-    process.start(awk, {QStringLiteral("BEGIN { RS = \"\\r\\n\" } $0 != \"\" && !/^#/ { n++ } "
-                                       "END { print n }"),
-                        log});
+    process.setProcessEnvironment(BenchPeers::cLocale());
+    process.start(awk, {QStringLiteral("/^[^#\\r]/ { n++ } END { print n }"), log});
     if (!process.waitForFinished(-1) || process.exitCode() != 0)
         return -1;
     const double seconds = clock.nsecsElapsed() / 1e9;

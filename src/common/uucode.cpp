@@ -20,19 +20,6 @@ void appendHexTriplet(QByteArray &out, uchar byte)
     out += kHexDigits[byte & 0x0F];
 }
 
-constexpr bool isKeptInQuotedPrintable(uchar byte)
-{
-    return (byte >= 8 && byte <= 10) || byte == 13 || (byte >= 32 && byte <= 126 && byte != '=');
-}
-
-// The bytes a line may hold as they stand (CR and LF end a line's run).
-constexpr std::array<bool, 256> kKeptInLine = [] {
-    std::array<bool, 256> table{};
-    for (int byte = 0; byte < 256; ++byte)
-        table[byte] = isKeptInQuotedPrintable(uchar(byte)) && byte != '\r' && byte != '\n';
-    return table;
-}();
-
 // --- Decoding encoded words ---
 
 bool isHeaderSpace(QChar c)
@@ -292,7 +279,7 @@ QByteArray QuotedPrintableEncodeBytes(QByteArrayView bytes)
     // Relays strip the blanks that end a line.
     const auto literalAt = [&](qsizetype i) {
         const uchar byte = uchar(in[i]);
-        return isKeptInQuotedPrintable(byte)
+        return QuotedPrintable::isKept(byte)
                && !((byte == ' ' || byte == '\t') && lineEndAt(i + 1));
     };
     // Written in place (a mass mailing encodes every message's body): room
@@ -307,7 +294,7 @@ QByteArray QuotedPrintableEncodeBytes(QByteArrayView bytes)
         // a line, so only that one is looked at again.
         const qsizetype room = qMin(kMaxText - lineLength, size - i);
         qsizetype run = 0;
-        while (run < room && kKeptInLine[uchar(in[i + run])])
+        while (run < room && QuotedPrintable::kKeptInRun[uchar(in[i + run])])
             ++run;
         if (run > 0 && !literalAt(i + run - 1))
             --run;

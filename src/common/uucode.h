@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <array>
+
 // The mail-text encodings of the program: the 7bit/8bit choice, Base64,
 // quoted-printable and RFC 2047 encoded words.
 //
@@ -33,6 +35,21 @@ QByteArray Base64EncodeBytes(QByteArrayView bytes);
 // So no encoded line holds more than 76 characters, its "=" included.
 QString QuotedPrintableEncode(const QString &text);
 QByteArray QuotedPrintableEncodeBytes(QByteArrayView bytes);
+
+namespace QuotedPrintable {
+// The bytes a quoted-printable text keeps as they stand (RFC 2045 6.7).
+constexpr bool isKept(uchar byte)
+{
+    return (byte >= 8 && byte <= 10) || byte == 13 || (byte >= 32 && byte <= 126 && byte != '=');
+}
+// The same without CR and LF, which end a line's run of kept bytes.
+inline constexpr std::array<bool, 256> kKeptInRun = [] {
+    std::array<bool, 256> table{};
+    for (int byte = 0; byte < 256; ++byte)
+        table[byte] = isKept(uchar(byte)) && byte != '\r' && byte != '\n';
+    return table;
+}();
+} // namespace QuotedPrintable
 
 // "=" and two upper-case hex digits for each byte of the character (one
 // byte for a single-byte character); empty for an empty argument.

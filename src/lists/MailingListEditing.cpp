@@ -182,16 +182,41 @@ bool Write(const MailingListRows &rows, const QList<qsizetype> &shown, const QSt
            QString *error)
 {
     const bool natural = isNatural(shown);
-    const auto lineAt = [&](qsizetype row) -> MailingListFile::RecordLine {
-        if (natural) {
-            if (const std::optional<QByteArrayView> stored = rows.storedSystemText(row))
-                return *stored;
-        }
-        const QStringList fields = rows.fields(row);
-        return (shownCells(fields, shown) + fields.mid(rows.columnCount())).join(u',');
+    MailingListWriter writer;
+    bool ok = writer.open(path) && writer.writeLine(shownCells(rows.columns(), shown).join(u','));
+    // Unchanged lines that follow one another in the rows' buffer, each with
+    // the CR LF stored behind it, go out as one block.
+    const char *blockStart = nullptr;
+    const char *blockEnd = nullptr;
+    const auto writeBlock = [&] {
+        if (blockStart && ok)
+            ok = writer.writeStoredLines(QByteArrayView(blockStart, blockEnd));
+        blockStart = blockEnd = nullptr;
     };
-    return MailingListFile::WriteRecords(path, shownCells(rows.columns(), shown).join(u','),
-                                         rows.rowCount(), lineAt, error);
+    for (qsizetype row = 0; ok && row < rows.rowCount(); ++row) {
+        if (natural) {
+            if (const std::optional<QByteArrayView> stored = rows.storedSystemText(row)) {
+                if (!stored->contains('@')) {
+                    writeBlock();
+                } else if (stored->data() == blockEnd) {
+                    blockEnd += stored->size() + 2;
+                } else {
+                    writeBlock();
+                    blockStart = stored->data();
+                    blockEnd = blockStart + stored->size() + 2;
+                }
+                continue;
+            }
+        }
+        writeBlock();
+        const QStringList fields = rows.fields(row);
+        const QString line =
+            (shownCells(fields, shown) + fields.mid(rows.columnCount())).join(u',');
+        if (line.contains(u'@') && ok)
+            ok = writer.writeLine(line);
+    }
+    writeBlock();
+    return writer.commit(error);
 }
 
 } // namespace MailingListEditing

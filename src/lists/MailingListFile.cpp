@@ -242,6 +242,15 @@ bool MailingListReader::atEnd()
 
 bool MailingListReader::readLine(QByteArray &line)
 {
+    QByteArrayView view;
+    if (!readLine(view))
+        return false;
+    line = view.toByteArray();
+    return true;
+}
+
+bool MailingListReader::readLine(QByteArrayView &line)
+{
     qsizetype searchFrom = m_next;
     for (;;) {
         const qsizetype cr = m_buffer.indexOf('\r', searchFrom);
@@ -255,7 +264,7 @@ bool MailingListReader::readLine(QByteArray &line)
                 searchFrom = m_next + offset;
                 continue;
             }
-            line = m_buffer.mid(m_next, cr - m_next);
+            line = QByteArrayView(m_buffer).sliced(m_next, cr - m_next);
             qsizetype end = cr + 1;
             if (end < m_buffer.size() && m_buffer.at(end) == '\n')
                 ++end;
@@ -268,7 +277,7 @@ bool MailingListReader::readLine(QByteArray &line)
             if (!m_error.isEmpty() || unread == 0)
                 return false;
             // The last line of a file that does not end with a line end.
-            line = m_buffer.mid(m_next);
+            line = QByteArrayView(m_buffer).sliced(m_next);
             m_consumed += unread;
             m_next = m_buffer.size();
             return true;
@@ -308,6 +317,25 @@ bool MailingListWriter::writeStoredLine(QByteArrayView bytes)
     return m_buffer.size() < kChunkSize || flush();
 }
 
+bool MailingListWriter::writeStoredLines(QByteArrayView lines)
+{
+    if (!m_file.isOpen() || !m_error.isEmpty())
+        return false;
+    if (m_buffer.size() + lines.size() < kChunkSize) {
+        m_buffer.append(lines.data(), lines.size());
+        return true;
+    }
+    // A large block goes out as it stands, without a copy into the buffer.
+    if (!flush())
+        return false;
+    const qint64 written = m_file.write(lines.data(), lines.size());
+    if (written != lines.size()) {
+        fail(writeFailure(m_file, written, lines.size()));
+        return false;
+    }
+    return true;
+}
+
 bool MailingListWriter::writeLine(const QString &text)
 {
     return writeStoredLine(MailingListFile::EncodeLine(text));
@@ -322,7 +350,7 @@ bool MailingListWriter::flush()
         fail(writeFailure(m_file, written, m_buffer.size()));
         return false;
     }
-    m_buffer.clear();
+    m_buffer.resize(0); // keeps its room for the next lines
     return true;
 }
 

@@ -102,6 +102,8 @@ public:
     // reading fails (errorString() then tells why).
     bool readLine(QByteArray &line);
     bool readLine(QString &line);
+    // The same without a copy: the line stays valid until the next read.
+    bool readLine(QByteArrayView &line);
 
     bool atEnd();
     // Bytes of the file read so far, and the file's length.
@@ -140,6 +142,8 @@ public:
     // code page. False once any write has failed.
     bool writeStoredLine(QByteArrayView bytes);
     bool writeLine(const QString &text);
+    // Writes lines as stored that each end with CR LF already, as one block.
+    bool writeStoredLines(QByteArrayView lines);
     // Puts the new file in place of the old one; false when that or any
     // write before it failed, and the old file then stays; error, when
     // given, then receives why.

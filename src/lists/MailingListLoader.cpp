@@ -48,7 +48,7 @@ bool MailingListLoader::start(const QString &path, QString *error)
     } else {
         const qsizetype columns = MailingListFile::SplitFields(line).size();
         m_model->reset(MailingListFile::FieldColumnNames(columns), m_reader.size());
-        m_model->appendStored({first});
+        m_model->appendStored([&](MailingListRows &rows) { rows.appendStored(first); });
     }
     Q_EMIT progress(m_reader.position(), m_reader.size());
     m_firstSlice = true;
@@ -67,20 +67,29 @@ void MailingListLoader::readSlice()
         return;
     QElapsedTimer clock;
     clock.start();
-    QByteArrayList lines;
-    QByteArray line;
     bool more = true;
+    const bool firstSlice = m_firstSlice;
     const qsizetype maxLines =
-        m_firstSlice ? kFirstSliceLines : std::numeric_limits<qsizetype>::max();
+        firstSlice ? kFirstSliceLines : std::numeric_limits<qsizetype>::max();
     m_firstSlice = false;
-    while (clock.elapsed() < kSliceMs && lines.size() < maxLines
-           && (more = m_reader.readLine(line))) {
-        if (line.isEmpty())
-            continue;
-        const QByteArrayView record = withoutBlanks(line);
-        lines << (record.size() == line.size() ? line : record.toByteArray());
-    }
-    m_model->appendStored(lines);
+    // The lines go straight into the rows, without a copy of their own.
+    m_model->appendStored([&](MailingListRows &rows) {
+        QByteArrayView line;
+        for (qsizetype count = 0;
+             count < maxLines && clock.elapsed() < kSliceMs && (more = m_reader.readLine(line));) {
+            if (line.isEmpty())
+                continue;
+            rows.appendStored(withoutBlanks(line));
+            ++count;
+        }
+        // The rows of the whole file, as far as the first lines tell, get
+        // their room at once: growing it step by step would hold the old
+        // rows and the new ones at the same time.
+        if (firstSlice && more && m_reader.position() > 0)
+            rows.reserveRows(
+                qsizetype(double(rows.rowCount()) * m_reader.size() / m_reader.position() * 1.05)
+                + 1024);
+    });
     Q_EMIT progress(m_reader.position(), m_reader.size());
     if (more) {
         QTimer::singleShot(0, this, &MailingListLoader::readSlice);

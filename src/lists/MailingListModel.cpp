@@ -16,17 +16,6 @@ void MailingListModel::reset(const QStringList &columns, qint64 expectedBytes)
     endResetModel();
 }
 
-void MailingListModel::appendStored(const QByteArrayList &lines)
-{
-    if (lines.isEmpty())
-        return;
-    const int first = rowCount();
-    beginInsertRows(QModelIndex(), first, first + int(lines.size()) - 1);
-    for (const QByteArray &line : lines)
-        m_rows.appendStored(line);
-    endInsertRows();
-}
-
 void MailingListModel::appendFieldRows(const QList<QStringList> &records)
 {
     if (records.isEmpty())
@@ -48,7 +37,9 @@ void MailingListModel::appendBlankRow()
 
 int MailingListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.rowCount());
+    if (parent.isValid())
+        return 0;
+    return int(m_toldRows >= 0 ? m_toldRows : m_rows.rowCount());
 }
 
 int MailingListModel::columnCount(const QModelIndex &parent) const

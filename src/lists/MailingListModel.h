@@ -3,7 +3,6 @@
 #include "MailingListRows.h"
 
 #include <QAbstractTableModel>
-#include <QByteArrayList>
 
 // The list editor's grid over a list's rows: column 0, headed "#", numbers
 // the records from 1; the list's columns follow. The model's row r is the
@@ -24,8 +23,11 @@ public:
 
     // Starts a new list: these columns, no rows.
     void reset(const QStringList &columns, qint64 expectedBytes = 0);
-    // Appends records kept as their lines' bytes.
-    void appendStored(const QByteArrayList &lines);
+    // Appends records kept as their lines' bytes: `append` adds any number
+    // of them to the rows it is given (MailingListRows::appendStored), and
+    // the views are told of them once, after, so no list of the lines is
+    // held meanwhile.
+    template<typename Append> void appendStored(Append append);
     // Appends records held as their fields.
     void appendFieldRows(const QList<QStringList> &records);
     // Appends a blank row for a new record.
@@ -49,7 +51,23 @@ private:
     MailingListRows m_rows;
     QList<qsizetype> m_shown;
     bool m_editable = true;
+    // While rows are appended before the views are told: the rows they know.
+    qsizetype m_toldRows = -1;
 };
+
+template<typename Append> void MailingListModel::appendStored(Append append)
+{
+    const qsizetype first = m_rows.rowCount();
+    m_toldRows = first;
+    append(m_rows);
+    const qsizetype last = m_rows.rowCount() - 1;
+    if (last >= first) {
+        beginInsertRows(QModelIndex(), int(first), int(last));
+        m_toldRows = -1;
+        endInsertRows();
+    }
+    m_toldRows = -1;
+}
 
 template<typename Change> void MailingListModel::changeRows(Change change)
 {

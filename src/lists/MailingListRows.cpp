@@ -35,7 +35,10 @@ void MailingListRows::reset(const QStringList &columns, qint64 expectedBytes)
 {
     m_columns = columns;
     m_bytes = QByteArray();
-    m_bytes.reserve(qMax<qint64>(expectedBytes, 0));
+    // The lines with their line ends take no more than the file, unless its
+    // lines end in one byte: the room asked for is only taken as it is
+    // written, so it may well be more.
+    m_bytes.reserve(qMax<qint64>(expectedBytes + expectedBytes / 8, 0));
     m_rows.clear();
     m_fields.clear();
     m_split.clear();
@@ -48,6 +51,7 @@ void MailingListRows::appendStored(QByteArrayView bytes)
     row.length = quint32(bytes.size());
     row.systemText = isSystemText(bytes);
     m_bytes.append(bytes.data(), bytes.size());
+    m_bytes.append("\r\n", 2);
     m_rows.push_back(row);
 }
 
@@ -85,7 +89,7 @@ QString MailingListRows::shownCell(qsizetype row, qsizetype column) const
     const Row &r = m_rows.at(size_t(row));
     if (r.fields >= 0)
         return m_fields.at(size_t(r.fields)).value(column);
-    // An empty line has no fields to keep, and its offset is the next line's.
+    // An empty line has no fields to keep.
     if (r.length == 0)
         return QString();
     if (const QStringList *cached = m_split.object(r.offset))

@@ -12,8 +12,10 @@
 // The records of a list file as the list editor holds them: a list of a
 // million lines must fit in little more memory than the file itself, so a
 // record read from the file stays as its line's stored bytes (all lines in
-// one buffer, an offset and a length per row) and is split into fields only
-// when asked. A record the user changed or typed is held as its fields.
+// one buffer, each followed by CR LF, an offset and a length per row) and is
+// split into fields only when asked. A record the user changed or typed is
+// held as its fields. Stored lines that follow one another in the buffer
+// are written back as one block.
 //
 // Fields beyond the list's columns are kept, so saving loses nothing.
 class MailingListRows
@@ -31,6 +33,8 @@ public:
 
     // Appends a record kept as the bytes of its line.
     void appendStored(QByteArrayView bytes);
+    // Makes room for this many rows in all.
+    void reserveRows(qsizetype count) { m_rows.reserve(size_t(count)); }
     // Appends a record held as fields; no fields make a blank row.
     void appendFields(const QStringList &fields = {});
 

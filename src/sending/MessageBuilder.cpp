@@ -6,6 +6,7 @@
 #include "HttpRequest.h"
 #include "LogFiles.h"
 #include "TextHelpers.h"
+#include "TextTemplate.h"
 #include "modStringParse.h"
 #include "uucode.h"
 
@@ -188,32 +189,69 @@ QString MessageBuilder::ReplaceCustomField(const QString &sInputData) const
     return replaceForms(sInputData, formValues());
 }
 
-QString MessageBuilder::replaceForms(const QString &sInputData, const QStringList &values) const
+template<typename Text, typename Form>
+void MessageBuilder::forEachForm(const QString &input, const Text &text, const Form &form) const
 {
     // Every form of a field begins with "[": one pass from each "[" to the
     // next finds them all, and a value put in is never read again as a field.
-    qsizetype at = sInputData.indexOf(QLatin1Char('['));
-    if (at < 0)
-        return sInputData;
-    const QStringView input(sInputData);
-    QString text;
-    text.reserve(sInputData.size() + sInputData.size() / 4);
+    const QStringView view(input);
     qsizetype copied = 0;
-    while (at >= 0) {
-        const QStringView rest = input.mid(at);
-        const auto form = std::find_if(m_foldedForms.cbegin(), m_foldedForms.cend(),
-                                       [rest](const QString &f) { return beginsWith(rest, f); });
-        if (form == m_foldedForms.cend()) {
-            at = sInputData.indexOf(QLatin1Char('['), at + 1);
+    for (qsizetype at = input.indexOf(QLatin1Char('[')); at >= 0;) {
+        const QStringView rest = view.mid(at);
+        const auto found = std::find_if(m_foldedForms.cbegin(), m_foldedForms.cend(),
+                                        [rest](const QString &f) { return beginsWith(rest, f); });
+        if (found == m_foldedForms.cend()) {
+            at = input.indexOf(QLatin1Char('['), at + 1);
             continue;
         }
-        text += input.mid(copied, at - copied);
-        text += values.at(form - m_foldedForms.cbegin());
-        copied = at + form->size();
-        at = sInputData.indexOf(QLatin1Char('['), copied);
+        text(copied, at - copied);
+        form(found - m_foldedForms.cbegin());
+        copied = at + found->size();
+        at = input.indexOf(QLatin1Char('['), copied);
     }
-    text += input.mid(copied);
+    text(copied, input.size() - copied);
+}
+
+QString MessageBuilder::replaceForms(const QString &sInputData, const QStringList &values) const
+{
+    if (!sInputData.contains(QLatin1Char('[')))
+        return sInputData;
+    QString text;
+    text.reserve(sInputData.size() + sInputData.size() / 4);
+    forEachForm(
+        sInputData,
+        [&](qsizetype from, qsizetype length) {
+            text += QStringView(sInputData).mid(from, length);
+        },
+        [&](qsizetype form) { text += values.at(form); });
     return text;
+}
+
+std::shared_ptr<TextTemplate>
+MessageBuilder::TemplateOf(const QString &text, qsizetype firstSlot,
+                           const std::function<QString(const QString &)> &literal) const
+{
+    auto shared = std::make_shared<TextTemplate>();
+    const auto addText = [&](QStringView piece) {
+        if (literal)
+            shared->addText(literal(piece.toString()));
+        else
+            shared->addText(piece);
+    };
+    if (!m_personalised || !m_tokens.has_value()) {
+        addText(text);
+        return shared;
+    }
+    forEachForm(
+        text,
+        [&](qsizetype from, qsizetype length) { addText(QStringView(text).mid(from, length)); },
+        [&](qsizetype form) { shared->addSlot(firstSlot + form); });
+    return shared;
+}
+
+QStringList MessageBuilder::FormValues() const
+{
+    return formValues();
 }
 
 QString MessageBuilder::SplitPersonalizeField(const QString &sInputData) const
@@ -282,11 +320,25 @@ QString MessageBuilder::OpenTrackingImage(const QString &name, const QString &ad
            + QStringLiteral("&do=open\" width=\"1\" height =\"1\">");
 }
 
+QString MessageBuilder::htmlBeforeFields(const QString &name, const QString &address) const
+{
+    return SplitPersonalizeField(ConvertURL(m_bodyHtml, name, address));
+}
+
+std::optional<QString> MessageBuilder::SharedHtml() const
+{
+    // Tracking writes the recipient into every link and the open image; a
+    // base address is checked (and its failure logged) for every message.
+    if (!m_trackingCampaign.isEmpty() || containsCi(m_bodyHtml, QStringLiteral("<BASE HREF=")))
+        return std::nullopt;
+    return m_bodyHtml.isEmpty() ? QString() : htmlBeforeFields(QString(), QString());
+}
+
 clsEmailInfo MessageBuilder::CreateEamilInfo(const QString &address, const QString &name) const
 {
     QString html;
-    if (!m_bodyHtml.isEmpty()) {
-        html = SplitPersonalizeField(ConvertURL(m_bodyHtml, name, address));
+    if (!m_bodyHtml.isEmpty() && !m_sharedHtml) {
+        html = htmlBeforeFields(name, address);
         if (!m_trackingCampaign.isEmpty()) {
             const QString image = OpenTrackingImage(name, address);
             for (const QString &closing : {QStringLiteral("</BODY>"), QStringLiteral("</HTML>")}) {
@@ -305,11 +357,11 @@ clsEmailInfo MessageBuilder::CreateEamilInfo(const QString &address, const QStri
         const auto personalise = [&](const QString &text) {
             return m_values.has_value() && m_tokens.has_value() ? replaceForms(text, values) : text;
         };
-        info.BodyText = personalise(m_bodyText);
+        info.BodyText = m_sharedText ? QString() : personalise(m_bodyText);
         info.BodyHTML = personalise(html);
         info.Subject = modUtility::RemoveLineBreaks(personalise(m_subject));
     } else {
-        info.BodyText = m_bodyText;
+        info.BodyText = m_sharedText ? QString() : m_bodyText;
         info.BodyHTML = html;
         info.Subject = modUtility::RemoveLineBreaks(m_subject);
     }

@@ -6,9 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QSqlRecord;
+class TextTemplate;
 
 // A local image of the HTML body that every HTML message carries as an
 // inline part: the reference as the body writes it, and the file it names.
@@ -72,6 +75,28 @@ public:
     // a header line.
     clsEmailInfo CreateEamilInfo(const QString &address, const QString &name) const;
 
+    // The campaign's texts as the job's messages share them. TemplateOf
+    // gives a text with every form of a field that ReplaceCustomField fills
+    // as a slot (numbered from firstSlot on, in the order of FormValues);
+    // `literal`, when given, is applied to the text between them. A single
+    // address's text has no slots.
+    std::shared_ptr<TextTemplate>
+    TemplateOf(const QString &text, qsizetype firstSlot = 0,
+               const std::function<QString(const QString &)> &literal = {}) const;
+    // What the slots take for the current entry.
+    QStringList FormValues() const;
+    qsizetype FormCount() const { return m_foldedForms.size(); }
+    // The HTML body before its fields are filled, when that is the same for
+    // every recipient (no tracking, no base address to check per message).
+    std::optional<QString> SharedHtml() const;
+    // With a body shared, CreateEamilInfo leaves its text out: the caller
+    // sends it from a template.
+    void setSharedBodies(bool text, bool html)
+    {
+        m_sharedText = text;
+        m_sharedHtml = html;
+    }
+
     QString ReplaceCustomField(const QString &sInputData) const;
     // A line break before the first occurrence of each token.
     QString SplitPersonalizeField(const QString &sInputData) const;
@@ -114,6 +139,12 @@ private:
     QStringList formValues() const;
     // The text with every form of a field replaced by its value.
     QString replaceForms(const QString &sInputData, const QStringList &values) const;
+    // Goes through the text's forms of fields: text(from, length) for the
+    // text between them, form(index) for each form, by its index in
+    // m_foldedForms.
+    template<typename Text, typename Form>
+    void forEachForm(const QString &input, const Text &text, const Form &form) const;
+    QString htmlBeforeFields(const QString &name, const QString &address) const;
 
     QString m_subject;
     QString m_bodyText;
@@ -123,6 +154,8 @@ private:
     QString m_trackingPage;
     bool m_personalised = false;
     bool m_personalizeToField = false;
+    bool m_sharedText = false;
+    bool m_sharedHtml = false;
     QStringList m_fieldNames;
     std::optional<QStringList> m_tokens;
     // Per token, in the order a field is looked for, case-folded: its

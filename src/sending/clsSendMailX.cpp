@@ -195,6 +195,7 @@ void clsSendMailX::SendMail()
     m_iGroupSize = m_sendGroup > 0 ? m_sendGroup : 100;
     m_portNumber = wholeNumber(numericValue(m_port));
     m_colImage = MessageBuilder::GetImgSrcCol(m_builder.BodyHTML());
+    m_shared = {};
     if (m_msgFormat.isEmpty())
         m_msgFormat = QStringLiteral("text");
     m_sBodyCharSet = uucode::CharSet(m_builder.BodyText());
@@ -417,6 +418,7 @@ qint32 clsSendMailX::Sending(bool bIsSingleMail)
     m_oMassSender.setThreadCount(m_lMaxThread);
     m_lCurrent = 0;
     m_bSending = true;
+    shareBodies();
     qint32 handedOver = 0;
     while (m_lCurrent < m_colEmail.size() && m_iCancel == 0) {
         const BatchEntry &entry = m_colEmail.at(m_lCurrent);
@@ -452,6 +454,15 @@ bool clsSendMailX::SubmitTask(const clsEmailInfo &item, bool bIsSingleMail)
     m_oSMTP.setSubject(item.Subject);
     m_oSMTP.setCharset(m_sCharSet);
     fillBody(item);
+    if (m_shared.text || m_shared.html || m_shared.alternative) {
+        // The forms' values as they stand, then with "™" written as the
+        // bodies write it.
+        QStringList values = m_builder.FormValues();
+        const qsizetype forms = values.size();
+        for (qsizetype i = 0; i < forms; ++i)
+            values << withTradeEntity(values.at(i));
+        m_oSMTP.setFieldValues(values);
+    }
 
     for (const QString &piece : item.Attachment.split(QLatin1Char(','))) {
         const QString path = piece.trimmed();
@@ -513,14 +524,42 @@ bool clsSendMailX::SubmitTask(const clsEmailInfo &item, bool bIsSingleMail)
     return true;
 }
 
+bool clsSendMailX::isTextFormat() const
+{
+    return m_msgFormat.compare(QLatin1String("text"), Qt::CaseInsensitive) == 0;
+}
+
+void clsSendMailX::shareBodies()
+{
+    const QStringList tokens = m_builder.FieldTokens();
+    if (m_shared.tokens == tokens)
+        return;
+    m_shared = {};
+    m_shared.tokens = tokens;
+    const qsizetype forms = m_builder.FormCount();
+    if (isTextFormat()) {
+        m_shared.text = m_builder.TemplateOf(m_builder.BodyText(), forms, withTradeEntity);
+    } else {
+        const std::optional<QString> html = m_builder.SharedHtml();
+        if (html && m_colImage.isEmpty())
+            m_shared.html = m_builder.TemplateOf(*html, forms, withTradeEntity);
+        if (m_iHTMLOnly != 1)
+            m_shared.alternative = m_builder.TemplateOf(m_builder.BodyText());
+    }
+    m_builder.setSharedBodies(true, m_shared.html != nullptr);
+}
+
 void clsSendMailX::fillBody(const clsEmailInfo &item)
 {
-    if (m_msgFormat.compare(QLatin1String("text"), Qt::CaseInsensitive) == 0) {
+    if (isTextFormat()) {
         m_oSMTP.setTransferEncoding(
             m_sBodyCharSet.compare(QLatin1String("7bit"), Qt::CaseInsensitive) == 0
                 ? MailObject::Encoding7Bit
                 : MailObject::EncodingQuotedPrintable);
-        m_oSMTP.setBody(withTradeEntity(item.BodyText));
+        if (m_shared.text)
+            m_oSMTP.setBodyTemplate(m_shared.text);
+        else
+            m_oSMTP.setBody(withTradeEntity(item.BodyText));
         m_oSMTP.setBodyFormat(MailObject::FormatText);
         return;
     }
@@ -528,7 +567,10 @@ void clsSendMailX::fillBody(const clsEmailInfo &item)
                                     ? MailObject::EncodingBase64
                                     : m_preference.TransferEncoding() + 1);
     m_oSMTP.setBodyFormat(MailObject::FormatHtml);
-    m_oSMTP.setBody(withTradeEntity(item.BodyHTML));
+    if (m_shared.html)
+        m_oSMTP.setBodyTemplate(m_shared.html);
+    else
+        m_oSMTP.setBody(withTradeEntity(item.BodyHTML));
     for (const InlineImage &image : std::as_const(m_colImage)) {
         const QString contentId = m_oSMTP.AddInline(image.path);
         if (contentId.isEmpty())
@@ -537,7 +579,9 @@ void clsSendMailX::fillBody(const clsEmailInfo &item)
             m_oSMTP.setBody(
                 MessageBuilder::PointAtInlinePart(m_oSMTP.Body(), image.reference, contentId));
     }
-    if (m_iHTMLOnly != 1)
+    if (m_shared.alternative)
+        m_oSMTP.setAltBodyTemplate(m_shared.alternative);
+    else if (m_iHTMLOnly != 1)
         m_oSMTP.setAltBody(item.BodyText);
 }
 

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QEventLoop;
 
@@ -209,6 +210,9 @@ private:
     qint32 Sending(bool bIsSingleMail);
     bool SubmitTask(const clsEmailInfo &item, bool bIsSingleMail);
     void fillBody(const clsEmailInfo &item);
+    // Makes the bodies' templates for the fields of the job's source, once.
+    void shareBodies();
+    bool isTextFormat() const;
     void addBccDisplayLine();
     // Logs a file of the message that is there but cannot be read, once a job.
     void logUnreadableFile(const QString &what, const QString &path);
@@ -271,6 +275,18 @@ private:
     QString m_sBodyCharSet;
     qint32 m_lBCCType = MailObject::RecipientTo;
     QList<InlineImage> m_colImage;
+    // The campaign's bodies as templates that the job's messages share, each
+    // message filling them with its entry's values: the text body ("™"
+    // written "&trade;"), the HTML body (when no image or tracking makes it
+    // differ by recipient) and the HTML's plain-text alternative.
+    struct SharedBodies
+    {
+        std::optional<QStringList> tokens; // the fields they were made for
+        std::shared_ptr<const TextTemplate> text;
+        std::shared_ptr<const TextTemplate> html;
+        std::shared_ptr<const TextTemplate> alternative;
+    };
+    SharedBodies m_shared;
     QList<BatchEntry> m_colEmail;
     QSet<QString> m_unreadableFiles;  // logged in this job
     QEventLoop *m_idleLoop = nullptr; // the idle wait under way

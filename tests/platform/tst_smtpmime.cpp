@@ -1,11 +1,14 @@
 // The MIME text the mail object composes: headers, charsets, transfer
 // encodings and the nesting of parts. (The capture-server tests read whole
 // messages back with an independent parser.)
+#include "DataBlock.h"
 #include "MailObject.h"
 #include "MimeComposer.h"
 #include "TestDataFolder.h"
+#include "TextTemplate.h"
 #include "uucode.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -68,6 +71,69 @@ QStringList contentTypes(const QByteArray &message)
     return types;
 }
 
+// A template from a text whose "{n}" (n from 0 to 9) mark the slots. (Read
+// character by character: a regular expression finds nothing in a text with
+// a lone surrogate.)
+std::shared_ptr<TextTemplate> templateOf(const QString &marked)
+{
+    auto text = std::make_shared<TextTemplate>();
+    qsizetype at = 0;
+    for (qsizetype i = 0; i + 2 < marked.size(); ++i) {
+        if (marked[i] != u'{' || !marked[i + 1].isDigit() || marked[i + 2] != u'}')
+            continue;
+        text->addText(QStringView(marked).sliced(at, i - at));
+        text->addSlot(marked[i + 1].digitValue());
+        at = i + 3;
+    }
+    text->addText(QStringView(marked).sliced(at));
+    return text;
+}
+
+// The message with every boundary named by the order it first appears in,
+// so two compositions of one message compare.
+QByteArray withBoundariesNumbered(QByteArray message)
+{
+    const QRegularExpression boundary(QStringLiteral("=_vv_[0-9a-f]{32}"));
+    QStringList seen;
+    for (auto it = boundary.globalMatch(QString::fromLatin1(message)); it.hasNext();) {
+        const QString found = it.next().captured();
+        if (!seen.contains(found))
+            seen << found;
+    }
+    for (qsizetype i = 0; i < seen.size(); ++i)
+        message.replace(seen[i].toLatin1(), QByteArray("boundary-" + QByteArray::number(i)));
+    return message;
+}
+
+// Text of every kind a quoted-printable or dot-stuffing pass must get right,
+// cut at random places into literal text and values.
+std::pair<QString, QStringList> mixedPieces(quint32 seed)
+{
+    QRandomGenerator random(seed);
+    static const QStringList bits = {
+        QStringLiteral("Wort"),  QStringLiteral(" "),    QStringLiteral("\t"),
+        QStringLiteral("="),     QStringLiteral("."),    QStringLiteral("\r\n"),
+        QStringLiteral("\n"),    QStringLiteral("\r"),   QStringLiteral("ä"),
+        QStringLiteral("ß"),     QStringLiteral("Ω"),    QStringLiteral("x"),
+        QStringLiteral("\x08"),  QStringLiteral("\x7f"), QStringLiteral("\x01"),
+        QStringLiteral(" \r\n"),
+    };
+    QString marked;
+    QStringList values;
+    for (int i = 0; i < 400; ++i) {
+        if (random.bounded(12) == 0 && values.size() < 10) {
+            QString value;
+            for (int k = random.bounded(4); k > 0; --k)
+                value += bits[random.bounded(bits.size())];
+            marked += u'{' + QString::number(values.size()) + u'}';
+            values << value;
+        } else {
+            marked += bits[random.bounded(bits.size())];
+        }
+    }
+    return {marked, values};
+}
+
 } // namespace
 
 class TestSmtpMime : public QObject
@@ -91,6 +157,9 @@ private Q_SLOTS:
     void refusesInvalidHeaderNames();
     void sharesAnUnchangedFileAndRereadsAChangedOne_data();
     void sharesAnUnchangedFileAndRereadsAChangedOne();
+    void composesInOnePassWhatThePartsMake_data();
+    void composesInOnePassWhatThePartsMake();
+    void composesAFileAndASharedTextForEveryMessage();
 };
 
 void TestSmtpMime::writesTheHeaderLines()
@@ -435,6 +504,145 @@ void TestSmtpMime::sharesAnUnchangedFileAndRereadsAChangedOne()
     QVERIFY(mail.AddAttachment(path));
     QCOMPARE(mail.job().content.attachments.first().bytes, QByteArray("%PDF-1.4 second version"));
     QCOMPARE(mail.job().content.attachments.first().mimeType, QStringLiteral("application/pdf"));
+}
+
+void TestSmtpMime::composesInOnePassWhatThePartsMake_data()
+{
+    // "{n}" marks a slot; "%" stands for text in the charset of the row.
+    QTest::addColumn<QString>("marked");
+    QTest::addColumn<QStringList>("values");
+    const QString line = QStringLiteral("Sehr geehrte(r) {0}, % unser Angebot: {1}.\r\n");
+    QTest::newRow("fields in every line") << line.repeated(40) << QStringList{"Anna", "20 %"};
+    QTest::newRow("dots at line starts")
+        << QStringLiteral(".eins\r\n{0}\r\n..zwei\r\n{1}.drei\r\n.")
+        << QStringList{QStringLiteral(".wert"), QString()};
+    QTest::newRow("fields at the ends and side by side")
+        << QStringLiteral("{0}{1}%{2}{0}") << QStringList{"a", "", QStringLiteral("% b")};
+    QTest::newRow("slot beyond the values") << QStringLiteral("x{3}y{0}") << QStringList{"a"};
+    QTest::newRow("blanks before line ends in values")
+        << QStringLiteral("eins{0}\r\nzwei {1}\ndrei{0}") << QStringList{" ", "\t"};
+    QTest::newRow("soft breaks landing in values")
+        << QString(70, u'a') + QStringLiteral("{0}") + QString(74, u'b')
+               + QStringLiteral("{1}=\r\n")
+        << QStringList{"=x= ", QStringLiteral("%%%%")};
+    QTest::newRow("lines too long for 7bit")
+        << QString(990, u'x') + QStringLiteral("{0}\r\n%") << QStringList{QString(20, u'y')};
+    QTest::newRow("CR LF split between text and value")
+        << QStringLiteral("eins\r{0}zwei") << QStringList{"\nwert"};
+    QTest::newRow("lone line ends in values")
+        << QStringLiteral("eins {0} zwei {1}") << QStringList{"a\rb", "c\nd\r"};
+    QTest::newRow("surrogate pair split between text and value")
+        << QStringLiteral("eins \U0001F600 {0}\xd83d{1}")
+        << QStringList{QString(QChar(0xde00)), "x"};
+    QTest::newRow("a value the charset lacks")
+        << line << QStringList{"Anna", QStringLiteral("€ ∑")};
+    QTest::newRow("no fields") << line.repeated(3).remove(u'{').remove(u'}') << QStringList();
+    for (quint32 seed = 1; seed <= 4; ++seed) {
+        const auto [marked, values] = mixedPieces(seed);
+        QTest::addRow("mixed text %u", seed) << marked << values;
+    }
+}
+
+void TestSmtpMime::composesInOnePassWhatThePartsMake()
+{
+    QFETCH(QString, marked);
+    QFETCH(QStringList, values);
+    // Every charset a campaign can be written in, with text of its own.
+    const QList<std::pair<QString, QString>> charsets = {
+        {"iso-8859-1", QStringLiteral("Grüße")},
+        {"iso-2022-jp", QStringLiteral("こんにちは")},
+        {"big5", QStringLiteral("您好世界")},
+        {"gb2312", QStringLiteral("你好世界")},
+        {"iso-2022-kr", QStringLiteral("안녕하세요")},
+        {"iso-8859-7", QStringLiteral("Καλημέρα")},
+        {"windows-1253", QStringLiteral("Καλημέρα")},
+        {"iso-8859-2", QStringLiteral("Dzień żółć")},
+        {"windows-1250", QStringLiteral("Dzień žluť")},
+        {"windows-1256", QStringLiteral("مرحبا")},
+        {"windows-1255", QStringLiteral("שלום")},
+        {"windows-1254", QStringLiteral("Günaydın ş")},
+        {"utf-8", QStringLiteral("Grüße 世界")},
+    };
+    const QList<int> encodings = {MailContent::SevenBit, MailContent::EightBit,
+                                  MailContent::QuotedPrintable, MailContent::Base64};
+    for (qsizetype c = 0; c < charsets.size(); ++c) {
+        const auto &[charset, own] = charsets.at(c);
+        // Plain text and HTML take turns by charset (an HTML message holds
+        // the text twice: as HTML and as its plain alternative).
+        const bool html = c % 2 == 1;
+        const std::shared_ptr<TextTemplate> text = templateOf(QString(marked).replace(u'%', own));
+        QStringList ownValues = values;
+        ownValues.replaceInStrings(QStringLiteral("%"), own);
+        for (const int encoding : encodings) {
+            // Only 8bit depends on whether the server takes 8-bit content.
+            QList<MimeComposer::Transport> transports{MimeComposer::Transport::EightBit};
+            if (encoding == MailContent::EightBit)
+                transports << MimeComposer::Transport::SevenBit;
+            for (const auto transport : transports) {
+                MailContent shared = plainMessage();
+                shared.charset = charset;
+                shared.transferEncoding = encoding;
+                shared.bodyFormat = html ? MailContent::Html : MailContent::PlainText;
+                shared.bodyTemplate = text;
+                if (html)
+                    shared.altBodyTemplate = text;
+                shared.fieldValues = ownValues;
+                MailContent whole = shared;
+                whole.bodyTemplate.reset();
+                whole.altBodyTemplate.reset();
+                whole.body = text->filled(ownValues);
+                whole.altBody = html ? whole.body : QString();
+
+                const MimeComposer::Message parts = MimeComposer::compose(whole, kDate, transport);
+                const MimeComposer::DataMessage onePass =
+                    MimeComposer::composeForData(shared, kDate, transport);
+                const QByteArray expected = withBoundariesNumbered(DataBlock::of(parts.bytes));
+                const QByteArray actual = withBoundariesNumbered(onePass.bytes);
+                const QByteArray where =
+                    charset.toLatin1() + " encoding " + QByteArray::number(encoding)
+                    + (html ? " html" : "")
+                    + (transport == MimeComposer::Transport::SevenBit ? " 7-bit server" : "");
+                if (actual != expected) {
+                    qsizetype at = 0;
+                    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+                        ++at;
+                    const QByteArray difference = where + ": differs at byte "
+                                                  + QByteArray::number(at) + ": "
+                                                  + actual.mid(at - 20, 60).toHex(' ') + " / "
+                                                  + expected.mid(at - 20, 60).toHex(' ');
+                    QFAIL(difference.constData());
+                }
+                QVERIFY2(onePass.size == parts.bytes.size(), where.constData());
+                QVERIFY2(onePass.eightBit == parts.eightBit, where.constData());
+            }
+        }
+    }
+}
+
+void TestSmtpMime::composesAFileAndASharedTextForEveryMessage()
+{
+    TestDataFolder folder;
+    const QString attachment = folder.writeFile(QStringLiteral("list.pdf"), QByteArray(5000, 'p'));
+    MailObject mail;
+    mail.setFromAddress(QStringLiteral("alice@example.test"));
+    // (Without one, each composition makes a message id of its own.)
+    mail.setMessageId(QStringLiteral("<202403050907.ABCD12@mail.example.test>"));
+    mail.setCharset(QStringLiteral("iso-8859-1"));
+    mail.setBodyFormat(MailObject::FormatHtml);
+    const auto html = std::make_shared<TextTemplate>(QStringLiteral("<p>Grüße an alle.</p>\r\n"));
+    QVERIFY(mail.AddAttachment(attachment));
+    for (const QString &to : {QStringLiteral("a@example.test"), QStringLiteral("b@example.test")}) {
+        mail.ClearRecipients();
+        mail.AddRecipient(QString(), to);
+        mail.setBodyTemplate(html);
+        const MailContent content = mail.job().content;
+        const QByteArray sent = MimeComposer::composeForData(content, kDate).bytes;
+        MailContent whole = content;
+        whole.bodyTemplate.reset();
+        whole.body = mail.Body();
+        QCOMPARE(withBoundariesNumbered(sent),
+                 withBoundariesNumbered(DataBlock::of(MimeComposer::compose(whole, kDate).bytes)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSmtpMime)

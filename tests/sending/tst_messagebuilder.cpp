@@ -2,6 +2,7 @@
 #include "LogFiles.h"
 #include "MessageBuilder.h"
 #include "TestDataFolder.h"
+#include "TextTemplate.h"
 
 #include <QSqlField>
 #include <QSqlRecord>
@@ -61,6 +62,7 @@ private Q_SLOTS:
     void writesFieldsWithoutBlanks();
     void personalisesEveryFormOfAField_data();
     void personalisesEveryFormOfAField();
+    void makesTemplatesOfTheTexts();
     void readsNoFieldInAValue();
     void keepsTheFieldsOfASingleAddress();
     void breaksTheLineBeforeTheFirstOfEachToken();
@@ -165,6 +167,31 @@ void TestMessageBuilder::personalisesEveryFormOfAField()
     QCOMPARE(info.BodyText, personalised);
     // The HTML gets a line break before the first occurrence of a token.
     QCOMPARE(QString(info.BodyHTML).remove(QStringLiteral("\r\n")), personalised);
+    // The text as a template that the job's messages share, filled with the
+    // entry's values.
+    QCOMPARE(builder.TemplateOf(builder.BodyText())->filled(builder.FormValues()), personalised);
+}
+
+void TestMessageBuilder::makesTemplatesOfTheTexts()
+{
+    // Slots numbered after other values, the text between them changed.
+    const MessageBuilder builder = listBuilder();
+    const auto upper = [](const QString &piece) {
+        return piece.toUpper();
+    };
+    const std::shared_ptr<TextTemplate> text =
+        builder.TemplateOf(QStringLiteral("to [Field:Email] in [city]!"), 2, upper);
+    QCOMPARE(
+        text->filled(QStringList{QStringLiteral("x"), QStringLiteral("y")} + builder.FormValues()),
+        QStringLiteral("TO ANN@X.TEST IN Paris!"));
+
+    // A single address's text has no slots.
+    MessageBuilder single;
+    single.ReplaceFieldName({QStringLiteral("[Email]")});
+    const std::shared_ptr<TextTemplate> kept =
+        single.TemplateOf(QStringLiteral("to [Field:Email]"));
+    QVERIFY(!kept->hasSlots());
+    QCOMPARE(kept->filled({}), QStringLiteral("to [Field:Email]"));
 }
 
 void TestMessageBuilder::readsNoFieldInAValue()

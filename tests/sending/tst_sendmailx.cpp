@@ -245,6 +245,7 @@ private Q_SLOTS:
     void choosesTheTransferEncoding_data();
     void choosesTheTransferEncoding();
     void sendsAListInBatches();
+    void fillsTheSharedBodiesForEachRecipient();
     void endsAJobThatNothingWasAcceptedFrom_data();
     void endsAJobThatNothingWasAcceptedFrom();
     void stopsAtTheNextRound();
@@ -707,6 +708,39 @@ void TestSendMailX::sendsAListInBatches()
              qPrintable(html));
     QVERIFY(QFileInfo::exists(m_folder->path(QStringLiteral("Logs/smtp3.log"))));
     QVERIFY(!QFileInfo::exists(m_folder->path(QStringLiteral("Logs/smtp4.log"))));
+}
+
+void TestSendMailX::fillsTheSharedBodiesForEachRecipient()
+{
+    VV_REQUIRE_PROGRAM(python, QStringLiteral("/usr/bin/python3"));
+    CaptureServer server;
+    QVERIFY(server.start());
+    TestEngine *engine = newEngine(server.port());
+    engine->entries = {recipient(QStringLiteral("e1@example.test"), QStringLiteral("ann\u2122")),
+                       recipient(QStringLiteral("e2@example.test"), QStringLiteral("bob"))};
+    engine->setToRecipient(kListPath);
+    engine->setMsgFormat(QStringLiteral("html"));
+    engine->setBodyHTML(QStringLiteral("<p>Dear [Field:Name]\u2122, [email]</p>"));
+    engine->setBodyText(QStringLiteral("Dear [Field:Name(1)]\u2122, [Field:Email]"));
+    engine->SendMail();
+
+    const QList<QJsonObject> saved = server.messages();
+    QCOMPARE(saved.size(), 2);
+    const QList<std::pair<QString, QString>> expected = {
+        {QStringLiteral("e1@example.test"), QStringLiteral("Ann\u2122")},
+        {QStringLiteral("e2@example.test"), QStringLiteral("Bob")}};
+    for (const auto &[address, name] : expected) {
+        const QJsonObject alternative = body(CaptureServer::messageTo(saved, address));
+        QCOMPARE(field(alternative, "type"), QStringLiteral("multipart/alternative"));
+        // The HTML writes "™" as its entity, in the values too; the plain
+        // text keeps it.
+        QCOMPARE(field(part(alternative, 1), "text"),
+                 QString(QStringLiteral("<p>Dear \r\n") + name + QStringLiteral("\u2122, ")
+                         + address + QStringLiteral("</p>"))
+                     .replace(QChar(0x2122), QStringLiteral("&trade;")));
+        QCOMPARE(field(part(alternative, 0), "text"),
+                 QStringLiteral("Dear ") + name + QStringLiteral("\u2122, ") + address);
+    }
 }
 
 void TestSendMailX::endsAJobThatNothingWasAcceptedFrom_data()

@@ -3,8 +3,12 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <memory>
 #include <optional>
+
+class TextTemplate;
 
 // What one message says, as the mail object was filled: a plain value that a
 // worker thread can turn into MIME text on its own.
@@ -22,6 +26,9 @@ struct MailFile
     QString mimeType;
     QByteArray bytes;
     QString contentId; // inline parts only
+    // The bytes in Base64 lines as a message carries them, worked out once
+    // for every message that carries the file; empty when not worked out.
+    QByteArray base64Lines;
 };
 
 struct MailContent
@@ -40,6 +47,11 @@ struct MailContent
     int bodyFormat = PlainText;
     QString body;
     QString altBody; // the plain-text alternative of an HTML body
+    // A body (or alternative) that the job's messages share, filled with
+    // fieldValues: set, it stands in place of body (or altBody).
+    std::shared_ptr<const TextTemplate> bodyTemplate;
+    std::shared_ptr<const TextTemplate> altBodyTemplate;
+    QStringList fieldValues;
     QList<MailFile> inlineParts;
     QList<MailFile> attachments;
     QString messageId;
@@ -50,4 +62,7 @@ struct MailContent
     std::optional<QString> headerBlock;
 
     QStringList recipientAddresses() const;
+    // The texts as the message says them.
+    QString bodyText() const;
+    QString altBodyText() const;
 };

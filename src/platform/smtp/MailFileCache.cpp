@@ -1,5 +1,7 @@
 #include "MailFileCache.h"
 
+#include "MimeComposer.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -31,6 +33,7 @@ std::optional<MailFile> MailFileCache::read(const QString &path)
     static const QMimeDatabase mimeTypes;
     entry.file.mimeType =
         mimeTypes.mimeTypeForFileNameAndData(entry.file.fileName, entry.file.bytes).name();
+    entry.file.base64Lines = MimeComposer::base64Lines(entry.file.bytes);
     const MailFile read = entry.file;
     m_files.insert(path, std::move(entry));
     trim();
@@ -52,8 +55,9 @@ void MailFileCache::trim()
     for (auto it = m_files.cbegin(); it != m_files.cend(); ++it) {
         const QByteArray &bytes = it->file.bytes;
         if (bytes.isEmpty() || bytes.isDetached()) {
-            idle.push_back({it->lastUse, bytes.size(), it.key()});
-            idleBytes += bytes.size();
+            const qint64 size = bytes.size() + it->file.base64Lines.size();
+            idle.push_back({it->lastUse, size, it.key()});
+            idleBytes += size;
         }
     }
     std::sort(idle.begin(), idle.end(),

@@ -129,6 +129,30 @@ void MailObject::setTransferEncoding(int encoding)
         m_content.transferEncoding = encoding;
 }
 
+void MailObject::setBody(const QString &body)
+{
+    m_content.body = body;
+    m_content.bodyTemplate.reset();
+}
+
+void MailObject::setAltBody(const QString &text)
+{
+    m_content.altBody = text;
+    m_content.altBodyTemplate.reset();
+}
+
+void MailObject::setBodyTemplate(std::shared_ptr<const TextTemplate> text)
+{
+    m_content.body.clear();
+    m_content.bodyTemplate = std::move(text);
+}
+
+void MailObject::setAltBodyTemplate(std::shared_ptr<const TextTemplate> text)
+{
+    m_content.altBody.clear();
+    m_content.altBodyTemplate = std::move(text);
+}
+
 void MailObject::setBodyFormat(int format)
 {
     m_content.bodyFormat = format == FormatHtml ? FormatHtml : FormatText;

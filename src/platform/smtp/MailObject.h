@@ -73,11 +73,17 @@ public:
 
     int BodyFormat() const { return m_content.bodyFormat; }
     void setBodyFormat(int format);
-    QString Body() const { return m_content.body; }
-    void setBody(const QString &body) { m_content.body = body; }
+    QString Body() const { return m_content.bodyText(); }
+    void setBody(const QString &body);
     // The plain-text alternative of an HTML body.
-    QString AltBody() const { return m_content.altBody; }
-    void setAltBody(const QString &text) { m_content.altBody = text; }
+    QString AltBody() const { return m_content.altBodyText(); }
+    void setAltBody(const QString &text);
+    // A body (or alternative) that many messages share, each filled with
+    // its own FieldValues: composed piece by piece, without a text of its
+    // own for each message. Setting the text itself drops the template.
+    void setBodyTemplate(std::shared_ptr<const TextTemplate> text);
+    void setAltBodyTemplate(std::shared_ptr<const TextTemplate> text);
+    void setFieldValues(const QStringList &values) { m_content.fieldValues = values; }
 
     // Embeds the file for the HTML body to show; returns its content id (to be
     // written "cid:" & id in the body), or "" when the file cannot be read.

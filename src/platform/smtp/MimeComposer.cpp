@@ -1,5 +1,7 @@
 #include "MimeComposer.h"
 
+#include "DataBlock.h"
+#include "TextTemplate.h"
 #include "clsCodePage.h"
 #include "uucode.h"
 
@@ -16,7 +18,6 @@ namespace {
 constexpr qsizetype kMaxLine = 998;
 // Lines holding encoded words may not be longer (RFC 2047).
 constexpr qsizetype kFoldWidth = 76;
-constexpr qsizetype kBase64Line = 76;
 const QString kFallbackCharset = QStringLiteral("utf-8");
 
 struct Part
@@ -57,12 +58,12 @@ bool isPrintableAscii(QStringView text)
                        [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
 }
 
-bool hasEightBit(const QByteArray &bytes)
+bool hasEightBit(QByteArrayView bytes)
 {
     return std::any_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) >= 0x80; });
 }
 
-bool hasLongLine(const QByteArray &bytes)
+bool hasLongLine(QByteArrayView bytes)
 {
     qsizetype start = 0;
     while (start < bytes.size()) {
@@ -82,19 +83,27 @@ struct EncodedText
     QByteArray bytes;
 };
 
+// The text in the wanted charset when that holds every character of it.
+std::optional<QByteArray> inCharset(const QString &text, const QString &wanted)
+{
+    bool exact = false;
+    if (std::optional<QByteArray> bytes = Charsets::encode(text, wanted, &exact)) {
+        if (exact || isPrintableAscii(text))
+            return bytes;
+        bool clean = false;
+        const std::optional<QString> back = Charsets::decode(*bytes, wanted, &clean);
+        if (back && clean && *back == text)
+            return bytes;
+    }
+    return std::nullopt;
+}
+
 // The text in the wanted charset when that holds every character of it, else
 // in UTF-8.
 EncodedText encodedText(const QString &text, const QString &wanted)
 {
-    bool exact = false;
-    if (const std::optional<QByteArray> bytes = Charsets::encode(text, wanted, &exact)) {
-        if (exact || isPrintableAscii(text))
-            return {wanted, *bytes};
-        bool clean = false;
-        const std::optional<QString> back = Charsets::decode(*bytes, wanted, &clean);
-        if (back && clean && *back == text)
-            return {wanted, *bytes};
-    }
+    if (std::optional<QByteArray> bytes = inCharset(text, wanted))
+        return {wanted, *std::move(bytes)};
     return {kFallbackCharset, text.toUtf8()};
 }
 
@@ -269,15 +278,6 @@ QString withCrLf(const QString &text)
     return out;
 }
 
-QByteArray base64Lines(const QByteArray &bytes)
-{
-    const QByteArray encoded = uucode::Base64EncodeBytes(bytes);
-    QByteArrayList lines;
-    for (qsizetype i = 0; i < encoded.size(); i += kBase64Line)
-        lines << encoded.mid(i, kBase64Line);
-    return lines.join("\r\n");
-}
-
 Part textPart(const QString &text, const char *subtype, const MailContent &content,
               Transport transport)
 {
@@ -330,32 +330,55 @@ QByteArray nameParameter(const char *attribute, const QString &fileName)
     return QByteArray(attribute) + "=\"" + uucode::EncodeHeaderWords(clean, kFallbackCharset) + '"';
 }
 
+QByteArray fileHeaders(const MailFile &file, bool inlined)
+{
+    const QByteArray type =
+        file.mimeType.isEmpty() ? "application/octet-stream" : file.mimeType.toLatin1();
+    QByteArray headers = "Content-Type: " + type + ";\r\n " + nameParameter("name", file.fileName)
+                         + "\r\nContent-Transfer-Encoding: base64\r\n";
+    if (inlined)
+        headers += "Content-ID: <" + file.contentId.toLatin1() + ">\r\n";
+    headers += QByteArray("Content-Disposition: ") + (inlined ? "inline" : "attachment") + ";\r\n "
+               + nameParameter("filename", file.fileName) + "\r\n";
+    return headers;
+}
+
+// The file's bytes in Base64 lines, as worked out when it was read.
+QByteArray fileLines(const MailFile &file)
+{
+    return file.base64Lines.isEmpty() ? base64Lines(file.bytes) : file.base64Lines;
+}
+
 Part filePart(const MailFile &file, bool inlined)
 {
     Part part;
-    const QByteArray type =
-        file.mimeType.isEmpty() ? "application/octet-stream" : file.mimeType.toLatin1();
-    part.headers = "Content-Type: " + type + ";\r\n " + nameParameter("name", file.fileName)
-                   + "\r\nContent-Transfer-Encoding: base64\r\n";
-    if (inlined)
-        part.headers += "Content-ID: <" + file.contentId.toLatin1() + ">\r\n";
-    part.headers += QByteArray("Content-Disposition: ") + (inlined ? "inline" : "attachment")
-                    + ";\r\n " + nameParameter("filename", file.fileName) + "\r\n";
-    part.body = base64Lines(file.bytes);
+    part.headers = fileHeaders(file, inlined);
+    part.body = fileLines(file);
     return part;
+}
+
+QByteArray newBoundary()
+{
+    // Random enough never to occur in the parts; "=_" cannot occur in
+    // quoted-printable or Base64 text at all.
+    return "=_vv_" + randomHex(16);
+}
+
+QByteArray multipartHeaders(const char *subtype, const QByteArray &boundary,
+                            const QByteArray &parameters)
+{
+    QByteArray headers =
+        "Content-Type: multipart/" + QByteArray(subtype) + ";\r\n boundary=\"" + boundary + '"';
+    if (!parameters.isEmpty())
+        headers += ";\r\n " + parameters;
+    return headers + "\r\n";
 }
 
 Part multipart(const char *subtype, const QList<Part> &parts, const QByteArray &parameters = {})
 {
-    // Random enough never to occur in the parts; "=_" cannot occur in
-    // quoted-printable or Base64 text at all.
-    const QByteArray boundary = "=_vv_" + randomHex(16);
+    const QByteArray boundary = newBoundary();
     Part whole;
-    whole.headers =
-        "Content-Type: multipart/" + QByteArray(subtype) + ";\r\n boundary=\"" + boundary + '"';
-    if (!parameters.isEmpty())
-        whole.headers += ";\r\n " + parameters;
-    whole.headers += "\r\n";
+    whole.headers = multipartHeaders(subtype, boundary, parameters);
     // The CR LF before each delimiter belongs to the delimiter, not to the
     // part, so a part's own last line break survives.
     for (const Part &part : parts) {
@@ -366,26 +389,34 @@ Part multipart(const char *subtype, const QList<Part> &parts, const QByteArray &
     return whole;
 }
 
+// The type parameter of multipart/related: the type of its root part.
+QByteArray relatedType(const MailContent &content, const QString &altBody)
+{
+    const QByteArray rootType = content.bodyFormat != MailContent::Html ? "text/plain"
+                                : altBody.isEmpty()                     ? "text/html"
+                                                                        : "multipart/alternative";
+    return "type=\"" + rootType + '"';
+}
+
 Part bodyOf(const MailContent &content, Transport transport)
 {
+    const QString body = content.bodyText();
+    const QString altBody = content.altBodyText();
     Part root;
     if (content.bodyFormat == MailContent::Html) {
-        const Part html = textPart(content.body, "html", content, transport);
-        root = content.altBody.isEmpty()
-                   ? html
-                   : multipart("alternative",
-                               {textPart(content.altBody, "plain", content, transport), html});
+        const Part html = textPart(body, "html", content, transport);
+        root =
+            altBody.isEmpty()
+                ? html
+                : multipart("alternative", {textPart(altBody, "plain", content, transport), html});
     } else {
-        root = textPart(content.body, "plain", content, transport);
+        root = textPart(body, "plain", content, transport);
     }
     if (!content.inlineParts.isEmpty()) {
-        const QByteArray rootType = content.bodyFormat != MailContent::Html ? "text/plain"
-                                    : content.altBody.isEmpty()             ? "text/html"
-                                                                : "multipart/alternative";
         QList<Part> parts{root};
         for (const MailFile &file : content.inlineParts)
             parts << filePart(file, true);
-        root = multipart("related", parts, "type=\"" + rootType + '"');
+        root = multipart("related", parts, relatedType(content, altBody));
     }
     if (!content.attachments.isEmpty()) {
         QList<Part> parts{root};
@@ -420,6 +451,344 @@ QByteArray composedHeader(const MailContent &content, const QDateTime &date)
     return out;
 }
 
+// The message's header lines as they go out.
+QByteArray messageHeader(const MailContent &content, const QDateTime &date)
+{
+    // The header goes out as UTF-8; composed lines are ASCII but for what a
+    // caller gave in Latin-1, so they are converted only when they hold such.
+    if (content.headerBlock)
+        return cleanBlock(*content.headerBlock).toUtf8();
+    QByteArray header = composedHeader(content, date);
+    return hasEightBit(header) ? QString::fromLatin1(header).toUtf8() : header;
+}
+
+// --- Composing in one pass: the parts are written straight into the bytes
+// that go on the wire, as the parts above would make them. ---
+
+// The key of the UTF-8 form that texts fall back to.
+const QString kFallbackKey = QStringLiteral("\x01utf-8");
+
+// Charsets that keep no state from one character to the next: a text
+// written in one piece by piece is the text written whole.
+bool writesPieceByPiece(const QString &charset)
+{
+    static const QStringList stateless = {
+        QStringLiteral("utf-8"),  QStringLiteral("us-ascii"),  QStringLiteral("big5"),
+        QStringLiteral("gb2312"), QStringLiteral("gbk"),       QStringLiteral("gb18030"),
+        QStringLiteral("euc-jp"), QStringLiteral("shift_jis"), QStringLiteral("euc-kr"),
+        QStringLiteral("koi8-r"), QStringLiteral("koi8-u"),
+    };
+    const QString name = charset.trimmed();
+    return name.startsWith(QLatin1String("iso-8859-"), Qt::CaseInsensitive)
+           || name.startsWith(QLatin1String("windows-125"), Qt::CaseInsensitive)
+           || stateless.contains(name, Qt::CaseInsensitive);
+}
+
+// What the 7bit and 8bit encodings must know of a text's bytes.
+struct LineFacts
+{
+    qsizetype firstLine = 0; // bytes before the first LF, or all
+    qsizetype lastLine = 0;  // bytes after the last LF
+    bool lineEnd = false;    // holds an LF
+    bool longLine = false;   // a line between two of its LFs is too long
+    bool eightBit = false;
+
+    explicit LineFacts(QByteArrayView bytes)
+        : eightBit(std::any_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) >= 0x80; }))
+    {
+        const qsizetype first = bytes.indexOf('\n');
+        lineEnd = first >= 0;
+        firstLine = lineEnd ? first : bytes.size();
+        if (!lineEnd)
+            return;
+        const qsizetype last = bytes.lastIndexOf('\n');
+        lastLine = bytes.size() - last - 1;
+        longLine = hasLongLine(bytes.sliced(first + 1, last - first));
+    }
+};
+
+// The bytes that quoted-printable writes as "=" and two digits, about.
+qsizetype escapedBytes(QByteArrayView bytes)
+{
+    return std::count_if(bytes.begin(), bytes.end(), [](char c) {
+        return uchar(c) >= 0x7F || c == '='
+               || (uchar(c) < 0x20 && c != '\t' && c != '\r' && c != '\n');
+    });
+}
+
+// The pieces of a template in a charset, or in UTF-8 for the fallback key.
+std::shared_ptr<const TextTemplate::Encoded> encodedPieces(const TextTemplate &text,
+                                                           const QString &key)
+{
+    auto encoded = std::make_shared<TextTemplate::Encoded>();
+    encoded->charset = key;
+    encoded->fits = key == kFallbackKey || Charsets::isKnown(key);
+    for (const TextTemplate::Piece &piece : text.pieces()) {
+        QByteArray bytes;
+        if (piece.slot < 0) {
+            const QString lines = withCrLf(piece.text);
+            if (key == kFallbackKey) {
+                bytes = lines.toUtf8();
+            } else if (std::optional<QByteArray> fitted = inCharset(lines, key)) {
+                bytes = *std::move(fitted);
+            } else {
+                encoded->fits = false;
+            }
+        }
+        encoded->escapes += escapedBytes(bytes);
+        encoded->bytes << bytes;
+    }
+    return encoded;
+}
+
+// One message's text part, planned: its charset, its encoding and its bytes
+// as pieces.
+struct TextPlan
+{
+    QString charset;
+    int encoding = MailContent::QuotedPrintable;
+    bool eightBit = false;
+    QList<QByteArrayView> pieces;
+    std::shared_ptr<const TextTemplate::Encoded> literals;
+    QList<QByteArray> values; // the message's values, by slot
+    qsizetype escapes = 0;    // bytes that quoted-printable writes as three
+};
+
+// Where a text filled piece by piece would differ from the text filled
+// whole: a CR LF or a surrogate pair split between two pieces.
+bool splitsAPair(const TextTemplate &text, const QStringList &values)
+{
+    QChar last;
+    for (const TextTemplate::Piece &piece : text.pieces()) {
+        const QStringView part = piece.slot < 0               ? QStringView(piece.text)
+                                 : piece.slot < values.size() ? QStringView(values.at(piece.slot))
+                                                              : QStringView();
+        if (part.isEmpty())
+            continue;
+        const QChar first = part.front();
+        if ((last == u'\r' && first == u'\n') || (last.isHighSurrogate() && first.isLowSurrogate()))
+            return true;
+        last = part.back();
+    }
+    return false;
+}
+
+// The plan of a text filled with the values, or nothing when it must be
+// written whole.
+std::optional<TextPlan> planText(const TextTemplate &text, const QStringList &values,
+                                 const MailContent &content, Transport transport)
+{
+    if (!writesPieceByPiece(content.charset) || splitsAPair(text, values))
+        return std::nullopt;
+    TextPlan plan;
+    const auto encodeIn = [&](const QString &key) {
+        plan.literals = text.encoded(key, [&] { return encodedPieces(text, key); });
+        bool fits = plan.literals->fits;
+        plan.values = QList<QByteArray>(text.valueCount());
+        QList<bool> done(text.valueCount(), false);
+        for (const TextTemplate::Piece &piece : text.pieces()) {
+            if (piece.slot < 0 || done[piece.slot])
+                continue;
+            done[piece.slot] = true;
+            const QString lines = withCrLf(values.value(piece.slot));
+            if (key == kFallbackKey) {
+                plan.values[piece.slot] = lines.toUtf8();
+            } else if (std::optional<QByteArray> fitted = inCharset(lines, key)) {
+                plan.values[piece.slot] = *std::move(fitted);
+            } else {
+                fits = false;
+            }
+        }
+        return fits;
+    };
+    plan.charset = content.charset;
+    if (!encodeIn(content.charset)) {
+        plan.charset = kFallbackCharset;
+        encodeIn(kFallbackKey);
+    }
+    QList<qsizetype> uses(plan.values.size(), 0);
+    plan.pieces.reserve(text.pieces().size());
+    for (qsizetype i = 0; i < text.pieces().size(); ++i) {
+        const qsizetype slot = text.pieces().at(i).slot;
+        if (slot >= 0)
+            ++uses[slot];
+        plan.pieces << (slot < 0 ? QByteArrayView(plan.literals->bytes.at(i))
+                                 : QByteArrayView(plan.values.at(slot)));
+    }
+    plan.escapes = plan.literals->escapes;
+    for (qsizetype slot = 0; slot < uses.size(); ++slot)
+        plan.escapes += uses[slot] * escapedBytes(plan.values.at(slot));
+
+    // 7bit and 8bit promise what the bytes must keep; where they do not (or
+    // the server would not keep them), quoted-printable carries the text
+    // unharmed (as textPart decides).
+    plan.encoding = content.transferEncoding;
+    const bool unencoded =
+        plan.encoding == MailContent::SevenBit || plan.encoding == MailContent::EightBit;
+    if (unencoded) {
+        qsizetype line = 0;
+        bool longLine = false;
+        for (const QByteArrayView piece : std::as_const(plan.pieces)) {
+            const LineFacts facts(piece);
+            plan.eightBit = plan.eightBit || facts.eightBit;
+            if (!facts.lineEnd) {
+                line += piece.size();
+                continue;
+            }
+            longLine = longLine || facts.longLine || line + facts.firstLine > kMaxLine + 1;
+            line = facts.lastLine;
+        }
+        longLine = longLine || line > kMaxLine + 1;
+        const bool eightBitGoes =
+            plan.encoding == MailContent::EightBit && transport == Transport::EightBit;
+        if (longLine || (plan.eightBit && !eightBitGoes))
+            plan.encoding = MailContent::QuotedPrintable;
+    }
+    plan.eightBit = plan.encoding == MailContent::EightBit && plan.eightBit;
+    return plan;
+}
+
+// Writes one text part (its header lines, an empty line and its content).
+void writeTextPart(DataWriter &out, const TextTemplate &text, const QStringList &values,
+                   const char *subtype, const MailContent &content, Transport transport,
+                   bool &eightBit)
+{
+    const std::optional<TextPlan> plan = planText(text, values, content, transport);
+    if (!plan) {
+        const Part part = textPart(text.filled(values), subtype, content, transport);
+        out.appendLines(QByteArray(part.headers + "\r\n"));
+        out.appendLines(part.body);
+        eightBit = eightBit || part.eightBit;
+        return;
+    }
+    qsizetype bytes = 0;
+    for (const QByteArrayView piece : plan->pieces)
+        bytes += piece.size();
+
+    QByteArray headers = "Content-Type: text/" + QByteArray(subtype) + "; charset=\""
+                         + plan->charset.toLatin1() + "\"\r\nContent-Transfer-Encoding: ";
+    switch (plan->encoding) {
+    case MailContent::Base64:
+        out.appendLines(QByteArray(headers + "base64\r\n\r\n"));
+        out.reserve(bytes / 3 * 4 + bytes / 28 + 8);
+        out.appendBase64(plan->pieces);
+        break;
+    case MailContent::QuotedPrintable:
+        out.appendLines(QByteArray(headers + "quoted-printable\r\n\r\n"));
+        // Each escape takes three bytes, a soft break three more every 73.
+        bytes += 2 * plan->escapes;
+        out.reserve(bytes + bytes / 24 + 16);
+        out.appendQuotedPrintable(plan->pieces);
+        break;
+    default:
+        out.appendLines(QByteArray(
+            headers + (plan->encoding == MailContent::EightBit ? "8bit" : "7bit") + "\r\n\r\n"));
+        out.reserve(bytes + bytes / 64 + 8);
+        out.appendLines(plan->pieces);
+        break;
+    }
+    eightBit = eightBit || plan->eightBit;
+}
+
+// The same for a message's text: a template shared by the job's messages
+// (whose part, when it has no slots, is written once for all of them), or a
+// text of the message's own.
+void writeText(DataWriter &out, const std::shared_ptr<const TextTemplate> &shared,
+               const QString &own, const char *subtype, const MailContent &content,
+               Transport transport, bool &eightBit)
+{
+    if (!shared) {
+        const TextTemplate text(own);
+        writeTextPart(out, text, {}, subtype, content, transport, eightBit);
+        return;
+    }
+    if (shared->hasSlots()) {
+        writeTextPart(out, *shared, content.fieldValues, subtype, content, transport, eightBit);
+        return;
+    }
+    const QByteArray key = content.charset.toUtf8() + '/' + subtype + '/'
+                           + QByteArray::number(content.transferEncoding) + '/'
+                           + QByteArray::number(int(transport));
+    const std::shared_ptr<const TextTemplate::Part> part = shared->part(key, [&] {
+        DataWriter alone;
+        auto made = std::make_shared<TextTemplate::Part>();
+        writeTextPart(alone, *shared, {}, subtype, content, transport, made->eightBit);
+        made->size = alone.messageSize();
+        made->bytes = alone.take();
+        return made;
+    });
+    out.appendDataForm(part->bytes, part->size);
+    eightBit = eightBit || part->eightBit;
+}
+
+// Writes a multipart entity: its header lines, an empty line, and each part
+// that writeParts writes through the function it is given, between the
+// boundary's delimiters.
+template<typename WriteParts>
+void writeMultipart(DataWriter &out, const char *subtype, const QByteArray &parameters,
+                    const WriteParts &writeParts)
+{
+    const QByteArray boundary = newBoundary();
+    out.appendLines(QByteArray(multipartHeaders(subtype, boundary, parameters) + "\r\n"));
+    const QByteArray delimiter = "--" + boundary + "\r\n";
+    writeParts([&](const auto &writePart) {
+        out.appendLines(delimiter);
+        writePart();
+        out.appendLines("\r\n");
+    });
+    out.appendLines(QByteArray("--" + boundary + "--\r\n"));
+}
+
+void writeFilePart(DataWriter &out, const MailFile &file, bool inlined)
+{
+    out.appendLines(QByteArray(fileHeaders(file, inlined) + "\r\n"));
+    // Base64 lines start with no dot: they are in DATA's form as they stand.
+    const QByteArray lines = fileLines(file);
+    out.appendDataForm(lines, lines.size());
+}
+
+// Writes the body as bodyOf makes it: text, or alternative text and HTML,
+// inside related with inline files, inside mixed with attachments.
+void writeBody(DataWriter &out, const MailContent &content, Transport transport, bool &eightBit)
+{
+    const auto text = [&](bool alternative, const char *subtype) {
+        if (alternative)
+            writeText(out, content.altBodyTemplate, content.altBody, subtype, content, transport,
+                      eightBit);
+        else
+            writeText(out, content.bodyTemplate, content.body, subtype, content, transport,
+                      eightBit);
+    };
+    const bool html = content.bodyFormat == MailContent::Html;
+    const QString altBody = html ? content.altBodyText() : QString();
+    const auto root = [&] {
+        if (!html)
+            return text(false, "plain");
+        if (altBody.isEmpty())
+            return text(false, "html");
+        writeMultipart(out, "alternative", {}, [&](const auto &part) {
+            part([&] { text(true, "plain"); });
+            part([&] { text(false, "html"); });
+        });
+    };
+    const auto related = [&] {
+        if (content.inlineParts.isEmpty())
+            return root();
+        writeMultipart(out, "related", relatedType(content, altBody), [&](const auto &part) {
+            part(root);
+            for (const MailFile &file : content.inlineParts)
+                part([&] { writeFilePart(out, file, true); });
+        });
+    };
+    if (content.attachments.isEmpty())
+        return related();
+    writeMultipart(out, "mixed", {}, [&](const auto &part) {
+        part(related);
+        for (const MailFile &file : content.attachments)
+            part([&] { writeFilePart(out, file, false); });
+    });
+}
+
 } // namespace
 
 QString headerBlock(const MailContent &content, const QDateTime &date)
@@ -432,13 +801,7 @@ QString headerBlock(const MailContent &content, const QDateTime &date)
 Message compose(const MailContent &content, const QDateTime &date, Transport transport)
 {
     const Part body = bodyOf(content, transport);
-    // The header goes out as UTF-8; composed lines are ASCII but for what a
-    // caller gave in Latin-1, so they are converted only when they hold such.
-    QByteArray header;
-    if (content.headerBlock)
-        header = cleanBlock(*content.headerBlock).toUtf8();
-    else if (header = composedHeader(content, date); hasEightBit(header))
-        header = QString::fromLatin1(header).toUtf8();
+    const QByteArray header = messageHeader(content, date);
     Message message;
     message.bytes.reserve(header.size() + body.headers.size() + body.body.size() + 32);
     message.bytes += header;
@@ -448,6 +811,29 @@ Message compose(const MailContent &content, const QDateTime &date, Transport tra
     message.bytes += body.body;
     message.eightBit = body.eightBit || hasEightBit(header);
     return message;
+}
+
+DataMessage composeForData(const MailContent &content, const QDateTime &date, Transport transport)
+{
+    const QByteArray header = messageHeader(content, date);
+    DataWriter out(header.size() + 1024);
+    out.appendText(header);
+    out.appendLines("MIME-Version: 1.0\r\n");
+    DataMessage message;
+    message.eightBit = hasEightBit(header);
+    writeBody(out, content, transport, message.eightBit);
+    message.bytes = out.finish();
+    message.size = out.messageSize();
+    return message;
+}
+
+QByteArray base64Lines(QByteArrayView bytes)
+{
+    // Encoded straight into its lines: a large file is not held a second
+    // time as one long line and a list of short ones.
+    DataWriter lines;
+    lines.appendBase64({bytes});
+    return lines.take();
 }
 
 QString newContentId()

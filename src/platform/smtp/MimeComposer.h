@@ -36,6 +36,25 @@ enum class Transport { EightBit, SevenBit };
 Message compose(const MailContent &content, const QDateTime &date,
                 Transport transport = Transport::EightBit);
 
+// The same message, composed in one pass into the form DATA carries it (see
+// DataBlock): each part is encoded straight into the bytes that go on the
+// wire, a template's text piece by piece with the message's values, and what
+// every message of a job shares (a text without slots, a file's Base64
+// lines) is encoded once. Its bytes are DataBlock::of(compose(...).bytes)
+// for any message.
+struct DataMessage
+{
+    QByteArray bytes;
+    qsizetype size = 0; // the composed message's length
+    bool eightBit = false;
+};
+DataMessage composeForData(const MailContent &content, const QDateTime &date,
+                           Transport transport = Transport::EightBit);
+
+// The bytes in Base64 lines of 76 characters joined by CR LF, as a file part
+// carries them.
+QByteArray base64Lines(QByteArrayView bytes);
+
 // A content id that no other part of this run carries.
 QString newContentId();
 

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "MimeComposer.h"
+#include "TextTemplate.h"
 
 #include <limits>
 
@@ -35,12 +36,22 @@ QStringList MailContent::recipientAddresses() const
     return addresses;
 }
 
+QString MailContent::bodyText() const
+{
+    return bodyTemplate ? bodyTemplate->filled(fieldValues) : body;
+}
+
+QString MailContent::altBodyText() const
+{
+    return altBodyTemplate ? altBodyTemplate->filled(fieldValues) : altBody;
+}
+
 PreparedJob::PreparedJob(SmtpJob job)
     : m_job(std::move(job))
     , m_date(composeTime())
 {
-    MimeComposer::Message message = MimeComposer::compose(m_job.content, m_date);
-    m_message = std::move(message.bytes);
+    MimeComposer::DataMessage message = MimeComposer::composeForData(m_job.content, m_date);
+    m_message = SmtpContent::inDataForm(std::move(message.bytes), message.size);
     m_envelope.sender = m_job.content.from.address;
     m_envelope.recipients = m_job.content.recipientAddresses();
     m_envelope.xverp = m_job.xverp;
@@ -62,8 +73,9 @@ SmtpJobReport PreparedJob::send(SmtpSession &session, SmtpSession::After after,
                                 const SmtpSession::NextMessage &next) const
 {
     const auto sevenBit = [this] {
-        return MimeComposer::compose(m_job.content, m_date, MimeComposer::Transport::SevenBit)
-            .bytes;
+        MimeComposer::DataMessage message =
+            MimeComposer::composeForData(m_job.content, m_date, MimeComposer::Transport::SevenBit);
+        return SmtpContent::inDataForm(std::move(message.bytes), message.size);
     };
     return reportOf(m_job, session.send(m_job.server, m_envelope, m_message, m_job.logFile, after,
                                         next, sevenBit));

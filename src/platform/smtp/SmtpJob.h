@@ -51,5 +51,5 @@ private:
     SmtpJob m_job;
     QDateTime m_date; // when it was composed
     SmtpEnvelope m_envelope;
-    QByteArray m_message;
+    SmtpContent m_message;
 };

@@ -1,5 +1,6 @@
 #include "SmtpSession.h"
 
+#include "DataBlock.h"
 #include "MailTls.h"
 #include "SessionThread.h"
 
@@ -41,74 +42,6 @@ constexpr char kMasked[] = "****";
 // in one write with the next envelope.
 constexpr qsizetype kWriteBeforeComposingBytes = 64 * 1024;
 constexpr char kEndOfData[] = ".\r\n";
-
-// Where lines start with "." in a content whose every line, its last one
-// included, ends with CR LF; nothing when some line ends otherwise.
-std::optional<QList<qsizetype>> dotLinesOfCrLfText(const QByteArray &content)
-{
-    if (!content.endsWith("\r\n"))
-        return std::nullopt;
-    const char *const begin = content.constData();
-    const char *const end = begin + content.size();
-    QList<qsizetype> dots;
-    if (*begin == '.')
-        dots << 0;
-    for (const char *at = begin; (at = static_cast<const char *>(std::memchr(at, '\n', end - at)));
-         ++at) {
-        if (at == begin || at[-1] != '\r')
-            return std::nullopt;
-        if (at + 1 < end && at[1] == '.')
-            dots << (at + 1 - begin);
-    }
-    for (const char *at = begin; (at = static_cast<const char *>(std::memchr(at, '\r', end - at)));
-         ++at) {
-        if (at + 1 == end || at[1] != '\n')
-            return std::nullopt;
-    }
-    return dots;
-}
-
-// The message in the form DATA needs: CR LF line ends and a "." doubled at
-// the start of a line (the end-of-data line is not added). A content in that
-// form already is shared, not copied: a large message is one copy less. One
-// with CR LF line ends is copied in runs between its dotted lines (quoted-
-// printable text often starts a line with a dot).
-QByteArray dataBlock(const QByteArray &content)
-{
-    const char *text = content.constData();
-    const qsizetype size = content.size();
-    if (const std::optional<QList<qsizetype>> dots = dotLinesOfCrLfText(content)) {
-        if (dots->isEmpty())
-            return content;
-        QByteArray out(size + dots->size(), Qt::Uninitialized);
-        char *to = out.data();
-        qsizetype from = 0;
-        for (const qsizetype dot : *dots) {
-            std::memcpy(to, text + from, size_t(dot - from));
-            to += dot - from;
-            *to++ = '.';
-            from = dot;
-        }
-        std::memcpy(to, text + from, size_t(size - from));
-        return out;
-    }
-    QByteArray out;
-    out.reserve(size + size / 32 + 8);
-    qsizetype start = 0;
-    while (start < size) {
-        if (text[start] == '.')
-            out += '.';
-        qsizetype end = start;
-        while (end < size && text[end] != '\r' && text[end] != '\n')
-            ++end;
-        out.append(text + start, end - start);
-        out += "\r\n";
-        if (end < size && text[end] == '\r' && end + 1 < size && text[end + 1] == '\n')
-            ++end;
-        start = end + 1;
-    }
-    return out;
-}
 
 // The name we greet with: the machine's host name when it is a valid domain,
 // else our address in brackets.
@@ -173,7 +106,7 @@ bool SmtpSession::isConnected() const
 }
 
 SmtpResult SmtpSession::send(const SmtpServer &server, const SmtpEnvelope &envelope,
-                             const QByteArray &content, const QString &logFile, After after,
+                             const SmtpContent &content, const QString &logFile, After after,
                              const NextMessage &next, const SevenBitForm &sevenBit)
 {
     m_failure = {};
@@ -524,7 +457,7 @@ QList<QByteArray> SmtpSession::envelopeCommands(const SmtpEnvelope &envelope) co
     return lines;
 }
 
-SmtpResult SmtpSession::transact(const SmtpEnvelope &envelope, const QByteArray &content,
+SmtpResult SmtpSession::transact(const SmtpEnvelope &envelope, const SmtpContent &content,
                                  const SevenBitForm &sevenBit, bool announced,
                                  const NextMessage &next, bool &lostBeforeAnswer)
 {
@@ -538,7 +471,7 @@ SmtpResult SmtpSession::transact(const SmtpEnvelope &envelope, const QByteArray 
     if (sevenBitOnly)
         m_log.note(QStringLiteral("The server does not take 8-bit content: sending the message "
                                   "in 7-bit form."));
-    const QByteArray body = sevenBitOnly ? sevenBit() : content;
+    const SmtpContent body = sevenBitOnly ? sevenBit() : content;
     const QList<QByteArray> lines = envelopeCommands(envelope);
 
     // On a kept connection the server may have hung up meanwhile: a loss, or
@@ -602,8 +535,8 @@ SmtpResult SmtpSession::transact(const SmtpEnvelope &envelope, const QByteArray 
             refusal = &rcptReplies.first();
     }
     if (dataReply.code == 354 && !refusal) {
-        m_log.client(QStringLiteral("<message of %1 bytes>").arg(body.size()));
-        if (!writeContent(dataBlock(body), next))
+        m_log.client(QStringLiteral("<message of %1 bytes>").arg(body.size));
+        if (!writeContent(body.dataForm ? body.bytes : DataBlock::of(body.bytes), next))
             return m_failure;
         Reply finalReply;
         if (!read(finalReply, qMax(replySeconds(), m_server.dataReplySeconds)))

@@ -30,6 +30,32 @@ public:
     virtual void commandSent(const QString &command) { Q_UNUSED(command) }
 };
 
+// What goes after DATA: a message as composed, or one composed in the form
+// DATA carries already (see DataBlock), which then goes out as it stands.
+struct SmtpContent
+{
+    SmtpContent() = default;
+    SmtpContent(const QByteArray &message) // implicit: a message as composed
+        : bytes(message)
+        , size(message.size())
+    {}
+    SmtpContent(const char *message)
+        : SmtpContent(QByteArray(message))
+    {}
+    static SmtpContent inDataForm(QByteArray bytes, qsizetype messageSize)
+    {
+        SmtpContent content;
+        content.bytes = std::move(bytes);
+        content.size = messageSize;
+        content.dataForm = true;
+        return content;
+    }
+
+    QByteArray bytes;
+    qsizetype size = 0; // the message's length before DATA's form
+    bool dataForm = false;
+};
+
 // One SMTP client connection, driven by blocking calls on the thread that
 // owns it (it runs that thread's event loop only while it connects and starts
 // TLS). In a fiber of a session thread its waits let the thread's other
@@ -64,7 +90,7 @@ public:
     // The message again with its 8-bit text in a 7-bit transfer encoding,
     // asked for when the envelope says 8-bit and the server does not offer
     // 8BITMIME.
-    using SevenBitForm = std::function<QByteArray()>;
+    using SevenBitForm = std::function<SmtpContent()>;
 
     // Sends `content` (the whole message, header and body) to the envelope's
     // recipients. The dialogue of this message goes to `logFile` when it is
@@ -72,7 +98,7 @@ public:
     // 8-bit content without a 7-bit form fails with BadMessage at a server
     // that does not offer 8BITMIME.
     SmtpResult send(const SmtpServer &server, const SmtpEnvelope &envelope,
-                    const QByteArray &content, const QString &logFile,
+                    const SmtpContent &content, const QString &logFile,
                     After after = After::KeepOpen, const NextMessage &next = {},
                     const SevenBitForm &sevenBit = {});
 
@@ -117,7 +143,7 @@ private:
     bool logOnLogin();
     bool logOnCramMd5();
     QList<QByteArray> envelopeCommands(const SmtpEnvelope &envelope) const;
-    SmtpResult transact(const SmtpEnvelope &envelope, const QByteArray &content,
+    SmtpResult transact(const SmtpEnvelope &envelope, const SmtpContent &content,
                         const SevenBitForm &sevenBit, bool announced, const NextMessage &next,
                         bool &lostBeforeAnswer);
     // Writes a message's content (dot-stuffed, without its end-of-data

@@ -3,6 +3,7 @@
 #include "SessionThread.h"
 #include "SmtpJobQueue.h"
 #include "SmtpSession.h"
+#include "TextTemplate.h"
 
 #include <QThreadPool>
 
@@ -15,7 +16,10 @@ constexpr qsizetype kComposeAsideBytes = 32 * 1024;
 
 qsizetype bytesToEncode(const MailContent &content)
 {
-    qsizetype bytes = (content.body.size() + content.altBody.size()) * qsizetype(sizeof(QChar));
+    qsizetype chars = content.body.size() + content.altBody.size();
+    for (const TextTemplate *text : {content.bodyTemplate.get(), content.altBodyTemplate.get()})
+        chars += text ? text->textSize() : 0;
+    qsizetype bytes = chars * qsizetype(sizeof(QChar));
     for (const QList<MailFile> *files : {&content.inlineParts, &content.attachments}) {
         for (const MailFile &file : *files)
             bytes += file.bytes.size();

@@ -1,0 +1,363 @@
+#include "DataBlock.h"
+
+#include "uucode.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Where lines start with "." in a content whose every line, its last one
+// included, ends with CR LF; nothing when some line ends otherwise.
+std::optional<QList<qsizetype>> dotLinesOfCrLfText(const QByteArray &content)
+{
+    if (!content.endsWith("\r\n"))
+        return std::nullopt;
+    const char *const begin = content.constData();
+    const char *const end = begin + content.size();
+    QList<qsizetype> dots;
+    if (*begin == '.')
+        dots << 0;
+    for (const char *at = begin; (at = static_cast<const char *>(std::memchr(at, '\n', end - at)));
+         ++at) {
+        if (at == begin || at[-1] != '\r')
+            return std::nullopt;
+        if (at + 1 < end && at[1] == '.')
+            dots << (at + 1 - begin);
+    }
+    for (const char *at = begin; (at = static_cast<const char *>(std::memchr(at, '\r', end - at)));
+         ++at) {
+        if (at + 1 == end || at[1] != '\n')
+            return std::nullopt;
+    }
+    return dots;
+}
+
+// The message in the form DATA needs: CR LF line ends and a "." doubled at
+// the start of a line (the end-of-data line is not added). A content in that
+// form already is shared, not copied: a large message is one copy less. One
+// with CR LF line ends is copied in runs between its dotted lines (quoted-
+// printable text often starts a line with a dot).
+QByteArray dataBlock(const QByteArray &content)
+{
+    const char *text = content.constData();
+    const qsizetype size = content.size();
+    if (const std::optional<QList<qsizetype>> dots = dotLinesOfCrLfText(content)) {
+        if (dots->isEmpty())
+            return content;
+        QByteArray out(size + dots->size(), Qt::Uninitialized);
+        char *to = out.data();
+        qsizetype from = 0;
+        for (const qsizetype dot : *dots) {
+            std::memcpy(to, text + from, size_t(dot - from));
+            to += dot - from;
+            *to++ = '.';
+            from = dot;
+        }
+        std::memcpy(to, text + from, size_t(size - from));
+        return out;
+    }
+    QByteArray out;
+    out.reserve(size + size / 32 + 8);
+    qsizetype start = 0;
+    while (start < size) {
+        if (text[start] == '.')
+            out += '.';
+        qsizetype end = start;
+        while (end < size && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        out.append(text + start, end - start);
+        out += "\r\n";
+        if (end < size && text[end] == '\r' && end + 1 < size && text[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    return out;
+}
+
+// RFC 2045: at most 76 characters on a quoted-printable line, the "=" of a
+// soft break included.
+constexpr qsizetype kMaxQuotedText = 75;
+constexpr qsizetype kBase64LineChars = 76;
+constexpr char kHex[] = "0123456789ABCDEF";
+constexpr char kBase64Alphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// How many bytes from `in` on, at most `limit`, a quoted-printable line
+// keeps as they stand; `available` bytes may be read.
+qsizetype keptRun(const uchar *in, qsizetype limit, qsizetype available)
+{
+    qsizetype n = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a byte below 0x20 (other than BS and TAB), "="
+    // or from 0x7F up ends the run. (Compared as signed bytes, those from
+    // 0x80 up are below 0x20 too.)
+    const __m128i blank = _mm_set1_epi8(0x20);
+    const __m128i equals = _mm_set1_epi8('=');
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i backspace = _mm_set1_epi8(0x08);
+    const __m128i tab = _mm_set1_epi8(0x09);
+    for (; n < limit && n + 16 <= available; n += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + n));
+        const __m128i controls = _mm_andnot_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, backspace), _mm_cmpeq_epi8(bytes, tab)),
+            _mm_cmplt_epi8(bytes, blank));
+        const __m128i stops = _mm_or_si128(
+            controls, _mm_or_si128(_mm_cmpeq_epi8(bytes, equals), _mm_cmpeq_epi8(bytes, del)));
+        if (const int mask = _mm_movemask_epi8(stops))
+            return std::min(limit, n + __builtin_ctz(unsigned(mask)));
+    }
+    if (n >= limit)
+        return limit;
+#endif
+    while (n < limit && uucode::QuotedPrintable::kKeptInRun[in[n]])
+        ++n;
+    return n;
+}
+
+} // namespace
+
+namespace DataBlock {
+
+QByteArray of(const QByteArray &message)
+{
+    return dataBlock(message);
+}
+
+} // namespace DataBlock
+
+DataWriter::DataWriter(qsizetype expected)
+    : m_out(std::max<qsizetype>(expected, 256), Qt::Uninitialized)
+{}
+
+char *DataWriter::room(qsizetype count)
+{
+    if (m_used + count > m_out.size())
+        m_out.resize(std::max(m_out.size() * 2, m_used + count));
+    return m_out.data() + m_used;
+}
+
+void DataWriter::stuffAt(char first)
+{
+    if (m_lineStart && first == '.') {
+        *room(1) = '.';
+        ++m_used;
+        ++m_added;
+    }
+}
+
+void DataWriter::appendText(QByteArrayView text)
+{
+    const QByteArray bytes = text.toByteArray();
+    if (dotLinesOfCrLfText(bytes))
+        return appendLines(text);
+    appendDataForm(dataBlock(bytes), text.size());
+}
+
+void DataWriter::appendLines(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return;
+    stuffAt(text.front());
+    const char *from = text.data();
+    const char *const end = from + text.size();
+    while (from < end) {
+        const char *lineEnd = static_cast<const char *>(std::memchr(from, '\n', end - from));
+        const char *next = lineEnd ? lineEnd + 1 : end;
+        const qsizetype length = next - from;
+        // Room for the line and the dot that may start the next one.
+        char *out = room(length + 1);
+        std::memcpy(out, from, size_t(length));
+        out += length;
+        if (next < end && *next == '.') {
+            *out++ = '.';
+            ++m_added;
+        }
+        m_used = out - m_out.constData();
+        from = next;
+    }
+    m_lineStart = end[-1] == '\n';
+}
+
+void DataWriter::appendLines(const QList<QByteArrayView> &pieces)
+{
+    for (const QByteArrayView piece : pieces)
+        appendLines(piece);
+}
+
+void DataWriter::appendDataForm(QByteArrayView text, qsizetype size)
+{
+    if (text.isEmpty())
+        return;
+    std::memcpy(room(text.size()), text.data(), size_t(text.size()));
+    m_used += text.size();
+    m_added += text.size() - size;
+    m_lineStart = text.back() == '\n';
+}
+
+void DataWriter::appendQuotedPrintable(const QList<QByteArrayView> &pieces)
+{
+    // The encoder looks at most two bytes ahead (does a blank end its line,
+    // does a CR start a CR LF): for each piece, the two bytes that follow it
+    // in the text, -1 past its end.
+    std::vector<std::array<int, 2>> following(size_t(pieces.size()));
+    std::array<int, 2> ahead{-1, -1};
+    for (qsizetype p = pieces.size() - 1; p >= 0; --p) {
+        following[size_t(p)] = ahead;
+        const QByteArrayView piece = pieces[p];
+        if (piece.size() >= 2)
+            ahead = {uchar(piece[0]), uchar(piece[1])};
+        else if (piece.size() == 1)
+            ahead = {uchar(piece[0]), ahead[0]};
+    }
+
+    qsizetype lineLength = 0;
+    for (qsizetype p = 0; p < pieces.size(); ++p) {
+        const uchar *in = reinterpret_cast<const uchar *>(pieces[p].data());
+        const qsizetype size = pieces[p].size();
+        const std::array<int, 2> &after = following[size_t(p)];
+        const auto at = [&](qsizetype k) {
+            return k < size ? int(in[k]) : after[k - size];
+        };
+        const auto lineEndAt = [&](qsizetype k) {
+            const int byte = at(k);
+            return byte < 0 || byte == '\n' || (byte == '\r' && at(k + 1) == '\n');
+        };
+        const auto blank = [](int byte) {
+            return byte == ' ' || byte == '\t';
+        };
+        // A line takes at most 76 bytes, three more for a soft break and one
+        // for a doubled dot; each step below writes at most one line's worth.
+        qsizetype i = 0;
+        while (i < size) {
+            // Most of a text is bytes kept as they are: copied a run at a
+            // time, as far as the line has room. Only a blank ending the run
+            // can end a line (relays strip such a blank), so only that one is
+            // looked at again.
+            qsizetype run =
+                keptRun(in + i, std::min(kMaxQuotedText - lineLength, size - i), size - i);
+            if (run > 0 && blank(in[i + run - 1]) && lineEndAt(i + run))
+                --run;
+            char *out = room(kMaxQuotedText + 8);
+            if (run > 0) {
+                if (m_lineStart && in[i] == '.') {
+                    *out++ = '.';
+                    ++m_added;
+                }
+                std::memcpy(out, in + i, size_t(run));
+                out += run;
+                lineLength += run;
+                i += run;
+                m_lineStart = false;
+                if (i == size) {
+                    m_used = out - m_out.constData();
+                    break;
+                }
+            }
+            const uchar byte = in[i];
+            if (byte == '\n' || (byte == '\r' && at(i + 1) == '\n')) {
+                *out++ = char(byte);
+                if (byte == '\n')
+                    lineLength = 0;
+                m_lineStart = byte == '\n';
+                ++i;
+                m_used = out - m_out.constData();
+                continue;
+            }
+            const bool literal =
+                uucode::QuotedPrintable::isKept(byte) && !(blank(byte) && lineEndAt(i + 1));
+            const qsizetype width = literal ? 1 : 3;
+            if (lineLength + width > kMaxQuotedText) {
+                *out++ = '=';
+                *out++ = '\r';
+                *out++ = '\n';
+                lineLength = 0;
+                m_lineStart = true;
+            }
+            if (literal) {
+                if (m_lineStart && byte == '.') {
+                    *out++ = '.';
+                    ++m_added;
+                }
+                *out++ = char(byte);
+            } else {
+                *out++ = '=';
+                *out++ = kHex[byte >> 4];
+                *out++ = kHex[byte & 0x0F];
+            }
+            m_lineStart = false;
+            lineLength += width;
+            ++i;
+            m_used = out - m_out.constData();
+        }
+    }
+}
+
+void DataWriter::appendBase64(const QList<QByteArrayView> &pieces)
+{
+    qsizetype total = 0;
+    for (const QByteArrayView piece : pieces)
+        total += piece.size();
+    if (total == 0)
+        return;
+    // Lines of 76 characters joined by CR LF; the last line has no end.
+    const qsizetype chars = (total + 2) / 3 * 4;
+    char *out = room(chars + (chars / kBase64LineChars + 1) * 2);
+    qsizetype lineChars = 0;
+    const auto group = [&](uchar a, uchar b, uchar c, int count) {
+        if (lineChars == kBase64LineChars) {
+            *out++ = '\r';
+            *out++ = '\n';
+            lineChars = 0;
+        }
+        *out++ = kBase64Alphabet[a >> 2];
+        *out++ = kBase64Alphabet[((a & 0x03) << 4) | (b >> 4)];
+        *out++ = count > 1 ? kBase64Alphabet[((b & 0x0F) << 2) | (c >> 6)] : '=';
+        *out++ = count > 2 ? kBase64Alphabet[c & 0x3F] : '=';
+        lineChars += 4;
+    };
+    std::array<uchar, 3> carry{};
+    int carried = 0;
+    for (const QByteArrayView piece : pieces) {
+        const uchar *in = reinterpret_cast<const uchar *>(piece.data());
+        const uchar *const end = in + piece.size();
+        while (carried > 0 && carried < 3 && in < end)
+            carry[size_t(carried++)] = *in++;
+        if (carried == 3) {
+            group(carry[0], carry[1], carry[2], 3);
+            carried = 0;
+        }
+        for (; end - in >= 3; in += 3)
+            group(in[0], in[1], in[2], 3);
+        while (in < end)
+            carry[size_t(carried++)] = *in++;
+    }
+    if (carried > 0)
+        group(carry[0], carried > 1 ? carry[1] : 0, 0, carried);
+    m_used = out - m_out.constData();
+    m_lineStart = false;
+}
+
+QByteArray DataWriter::finish()
+{
+    if (m_used > 0 && !(m_used >= 2 && m_out[m_used - 2] == '\r' && m_out[m_used - 1] == '\n')) {
+        char *out = room(2);
+        out[0] = '\r';
+        out[1] = '\n';
+        m_used += 2;
+        m_added += 2;
+    }
+    return take();
+}
+
+QByteArray DataWriter::take()
+{
+    m_out.truncate(m_used);
+    return std::move(m_out);
+}
