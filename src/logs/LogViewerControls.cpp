@@ -96,4 +96,7 @@ void SetUpLogGrid(QTableView *grid, const QString &name)
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->horizontalHeader()->setHighlightSections(false);
     grid->setWordWrap(false);
+    // Paths and subjects too long for their column keep both ends: a list's
+    // file name is at its end. The cell's tool tip is the whole value.
+    grid->setTextElideMode(Qt::ElideMiddle);
 }

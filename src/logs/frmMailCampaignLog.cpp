@@ -87,7 +87,9 @@ QList<QPair<ElidedLabel *, int>> addFields(QGridLayout *grid, QWidget *pane,
         grid->addWidget(value, row, column + 1);
         values.append({value, fields[i].column});
     }
-    grid->setColumnStretch(1, 1);
+    // The first column's values are the long ones (times, addresses, the
+    // list, the subject); the second's are numbers and short words.
+    grid->setColumnStretch(1, 2);
     grid->setColumnStretch(3, 1);
     return values;
 }

@@ -14,6 +14,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -40,6 +41,40 @@ QString bodyText(MessageBodyPane &body)
     return body.ReadBodyText().value_or(QStringLiteral("<unreadable>"));
 }
 
+// Whether the layout, or one nested in it, holds the widget.
+bool holds(QLayout *layout, const QWidget *widget)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() == widget || (item->layout() && holds(item->layout(), widget)))
+            return true;
+    }
+    return false;
+}
+
+// The window's visible controls that sit in a container of ours with a
+// layout without being laid out by it: they stand at the container's top
+// left whatever its size.
+QStringList strayControls(QWidget &window)
+{
+    QStringList stray;
+    for (QWidget *widget : window.findChildren<QWidget *>()) {
+        QWidget *parent = widget->parentWidget();
+        if (widget->isWindow() || !widget->isVisible() || !parent || !parent->layout())
+            continue;
+        // Qt's own composite controls and the main window's frame place
+        // their parts themselves.
+        const QByteArray container = parent->metaObject()->className();
+        if ((container.startsWith('Q') && container != "QWidget" && container != "QFrame")
+            || parent->inherits("QMainWindow"))
+            continue;
+        if (!holds(parent->layout(), widget))
+            stray << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ')
+                         + widget->objectName();
+    }
+    return stray;
+}
+
 QString documentHtml(MessageBodyPane &body)
 {
     waitForPage(*body.DHTMLMsg);
@@ -58,6 +93,7 @@ private Q_SLOTS:
     void cleanup();
 
     void opensInTheCampaignsModeWithItsFormatChecked();
+    void fontListsShowAFontAndSizeFromTheStart();
     void sourceTabRoundTripKeepsThePage();
     void plainTextAndBackAgain();
     void plainTextUndoAndRedo_data();
@@ -159,6 +195,41 @@ void TestWebCampaignBody::opensInTheCampaignsModeWithItsFormatChecked()
     // Opening wrote the font lists' trace line.
     QVERIFY(TestDataFolder::readFile(modUtility::LogFilePath(modUtility::LogFile::Error))
                 .contains("frmMail_InitializeFont: "));
+}
+
+void TestWebCampaignBody::fontListsShowAFontAndSizeFromTheStart()
+{
+    auto mail = clsMailPtr::create();
+    mail->MessageType = 1;
+    frmMail *window = frmMail::Open({}, mail);
+    m_windows << window;
+    MessageBodyPane &pane = *bodyOf(*window).Pane();
+    const auto listsShowAFontAndSize = [&pane](const char *when) {
+        for (QComboBox *list : {pane.cboFont, pane.cboFontSize}) {
+            QVERIFY2(list->isEnabled(), when);
+            QVERIFY2(list->count() > 0, when);
+            QVERIFY2(!list->currentText().isEmpty(), when);
+        }
+        QCOMPARE(pane.cboFontSize->count(), 7);
+    };
+
+    // Shown, before the page is ready: the lists hold their entries and
+    // show the first of each.
+    QVERIFY(window->isVisible());
+    QVERIFY(pane.sstHTML->isVisible());
+    listsShowAFontAndSize("as the window shows");
+    QVERIFY2(strayControls(*window).isEmpty(), qPrintable(strayControls(*window).join(", ")));
+
+    // Ready, with nothing clicked yet: the page answers from its caret at
+    // the start, so the lists show the font there instead of going blank
+    // and grey, and the format buttons are on.
+    QVERIFY(waitForPage(*pane.DHTMLMsg));
+    QTRY_VERIFY(pane.DocumentReady());
+    QCoreApplication::processEvents();
+    listsShowAFontAndSize("once the page is ready");
+    QCOMPARE(pane.cboFontSize->currentText(), QStringLiteral("3"));
+    QVERIFY(pane.tlbDHTML->findChild<QAction *>(QStringLiteral("Bold"))->isEnabled());
+    QVERIFY2(strayControls(*window).isEmpty(), qPrintable(strayControls(*window).join(", ")));
 }
 
 void TestWebCampaignBody::sourceTabRoundTripKeepsThePage()

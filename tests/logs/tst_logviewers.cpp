@@ -194,14 +194,16 @@ void TestLogViewers::detailValuesShowWholeOrElided()
     SendLogs::WriteJobTotals(4, 0, 0);
     modUtility::CloseLogFiles();
     frmMailCampaignLog *window = frmMailCampaignLog::Open(true, {});
-    window->resize(1024, 768);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     const auto value = [window](const char *name) {
         return control<ElidedLabel>(*window, QLatin1String(name));
     };
-    // What fits shows whole, without a tip.
+    // What fits shows whole, without a tip: the times already at the size
+    // the window opens with.
     QTRY_COMPARE(value("lbl101")->shownText(), QStringLiteral("2026-12-10 09:15:02"));
     QVERIFY(value("lbl101")->toolTip().isEmpty());
+    QCOMPARE(value("lbl112")->shownText(), value("lbl112")->text());
+    window->resize(1024, 768);
     // At the smallest size the long values are cut in the middle, and the
     // tip and what a screen reader hears are the whole value.
     window->resize(window->minimumSize());

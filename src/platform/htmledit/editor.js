@@ -238,6 +238,11 @@
     new QWebChannel(qt.webChannelTransport, channel => {
         host = channel.objects.host;
         contentChanged = true;
+        // A loaded document has its caret at the start of the body, as an
+        // editor's document has before the user clicks into it: the format
+        // commands and the font at the caret answer from there.
+        if (document.body && window.getSelection().rangeCount === 0)
+            window.getSelection().collapse(document.body, 0);
         host.documentReady(snapshot());
     });
 })();
