@@ -151,12 +151,6 @@ std::optional<EngineRun> runEngine(const QString &base, const QString &list, qui
                      childrenCpuMicros() - cpuBefore};
 }
 
-double loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').first().toDouble() : 0;
-}
-
 void saveWorkers(int workers)
 {
     clsPreference preference;
