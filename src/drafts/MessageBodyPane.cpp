@@ -596,6 +596,12 @@ void MessageBodyPane::DocumentComplete()
 void MessageBodyPane::DisplayChanged()
 {
     m_displayChangeQueued = false;
+    // While a command is still with the page, reading the page's state would
+    // wait inside the wait already running for that command, and the engine
+    // hands no answer to a wait nested that way until it times out (seconds
+    // of a frozen window). The answer reports a display change of its own.
+    if (DHTMLMsg->Busy())
+        return;
     RefreshFormatBar();
     if (targetIs(DHTMLMsg))
         Q_EMIT EditButtonsChanged();
@@ -603,7 +609,7 @@ void MessageBodyPane::DisplayChanged()
 
 void MessageBodyPane::RefreshFormatBar()
 {
-    if (!m_edit || !targetIs(DHTMLMsg))
+    if (!m_edit || !targetIs(DHTMLMsg) || DHTMLMsg->Busy())
         return;
     m_edit->UpdateToolBarUI(tlbDHTML);
     m_edit->UpdateFontCombos(cboFont, cboFontSize);

@@ -325,6 +325,11 @@ void TestWebMessageBodyEditor::formatCommandOfTheShownModeIsOff()
     editor->tlbEdit_ButtonClick(QStringLiteral("Format"));
     QCOMPARE(editor->Mode(), DraftFile::HtmlMode);
     QCOMPARE(bodyText(*editor->Body()), QStringLiteral("Hi there"));
+    // Every read of the page during both switches had its answer: a read
+    // left waiting until it gave up is logged as an error.
+    const QByteArray errors =
+        TestDataFolder::readFile(modUtility::LogFilePath(modUtility::LogFile::Error));
+    QVERIFY2(errors.isEmpty(), errors.constData());
 }
 
 void TestWebMessageBodyEditor::fieldGoesWhereTheUserWorks()
