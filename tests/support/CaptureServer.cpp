@@ -1,5 +1,6 @@
 #include "CaptureServer.h"
 
+#include "RepositoryFiles.h"
 #include "TestDataFolder.h"
 
 #include <QDir>
@@ -11,7 +12,8 @@ bool CaptureServer::start(const QStringList &options)
     const QString python = PeerProcess::findProgram(QStringLiteral("/usr/bin/python3"));
     m_port = PeerProcess::freePort();
     const QStringList arguments =
-        QStringList{QStringLiteral(VV_TEST_PEERS_DIR "/smtp_capture.py"), QStringLiteral("--port"),
+        QStringList{RepositoryFiles::path(QStringLiteral("tests/peers/smtp_capture.py")),
+                    QStringLiteral("--port"),
                     QString::number(m_port), QStringLiteral("--dir"), m_dir.path()}
         + options;
     if (m_peer.startAndWaitForOutput(python, arguments, "capture ready"))

@@ -1,5 +1,7 @@
 #include "MdbFixtures.h"
 
+#include "RepositoryFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +11,7 @@ namespace MdbFixtures {
 QString folder()
 {
     // The fixtures live beside the repository, in a folder above it.
-    QDir dir(QStringLiteral(VV_REPOSITORY_DIR));
+    QDir dir(RepositoryFiles::path(QStringLiteral(".")));
     while (dir.cdUp()) {
         const QString candidate = dir.filePath(QStringLiteral("shared/fixtures/mdb"));
         if (QFileInfo(candidate).isDir())
