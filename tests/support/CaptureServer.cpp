@@ -13,8 +13,8 @@ bool CaptureServer::start(const QStringList &options)
     m_port = PeerProcess::freePort();
     const QStringList arguments =
         QStringList{RepositoryFiles::path(QStringLiteral("tests/peers/smtp_capture.py")),
-                    QStringLiteral("--port"),
-                    QString::number(m_port), QStringLiteral("--dir"), m_dir.path()}
+                    QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--dir"),
+                    m_dir.path()}
         + options;
     if (m_peer.startAndWaitForOutput(python, arguments, "capture ready"))
         return true;
