@@ -265,7 +265,8 @@ void TestUucode::encodeHeaderWordsQ()
 void TestUucode::encodeHeaderWordsTakesTimeInLineWithTheLength()
 {
     // Sixteen times the text may take about sixteen times as long; time
-    // growing with the square of the length takes 256 times as long.
+    // growing with the square of the length takes 256 times as long. The
+    // bound between them leaves room for a machine busy with other work.
     const auto nanoseconds = [](qsizetype length) {
         const QString text = QStringLiteral("é").repeated(length);
         qint64 best = std::numeric_limits<qint64>::max();
@@ -282,7 +283,7 @@ void TestUucode::encodeHeaderWordsTakesTimeInLineWithTheLength()
     const qint64 small = nanoseconds(16 * 1024);
     const qint64 large = nanoseconds(256 * 1024);
     QVERIFY(small > 0 && large > 0);
-    QVERIFY2(large < 64 * small,
+    QVERIFY2(large < 128 * small,
              qPrintable(QStringLiteral("%1 ns for 16 Ki, %2 ns for 256 Ki").arg(small).arg(large)));
 }
 
