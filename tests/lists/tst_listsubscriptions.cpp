@@ -301,8 +301,9 @@ void TestListSubscriptions::killedEditLeavesListWhole()
     ChildRole::start(child, QStringLiteral("edit-until-killed"), {m_folder->baseFolder(), path});
     QVERIFY(ChildRole::waitUntilReady(child));
     ChildRole::go(child);
-    // Until the child has made a few rewrites.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(ListFileEdits::RemovedLinesPath(path)).size() > 200, 30000);
+    // Until the child has made a few rewrites (of 3 MB each, slow on a busy
+    // machine under the sanitizers).
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(ListFileEdits::RemovedLinesPath(path)).size() > 200, 80000);
     child.kill();
     QVERIFY(child.waitForFinished(30000));
     const QByteArray after = TestDataFolder::readFile(path);
