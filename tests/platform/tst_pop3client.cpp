@@ -57,6 +57,7 @@ private Q_SLOTS:
     void asksForAnIdTheListingLacks();
     void answersListedIdsInCommandOrder();
     void readsTheNextMessageAhead();
+    void aLinkLostWhileReadingAheadIsToldByTheNextCommand();
     void leavesAMessageListedAsTooLarge();
     void stopsReadingPastTheLimit_data();
     void stopsReadingPastTheLimit();
@@ -245,6 +246,36 @@ void TestPop3Client::readsTheNextMessageAhead()
                           "retrieving 2", "retrieved 2", "error 5", "closed"}));
     QCOMPARE(events.data, (QList<QByteArray>{"one\r\n", "two\r\n"}));
     QVERIFY(events.errors.last().contains(QStringLiteral("-ERR gone")));
+}
+
+void TestPop3Client::aLinkLostWhileReadingAheadIsToldByTheNextCommand()
+{
+    ScriptedSmtpServer server;
+    Pop3Client client;
+    Pop3Events events(client);
+    connectTo(client, server);
+    client.GetMsgID(1);
+    client.Retrieve(1);
+    QVERIFY(logOn(server));
+    QCOMPARE(server.hearLine(), QByteArray("UIDL\r\n"));
+    server.say("+OK\r\n1 a\r\n2 b\r\n.\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("LIST\r\n"));
+    server.say("+OK\r\n1 5\r\n2 5\r\n.\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("RETR 1\r\n"));
+    server.say("+OK\r\none\r\n.\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("RETR 2\r\n"));
+    server.say("+OK\r\nSubject: half\r\n");
+    server.hangUp();
+    QVERIFY(QTest::qWaitFor([&] { return events.data.size() == 1; }));
+    // The caller, still handling message 1, hears nothing of it yet.
+    QTest::qWait(300);
+    QCOMPARE(events.seen, (QStringList{"connected", "id 1 a", "retrieving 1", "retrieved 1"}));
+    client.DeleteMsg(1);
+    QVERIFY(events.waitForClosed());
+    QTest::qWait(100);
+    QCOMPARE(events.seen,
+             (QStringList{"connected", "id 1 a", "retrieving 1", "retrieved 1",
+                          QStringLiteral("error %1").arg(Pop3Error::ConnectionLost), "closed"}));
 }
 
 void TestPop3Client::leavesAMessageListedAsTooLarge()

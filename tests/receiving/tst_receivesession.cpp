@@ -4,6 +4,7 @@
 #include "FileSizeLimit.h"
 #include "LogLines.h"
 #include "ReceiveFixture.h"
+#include "clsRule.h"
 
 #include <QtTest>
 
@@ -38,6 +39,7 @@ private Q_SLOTS:
     void aSecondSessionOfTheAccountIsRefused();
     void theShownTextsOfASession();
     void aStoreFailureKeepsTheMessageOnTheServer();
+    void aMessageIsDeletedOnlyOnceStoredInTheOrderReceived();
     void aMessageTooLargeIsLeftOnTheServer();
     void aSendersOwnMailStatusIsDropped();
     void headerTexts_data();
@@ -332,6 +334,63 @@ void TestReceiveSession::aStoreFailureKeepsTheMessageOnTheServer()
     QCOMPARE(f.client.commands, walk({"uidl 1", "retr 1", "dele 1", "quit"}));
     QVERIFY(f.client.ids().isEmpty());
     QCOMPARE(f.storedIds(), QStringList({"b1"}));
+}
+
+void TestReceiveSession::aMessageIsDeletedOnlyOnceStoredInTheOrderReceived()
+{
+    // Every third message is deleted by a rule; the others stay.
+    ReceiveFixture f;
+    constexpr int kCount = 30;
+    QStringList expected;
+    QStringList kept;
+    QStringList walked;
+    for (int i = 1; i <= kCount; ++i) {
+        const bool gone = i % 3 == 0;
+        const QString id = QStringLiteral("id%1").arg(i);
+        f.client.addMessage(id, ReceiveFixture::message(
+                                    QStringLiteral("%1 %2").arg(gone ? "drop" : "keep").arg(i)));
+        expected << id;
+        if (!gone)
+            kept << id;
+        walked << QStringLiteral("uidl %1").arg(i) << QStringLiteral("retr %1").arg(i);
+        if (gone)
+            walked << QStringLiteral("dele %1").arg(i);
+    }
+    walked << QStringLiteral("quit");
+    auto rule = clsRulePtr::create();
+    rule->Name = QStringLiteral("drop");
+    rule->Condition = QStringLiteral("(Contains(<SUBJECT>,\"drop\"))");
+    rule->Action = QStringLiteral("Delete(|#|)");
+    f.account->Rules->append(rule);
+
+    // When a delete is asked for, the message is stored and listed, with
+    // every message before it, and its treatment says it is to go.
+    QStringList faults;
+    f.client.onCommand = [&](const QString &command) {
+        if (!command.startsWith(QStringLiteral("dele ")))
+            return;
+        const int n = command.mid(5).toInt();
+        const QString id = QStringLiteral("id%1").arg(n);
+        const std::optional<MailStoreTreatment> treated = f.store->Treatment(id);
+        if (f.storedIds() != expected.mid(0, n))
+            faults << command + QStringLiteral(": stored ") + f.storedIds().join(u',');
+        if (f.store->MessagePath(QStringLiteral("Inbox"), id).isEmpty())
+            faults << command + QStringLiteral(": no message file");
+        if (!treated || treated->state != MailStoreTreatment::Done || !treated->deleteOnServer)
+            faults << command + QStringLiteral(": treatment not recorded");
+        if (f.view->rows.size() != n)
+            faults << command + QStringLiteral(": %1 rows").arg(f.view->rows.size());
+    };
+    QVERIFY(f.run());
+    QCOMPARE(faults, QStringList());
+    QCOMPARE(f.client.commands, walk({}) + walked);
+    QCOMPARE(f.storedIds(), expected);
+    QCOMPARE(f.client.ids(), kept);
+    // The rows in the order stored, the newest first.
+    QStringList rows;
+    for (const ReceivedRow &row : std::as_const(f.view->rows))
+        rows.prepend(row.key.mid(4));
+    QCOMPARE(rows, expected);
 }
 
 void TestReceiveSession::aMessageTooLargeIsLeftOnTheServer()
