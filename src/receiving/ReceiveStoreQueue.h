@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QMutex>
 #include <QObject>
-#include <QThreadPool>
+#include <QThread>
+#include <QWaitCondition>
 
+#include <deque>
 #include <functional>
+#include <memory>
 
 // The work of storing received messages, done on a thread of its own so
 // that the window's thread stays free while a session receives: each piece
@@ -15,7 +19,7 @@ class ReceiveStoreQueue : public QObject
 
 public:
     explicit ReceiveStoreQueue(QObject *parent = nullptr);
-    // Waits for the work under way; results not yet delivered are dropped.
+    // Waits for the work queued; results not yet delivered are dropped.
     ~ReceiveStoreQueue() override;
 
     // Runs `work` on the queue's thread (none: nothing to do, true), then
@@ -26,6 +30,23 @@ public:
     int Pending() const { return m_pending; }
 
 private:
-    QThreadPool m_pool;
+    struct Piece
+    {
+        std::function<bool()> work;
+        std::function<void(bool)> done;
+        bool result = true;
+    };
+
+    void work();
+    void deliver();
+
+    QMutex m_mutex;
+    QWaitCondition m_wake;
+    std::deque<Piece> m_queued;   // waiting for the worker
+    std::deque<Piece> m_finished; // waiting for deliver()
+    bool m_idle = false;          // the worker sleeps on m_wake
+    bool m_delivering = false;    // a deliver() is posted and not yet begun
+    bool m_stopping = false;
     int m_pending = 0;
+    std::unique_ptr<QThread> m_thread;
 };
