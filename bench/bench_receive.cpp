@@ -9,11 +9,14 @@
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVV_BUILD_BENCH=ON
 //   cmake --build build-bench --target bench_receive && build-bench/bench/bench_receive
 //
-// A first argument sets the number of messages (10,000 when absent).
+// A first argument sets the number of messages (10,000 when absent), a
+// second the number of rounds (3 when absent).
 //
-// Prints one line: "receive session: A msg/s, python poplib: B msg/s, ratio R;
-// longest event-loop hold H ms", H being the longest time in any round that
-// the session kept the event loop from a timer asking for a turn every 5 ms.
+// Prints a line a round ("round N: receive session A msg/s hold H ms, python
+// poplib B msg/s") and then one line: "receive session: A msg/s, python
+// poplib: B msg/s, ratio R; longest event-loop hold H ms", medians, H being
+// the longest time in any round that the session kept the event loop from a
+// timer asking for a turn every 5 ms.
 //
 // With "--large [MB]" it measures memory instead: one plain-text message of
 // MB megabytes (200 when absent) received once without rules and once with a
@@ -48,7 +51,7 @@ namespace {
 
 // The default; a first argument gives another count (a quick check).
 int g_messages = 10000;
-constexpr int kRounds = 3;
+int g_rounds = 3;
 
 class NoListHost final : public RuleEngineHost
 {
@@ -230,6 +233,8 @@ int main(int argc, char *argv[])
     const qint64 largeMb = large && arguments.size() > 2 ? qMax(1, arguments[2].toInt()) : 200;
     if (!large && argc > 1 && QByteArray(argv[1]).toInt() > 0)
         g_messages = QByteArray(argv[1]).toInt();
+    if (!large && argc > 2 && QByteArray(argv[2]).toInt() > 0)
+        g_rounds = QByteArray(argv[2]).toInt();
     const QString dovecot = BenchPeers::program(QStringLiteral("dovecot"));
     const QString openssl = BenchPeers::program(QStringLiteral("openssl"));
     const QString python = BenchPeers::program(QStringLiteral("python3"));
@@ -268,11 +273,14 @@ int main(int argc, char *argv[])
     QList<double> ours;
     QList<double> theirs;
     double longestHoldMs = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < g_rounds; ++round) {
         double holdMs = 0;
         ours << sessionRate(server.port(), holdMs);
         longestHoldMs = qMax(longestHoldMs, holdMs);
         theirs << pythonRate(python, server.port(), certificates.caFile());
+        std::printf("round %d: receive session %.0f msg/s hold %.1f ms, python poplib %.0f msg/s\n",
+                    round + 1, ours.last(), holdMs, theirs.last());
+        std::fflush(stdout);
     }
     const double a = BenchPeers::median(ours);
     const double b = BenchPeers::median(theirs);
