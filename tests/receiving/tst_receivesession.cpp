@@ -40,6 +40,8 @@ private Q_SLOTS:
     void theShownTextsOfASession();
     void aStoreFailureKeepsTheMessageOnTheServer();
     void aMessageIsDeletedOnlyOnceStoredInTheOrderReceived();
+    void anEndMidWayLosesAndRepeatsNothing_data();
+    void anEndMidWayLosesAndRepeatsNothing();
     void aMessageTooLargeIsLeftOnTheServer();
     void aSendersOwnMailStatusIsDropped();
     void headerTexts_data();
@@ -391,6 +393,54 @@ void TestReceiveSession::aMessageIsDeletedOnlyOnceStoredInTheOrderReceived()
     for (const ReceivedRow &row : std::as_const(f.view->rows))
         rows.prepend(row.key.mid(4));
     QCOMPARE(rows, expected);
+}
+
+void TestReceiveSession::anEndMidWayLosesAndRepeatsNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("at");
+    QTest::newRow("stopped while a message is stored") << "stop"
+                                                       << "retr 5";
+    QTest::newRow("link lost at a delete") << "drop"
+                                           << "dele 3";
+    QTest::newRow("link lost at a retrieve") << "drop"
+                                             << "retr 5";
+}
+
+void TestReceiveSession::anEndMidWayLosesAndRepeatsNothing()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, at);
+    // Messages 3 and 6 are deleted by a rule; the session ends part of the
+    // way, and a second one takes up the rest.
+    ReceiveFixture f;
+    QStringList all;
+    for (int i = 1; i <= 6; ++i) {
+        const QString subject = QStringLiteral("%1 %2").arg(i % 3 == 0 ? "drop" : "keep").arg(i);
+        f.client.addMessage(QStringLiteral("id%1").arg(i), ReceiveFixture::message(subject));
+        all << QStringLiteral("id%1").arg(i);
+    }
+    auto rule = clsRulePtr::create();
+    rule->Name = QStringLiteral("drop");
+    rule->Condition = QStringLiteral("(Contains(<SUBJECT>,\"drop\"))");
+    rule->Action = QStringLiteral("Delete(|#|)");
+    f.account->Rules->append(rule);
+    if (how == "drop")
+        f.client.drop = at;
+    else
+        f.client.onCommand = [&](const QString &command) {
+            if (command == at)
+                f.session->m_frmMailBox_StopProcess();
+        };
+    QVERIFY(f.run());
+    QVERIFY(f.store->MessageCount(QStringLiteral("Inbox")) < 6);
+
+    f.client.drop.clear();
+    f.client.onCommand = {};
+    f.newSession();
+    QVERIFY(f.run());
+    QCOMPARE(f.storedIds(), all);
+    QCOMPARE(f.client.ids(), (QStringList{"id1", "id2", "id4", "id5"}));
 }
 
 void TestReceiveSession::aMessageTooLargeIsLeftOnTheServer()
