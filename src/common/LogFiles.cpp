@@ -9,7 +9,6 @@
 
 #include <array>
 #include <memory>
-#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -74,30 +73,17 @@ class LogTable
 public:
     void append(LogFile log, const QString &text)
     {
+        QMutexLocker lock(&m_mutex);
         QByteArray bytes = text.toLocal8Bit();
         bytes.append("\r\n");
-        QMutexLocker lock(&m_mutex);
-        if (m_batches > 0) {
-            m_held[index(log)] += bytes;
+        auto &file = m_files[index(log)];
+        if (!write(log, file, bytes))
             return;
-        }
-        appendNow(log, bytes);
-    }
-
-    void beginBatch()
-    {
-        QMutexLocker lock(&m_mutex);
-        ++m_batches;
-    }
-
-    void endBatch()
-    {
-        QMutexLocker lock(&m_mutex);
-        if (--m_batches > 0)
-            return;
-        for (int i = 0; i < kLogCount; ++i) {
-            if (!m_held[i].isEmpty())
-                appendNow(static_cast<LogFile>(i), std::exchange(m_held[i], QByteArray()));
+        // The log was trimmed before the line reached it: the line goes to
+        // the file that now has the log's name.
+        if (!file->stillAtPath()) {
+            file.reset();
+            write(log, file, bytes);
         }
     }
 
@@ -128,19 +114,6 @@ public:
 private:
     static int index(LogFile log) { return static_cast<int>(log); }
 
-    void appendNow(LogFile log, const QByteArray &bytes)
-    {
-        auto &file = m_files[index(log)];
-        if (!write(log, file, bytes))
-            return;
-        // The log was trimmed before the lines reached it: they go to the
-        // file that now has the log's name.
-        if (!file->stillAtPath()) {
-            file.reset();
-            write(log, file, bytes);
-        }
-    }
-
     // Opens the log on its first append. A failed open is tried again on
     // the next append, so a log whose folder appears later in the run is
     // not lost for the whole run.
@@ -157,8 +130,6 @@ private:
 
     QMutex m_mutex;
     std::array<std::unique_ptr<HeldLog>, kLogCount> m_files;
-    int m_batches = 0; // LogBatch objects alive
-    std::array<QByteArray, kLogCount> m_held;
 };
 
 LogTable &table()
@@ -168,9 +139,6 @@ LogTable &table()
 }
 
 } // namespace
-
-LogBatch::LogBatch() { table().beginBatch(); }
-LogBatch::~LogBatch() { table().endBatch(); }
 
 QString LogFilePath(LogFile log)
 {

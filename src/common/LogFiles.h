@@ -23,20 +23,6 @@ void WritePopMailLog(const QString &text);
 
 QString LogFilePath(LogFile log);
 
-// While one lives, the lines appended to any log, from any thread, are held
-// in order and written when the last one ends, each log's lines at once: a
-// burst of lines costs one write and one look at the log's path rather than
-// one of each a line. Lines held are lost if the program dies meanwhile, so
-// a batch spans short work only (one received message, say).
-class LogBatch
-{
-public:
-    LogBatch();
-    ~LogBatch();
-    LogBatch(const LogBatch &) = delete;
-    LogBatch &operator=(const LogBatch &) = delete;
-};
-
 // The paths of the logs this run holds open. A log can be deleted while it
 // is open on Linux, so whoever trims a log closes it first.
 // Deletes the log when it is larger than maximumSize bytes. The size is

@@ -493,10 +493,6 @@ std::optional<MailStoreTreatment> ReceiveSession::Treat(const QString &id, Recei
 
 void ReceiveSession::m_oPop3_OnRetrieved(const QByteArray &sData, qint32 lCount)
 {
-    // A message writes several log lines; they go out together when it is
-    // handled. Only the logs wait: the treatment records and the store are
-    // written as they happen.
-    const modUtility::LogBatch logBatch;
     const QString line(60, u'-');
     // A sender's own status header would set the row's icon and survive
     // into the store: the status is ours to write.

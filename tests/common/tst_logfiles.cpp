@@ -43,7 +43,6 @@ private Q_SLOTS:
     void reportsOpenLogs();
     void readerSeesAppendsWhileOpen();
     void appendsFromManyThreads();
-    void batchHoldsLinesInOrderUntilItsEnd();
     void trimsOnlyPastTheLimit();
     void keepsLinesOfInstanceWhoseLogIsTrimmed();
     void raiseErrorWritesTwoLines();
@@ -150,36 +149,6 @@ void TestLogFiles::appendsFromManyThreads()
     for (int i = 0; i < written.size() - 1; ++i)
         QVERIFY2(written[i].startsWith("thread ") && written[i].endsWith('\r'),
                  written[i].constData());
-}
-
-void TestLogFiles::batchHoldsLinesInOrderUntilItsEnd()
-{
-    TestDataFolder folder;
-    QDir().mkpath(folder.path(QStringLiteral("Logs")));
-    const QString errorLog = folder.path(QStringLiteral("Error.log"));
-    const QString mailLog = folder.path(QStringLiteral("Logs/Mail.log"));
-    WriteErrorLog(QStringLiteral("before"));
-    {
-        const LogBatch outer;
-        WriteErrorLog(QStringLiteral("one"));
-        {
-            const LogBatch inner;
-            // A line from another thread meanwhile keeps its place.
-            QThread *other = QThread::create([] { WriteErrorLog(QStringLiteral("two")); });
-            other->start();
-            other->wait();
-            delete other;
-            WriteMailLog(QStringLiteral("mail"));
-        }
-        WriteErrorLog(QStringLiteral("three"));
-        // Nothing reaches the files until the outermost batch ends.
-        QCOMPARE(TestDataFolder::readFile(errorLog), QByteArray("before\r\n"));
-        QVERIFY(!QFileInfo::exists(mailLog));
-    }
-    QCOMPARE(TestDataFolder::readFile(errorLog), QByteArray("before\r\none\r\ntwo\r\nthree\r\n"));
-    QCOMPARE(TestDataFolder::readFile(mailLog), QByteArray("mail\r\n"));
-    WriteErrorLog(QStringLiteral("after"));
-    QVERIFY(TestDataFolder::readFile(errorLog).endsWith("three\r\nafter\r\n"));
 }
 
 void TestLogFiles::trimsOnlyPastTheLimit()
