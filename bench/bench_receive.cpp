@@ -9,9 +9,14 @@
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVV_BUILD_BENCH=ON
 //   cmake --build build-bench --target bench_receive && build-bench/bench/bench_receive
 //
-// A first argument sets the number of messages (10,000 when absent).
+// A first argument sets the number of messages (10,000 when absent), a
+// second the number of rounds (3 when absent).
 //
-// Prints one line: "receive session: A msg/s, python poplib: B msg/s, ratio R".
+// Prints a line a round ("round N: receive session A msg/s hold H ms, python
+// poplib B msg/s") and then one line: "receive session: A msg/s, python
+// poplib: B msg/s, ratio R; longest event-loop hold H ms", medians, H being
+// the longest time in any round that the session kept the event loop from a
+// timer asking for a turn every 5 ms.
 //
 // With "--large [MB]" it measures memory instead: one plain-text message of
 // MB megabytes (200 when absent) received once without rules and once with a
@@ -38,6 +43,7 @@
 #include <QProcess>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -45,7 +51,7 @@ namespace {
 
 // The default; a first argument gives another count (a quick check).
 int g_messages = 10000;
-constexpr int kRounds = 3;
+int g_rounds = 3;
 
 class NoListHost final : public RuleEngineHost
 {
@@ -59,7 +65,36 @@ struct SessionRun
 {
     double seconds = 0;
     int stored = 0;
-    qint64 growthKb = 0; // peak memory less the memory before
+    qint64 growthKb = 0;      // peak memory less the memory before
+    double longestHoldMs = 0; // the longest the event loop went without a turn
+};
+
+// Measures how long the event loop is held: a timer asks for a turn every
+// few milliseconds, and the longest gap between two turns, less the
+// interval, is the longest time the loop was kept from its other events.
+class HoldMeter
+{
+public:
+    HoldMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(kIntervalMs);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = qMax(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    double longestMs() const { return qMax(0.0, m_longest / 1e6 - kIntervalMs); }
+
+private:
+    static constexpr int kIntervalMs = 5;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
 };
 
 // One session into an empty store; with deleteRule every message is deleted
@@ -97,22 +132,23 @@ SessionRun runSession(quint16 port, bool deleteRule = false)
     const qint64 before = BenchPeers::statusKb("VmRSS:");
     QElapsedTimer timer;
     timer.start();
+    HoldMeter hold;
     session.StartTask();
     loop.exec();
     return {timer.nsecsElapsed() / 1e9, mailStore.MessageCount(QStringLiteral("Inbox")),
-            BenchPeers::statusKb("VmHWM:") - before};
+            BenchPeers::statusKb("VmHWM:") - before, hold.longestMs()};
 }
 
-double sessionRate(quint16 port)
+// The rate; the longest hold of the event loop goes into `holdMs`.
+double sessionRate(quint16 port, double &holdMs)
 {
     const SessionRun run = runSession(port);
-    const double seconds = run.seconds;
-    const int stored = run.stored;
-    if (stored != g_messages) {
-        std::fprintf(stderr, "the session stored %d of %d messages\n", stored, g_messages);
+    holdMs = run.longestHoldMs;
+    if (run.stored != g_messages) {
+        std::fprintf(stderr, "the session stored %d of %d messages\n", run.stored, g_messages);
         return 0;
     }
-    return g_messages / seconds;
+    return g_messages / run.seconds;
 }
 
 double pythonRate(const QString &python, quint16 port, const QString &caFile)
@@ -197,6 +233,8 @@ int main(int argc, char *argv[])
     const qint64 largeMb = large && arguments.size() > 2 ? qMax(1, arguments[2].toInt()) : 200;
     if (!large && argc > 1 && QByteArray(argv[1]).toInt() > 0)
         g_messages = QByteArray(argv[1]).toInt();
+    if (!large && argc > 2 && QByteArray(argv[2]).toInt() > 0)
+        g_rounds = QByteArray(argv[2]).toInt();
     const QString dovecot = BenchPeers::program(QStringLiteral("dovecot"));
     const QString openssl = BenchPeers::program(QStringLiteral("openssl"));
     const QString python = BenchPeers::program(QStringLiteral("python3"));
@@ -234,13 +272,20 @@ int main(int argc, char *argv[])
         return measureLarge(server.port(), largeSizeMb);
     QList<double> ours;
     QList<double> theirs;
-    for (int round = 0; round < kRounds; ++round) {
-        ours << sessionRate(server.port());
+    double longestHoldMs = 0;
+    for (int round = 0; round < g_rounds; ++round) {
+        double holdMs = 0;
+        ours << sessionRate(server.port(), holdMs);
+        longestHoldMs = qMax(longestHoldMs, holdMs);
         theirs << pythonRate(python, server.port(), certificates.caFile());
+        std::printf("round %d: receive session %.0f msg/s hold %.1f ms, python poplib %.0f msg/s\n",
+                    round + 1, ours.last(), holdMs, theirs.last());
+        std::fflush(stdout);
     }
     const double a = BenchPeers::median(ours);
     const double b = BenchPeers::median(theirs);
-    std::printf("receive session: %.0f msg/s, python poplib: %.0f msg/s, ratio %.2f\n", a, b,
-                b > 0 ? a / b : 0.0);
+    std::printf("receive session: %.0f msg/s, python poplib: %.0f msg/s, ratio %.2f; "
+                "longest event-loop hold %.1f ms\n",
+                a, b, b > 0 ? a / b : 0.0, longestHoldMs);
     return a > 0 && b > 0 ? 0 : 1;
 }

@@ -538,56 +538,90 @@ void ReceiveSession::m_oPop3_OnRetrieved(const QByteArray &sData, qint32 lCount)
         if (treated->marked)
             m_oMessage.AddHeader(kMailStatusHeader, kDeleteMark);
     }
-    bool deleteOnServer = treated->deleteOnServer;
+    const bool deleteOnServer = treated->deleteOnServer;
     if (deleteOnServer)
         row.icon = kDeleteMark;
     ++m_lProcessedCount;
     row.from = fromName + u'(' + treated->address + u')';
 
-    // What is deleted on the server must be stored first: a message that
-    // could not be stored stays on the server for the next session.
-    if (!AddEmail(id, row, deleteOnServer) && deleteOnServer) {
-        modUtility::WriteErrorLog(
-            QStringLiteral("m_oPop3_OnRetrieved_Error: the message could not be stored; it is "
-                           "kept on the server. MsgID=")
-            + id);
-        deleteOnServer = false;
-    }
-    if (!CheckStopProcess()) {
-        if (deleteOnServer)
-            m_oPop3.DeleteMsg(lCount);
-        else
-            RetrieveNextMessage(lCount);
+    if (deleteOnServer) {
+        // What is deleted on the server must be stored first: a message that
+        // could not be stored stays on the server for the next session.
+        StoreEmail(id, row, true, [this, id, lCount](bool stored) {
+            if (!stored)
+                modUtility::WriteErrorLog(QStringLiteral("m_oPop3_OnRetrieved_Error: the message "
+                                                         "could not be stored; it is kept on the "
+                                                         "server. MsgID=")
+                                          + id);
+            GoOn(lCount, stored);
+        });
+    } else {
+        // A message that stays on the server need not wait for its copy:
+        // should the session end before it is written, the next session
+        // finds its treatment done and stores it then.
+        StoreEmail(id, row, false, {});
+        GoOn(lCount, false);
     }
     LogBoth(line);
 }
 
-bool ReceiveSession::AddEmail(const QString &id, const ReceivedRow &row, bool deleteOnServer)
+void ReceiveSession::GoOn(qint32 lMsg, bool deleteOnServer)
 {
+    if (CheckStopProcess())
+        return;
+    if (deleteOnServer)
+        m_oPop3.DeleteMsg(lMsg);
+    else
+        RetrieveNextMessage(lMsg);
+}
+
+void ReceiveSession::StoreEmail(const QString &id, const ReceivedRow &row, bool deleteOnServer,
+                                std::function<void(bool)> done)
+{
+    // Listed in the order stored; the session's end waits for the last.
+    auto listRow = [this, id, row, done = std::move(done)](bool stored) {
+        if (stored && !m_view.AddRow(row))
+            modUtility::WriteErrorLog(
+                QStringLiteral("OnGetMsgHeader_AddEmail_Error: the key is listed already. MsgID=")
+                + id);
+        if (done)
+            done(stored);
+        if (m_closeWaiting && m_storeQueue.Pending() == 0) {
+            m_closeWaiting = false;
+            m_oPop3_OnClosed();
+        }
+    };
     if (!m_oMailStore || id.isEmpty()) {
         modUtility::WriteErrorLog(QStringLiteral("AddEmail_Error: no mail store"));
-        return false;
+        m_storeQueue.Run([] { return false; }, std::move(listRow));
+        return;
     }
     if (m_oMailStore->CheckFolder(kInbox) != MailStore::Ok)
         m_oMailStore->CreateFolder(kInbox);
-    if (m_oMailStore->FindMessage(kInbox, id) != MailStore::Ok) {
-        // The index keeps the sender's name alone: the row's "(address)"
-        // tells what this session did, not what the message is.
-        const QString fromName = DecodeIfEncoded(m_oMessage.FromName());
-        const QString status = m_oMessage.HeaderValue(kMailStatusHeader);
-        const MailStoreEntry entry{id, fromName, row.recipients, row.subject, row.date, status};
-        if (m_oMailStore->AddMessage(kInbox, m_oMessage.RawText(), entry, deleteOnServer)
-            != MailStore::Ok) {
-            modUtility::WriteErrorLog(QStringLiteral("AddEmail_Error: the message ") + id
-                                      + QStringLiteral(" could not be written to the mail store"));
-            return false;
-        }
+    if (m_oMailStore->FindMessage(kInbox, id) == MailStore::Ok) {
+        m_storeQueue.Run({}, std::move(listRow));
+        return;
     }
-    if (!m_view.AddRow(row))
-        modUtility::WriteErrorLog(
-            QStringLiteral("OnGetMsgHeader_AddEmail_Error: the key is listed already. MsgID=")
-            + id);
-    return true;
+    // The index keeps the sender's name alone: the row's "(address)" tells
+    // what this session did, not what the message is.
+    const MailStoreEntry entry{
+        id,       DecodeIfEncoded(m_oMessage.FromName()),   row.recipients, row.subject,
+        row.date, m_oMessage.HeaderValue(kMailStatusHeader)};
+    const MailStoreFiles files = m_oMailStore->FilesFor(kInbox, id);
+    // The message file is written on the store's thread (made lasting when
+    // the message is to go from the server), and listed here.
+    m_storeQueue.Run([files, raw = m_oMessage.RawText(),
+                      deleteOnServer] { return MailStore::WriteFiles(files, raw, deleteOnServer); },
+                     [this, entry, files, listRow = std::move(listRow)](bool written) {
+                         const bool stored =
+                             m_oMailStore->ListWritten(kInbox, files, entry, written)
+                             == MailStore::Ok;
+                         if (!stored)
+                             modUtility::WriteErrorLog(
+                                 QStringLiteral("AddEmail_Error: the message ") + entry.id
+                                 + QStringLiteral(" could not be written to the mail store"));
+                         listRow(stored);
+                     });
 }
 
 void ReceiveSession::m_oPop3_OnNotRetrieved(qint32 lMsg)
@@ -635,6 +669,11 @@ void ReceiveSession::m_oPop3_OnClosed()
 {
     if (!m_bBusy)
         return;
+    // The session ends once every message it received is stored.
+    if (m_storeQueue.Pending() > 0) {
+        m_closeWaiting = true;
+        return;
+    }
     m_view.SetMainStatus(QString(), false);
     if (!m_schedule) {
         if (m_view.RowCount() > 0) {

@@ -2,6 +2,7 @@
 
 #include "MailStore.h"
 #include "MimeMessage.h"
+#include "ReceiveStoreQueue.h"
 #include "ReceiveView.h"
 #include "RuleEngine.h"
 #include "RuleEngineHost.h"
@@ -17,6 +18,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 class ReceiveClient;
@@ -129,7 +131,13 @@ private:
     // The id under which the message listed as `id` is stored; nothing when
     // it is not stored.
     std::optional<QString> StoredId(const QString &id) const;
-    bool AddEmail(const QString &id, const ReceivedRow &row, bool deleteOnServer);
+    // Stores the message in m_oMessage in the Inbox (its file written on
+    // the store's thread) and lists its row; `done` gets whether it was
+    // stored, on this thread and in the order the messages were given.
+    void StoreEmail(const QString &id, const ReceivedRow &row, bool deleteOnServer,
+                    std::function<void(bool)> done);
+    // After a retrieved message: its delete on the server, or the next one.
+    void GoOn(qint32 lMsg, bool deleteOnServer);
     QString MessageId(qint32 lMsg) const;
     // Back to idle and, after tmrSchedule, ReceiveMailDone.
     void EndSession();
@@ -160,6 +168,9 @@ private:
     bool m_bStopRequested = false;
     bool m_bBusy = false;
     bool m_ssl = false;
-    QString m_lockKey; // the account held while the session runs
+    QString m_lockKey;           // the account held while the session runs
+    bool m_closeWaiting = false; // closed while messages were being stored
     QTimer tmrSchedule;
+    // Last, so it is gone first: its work touches no member of the session.
+    ReceiveStoreQueue m_storeQueue;
 };

@@ -24,6 +24,26 @@ QStringList asciiLowered(const QStringList &phrases)
     return lowered;
 }
 
+// The text with its CR LF pairs taken out and its ASCII letters lowered, in
+// one pass over it.
+QString joinedAndLowered(const QString &text)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *to = out.data();
+    const QChar *from = text.constData();
+    const QChar *const end = from + text.size();
+    while (from != end) {
+        const QChar c = *from++;
+        if (c == u'\r' && from != end && *from == u'\n') {
+            ++from;
+            continue;
+        }
+        *to++ = c >= u'A' && c <= u'Z' ? QChar(c.unicode() + ('a' - 'A')) : c;
+    }
+    out.truncate(to - out.constData());
+    return out;
+}
+
 // The phrases are ASCII: with ASCII letters lowered once on both sides, a
 // plain search finds them many times faster than a case-insensitive one for
 // every phrase over a whole body. `lowered` and `phrases` are lowered.
@@ -31,6 +51,32 @@ bool containsAny(const QString &lowered, const QStringList &phrases)
 {
     return std::any_of(phrases.cbegin(), phrases.cend(),
                        [&](const QString &phrase) { return lowered.contains(phrase); });
+}
+
+// Words such that each phrase holds one of them (the longest word of each,
+// less those holding a shorter one kept): a body holding none of them holds
+// no phrase, and most bodies are told so in a few searches rather than one
+// a phrase.
+QStringList anchorWords(const QStringList &phrases)
+{
+    QStringList anchors;
+    for (const QString &phrase : phrases) {
+        QString longest;
+        for (const QString &word : phrase.split(u' ', Qt::SkipEmptyParts)) {
+            if (word.size() > longest.size())
+                longest = word;
+        }
+        anchors << longest;
+    }
+    std::sort(anchors.begin(), anchors.end(),
+              [](const QString &a, const QString &b) { return a.size() < b.size(); });
+    QStringList kept;
+    for (const QString &anchor : anchors) {
+        if (std::none_of(kept.cbegin(), kept.cend(),
+                         [&](const QString &shorter) { return anchor.contains(shorter); }))
+            kept << anchor;
+    }
+    return kept;
 }
 
 // A delivery-report marker and whether the address stands before it (the
@@ -111,9 +157,10 @@ bool isReturnedMail(const QString &sender, const QString &subject, const QString
     static const QStringList mailboxFull = asciiLowered(MailboxFullPhrases());
     static const QStringList subjects = asciiLowered(SubjectPhrases());
     static const QStringList senders = asciiLowered(SenderPhrases());
-    const QString text = asciiLowered(QString(body).remove(QStringLiteral("\r\n")));
+    static const QStringList mailboxFullAnchors = anchorWords(mailboxFull);
+    const QString text = joinedAndLowered(body);
     status = StatusMailboxFull;
-    if (containsAny(text, mailboxFull))
+    if (containsAny(text, mailboxFullAnchors) && containsAny(text, mailboxFull))
         return false;
     status = StatusReturned;
     if (containsAny(asciiLowered(subject), subjects) || containsAny(asciiLowered(sender), senders))

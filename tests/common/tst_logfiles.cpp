@@ -147,7 +147,8 @@ void TestLogFiles::appendsFromManyThreads()
         TestDataFolder::readFile(folder.path(QStringLiteral("Error.log"))).split('\n');
     QCOMPARE(written.size(), threads * lines + 1);
     for (int i = 0; i < written.size() - 1; ++i)
-        QVERIFY2(written[i].startsWith("thread ") && written[i].endsWith('\r'), written[i].constData());
+        QVERIFY2(written[i].startsWith("thread ") && written[i].endsWith('\r'),
+                 written[i].constData());
 }
 
 void TestLogFiles::trimsOnlyPastTheLimit()

@@ -39,6 +39,28 @@ void connectTo(Pop3Client &client, const ScriptedSmtpServer &server, int timeout
                    QStringLiteral("pa55 word"));
 }
 
+// A walk up to the first RETR over `count` messages of `size` bytes listed
+// with ids "a", "b", ...: the client asks the first id and message.
+bool startWalk(Pop3Client &client, ScriptedSmtpServer &server, int count, int size)
+{
+    connectTo(client, server);
+    client.GetMsgID(1);
+    client.Retrieve(1);
+    if (!logOn(server) || server.hearLine() != "UIDL\r\n")
+        return false;
+    QByteArray ids = "+OK\r\n";
+    QByteArray sizes = "+OK\r\n";
+    for (int i = 1; i <= count; ++i) {
+        ids += QByteArray::number(i) + ' ' + char('a' + i - 1) + "\r\n";
+        sizes += QByteArray::number(i) + ' ' + QByteArray::number(size) + "\r\n";
+    }
+    server.say(ids + ".\r\n");
+    if (server.hearLine() != "LIST\r\n")
+        return false;
+    server.say(sizes + ".\r\n");
+    return server.hearLine() == "RETR 1\r\n";
+}
+
 } // namespace
 
 class TestPop3Client : public QObject
@@ -57,6 +79,7 @@ private Q_SLOTS:
     void asksForAnIdTheListingLacks();
     void answersListedIdsInCommandOrder();
     void readsTheNextMessageAhead();
+    void aLinkLostWhileReadingAheadIsToldByTheNextCommand();
     void leavesAMessageListedAsTooLarge();
     void stopsReadingPastTheLimit_data();
     void stopsReadingPastTheLimit();
@@ -211,15 +234,7 @@ void TestPop3Client::readsTheNextMessageAhead()
     ScriptedSmtpServer server;
     Pop3Client client;
     Pop3Events events(client);
-    connectTo(client, server);
-    client.GetMsgID(1);
-    client.Retrieve(1);
-    QVERIFY(logOn(server));
-    QCOMPARE(server.hearLine(), QByteArray("UIDL\r\n"));
-    server.say("+OK\r\n1 a\r\n2 b\r\n3 c\r\n.\r\n");
-    QCOMPARE(server.hearLine(), QByteArray("LIST\r\n"));
-    server.say("+OK\r\n1 5\r\n2 5\r\n3 5\r\n.\r\n");
-    QCOMPARE(server.hearLine(), QByteArray("RETR 1\r\n"));
+    QVERIFY(startWalk(client, server, 3, 5));
     server.say("+OK\r\none\r\n.\r\n");
     // Asked for before the caller does, while it handles message 1.
     QCOMPARE(server.hearLine(), QByteArray("RETR 2\r\n"));
@@ -245,6 +260,28 @@ void TestPop3Client::readsTheNextMessageAhead()
                           "retrieving 2", "retrieved 2", "error 5", "closed"}));
     QCOMPARE(events.data, (QList<QByteArray>{"one\r\n", "two\r\n"}));
     QVERIFY(events.errors.last().contains(QStringLiteral("-ERR gone")));
+}
+
+void TestPop3Client::aLinkLostWhileReadingAheadIsToldByTheNextCommand()
+{
+    ScriptedSmtpServer server;
+    Pop3Client client;
+    Pop3Events events(client);
+    QVERIFY(startWalk(client, server, 2, 5));
+    server.say("+OK\r\none\r\n.\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("RETR 2\r\n"));
+    server.say("+OK\r\nSubject: half\r\n");
+    server.hangUp();
+    QVERIFY(QTest::qWaitFor([&] { return events.data.size() == 1; }));
+    // The caller, still handling message 1, hears nothing of it yet.
+    QTest::qWait(300);
+    QCOMPARE(events.seen, (QStringList{"connected", "id 1 a", "retrieving 1", "retrieved 1"}));
+    client.DeleteMsg(1);
+    QVERIFY(events.waitForClosed());
+    QTest::qWait(100);
+    QCOMPARE(events.seen,
+             (QStringList{"connected", "id 1 a", "retrieving 1", "retrieved 1",
+                          QStringLiteral("error %1").arg(Pop3Error::ConnectionLost), "closed"}));
 }
 
 void TestPop3Client::leavesAMessageListedAsTooLarge()

@@ -4,6 +4,7 @@
 #include "FileSizeLimit.h"
 #include "LogLines.h"
 #include "ReceiveFixture.h"
+#include "clsRule.h"
 
 #include <QtTest>
 
@@ -38,6 +39,9 @@ private Q_SLOTS:
     void aSecondSessionOfTheAccountIsRefused();
     void theShownTextsOfASession();
     void aStoreFailureKeepsTheMessageOnTheServer();
+    void aMessageIsDeletedOnlyOnceStoredInTheOrderReceived();
+    void anEndMidWayLosesAndRepeatsNothing_data();
+    void anEndMidWayLosesAndRepeatsNothing();
     void aMessageTooLargeIsLeftOnTheServer();
     void aSendersOwnMailStatusIsDropped();
     void headerTexts_data();
@@ -332,6 +336,111 @@ void TestReceiveSession::aStoreFailureKeepsTheMessageOnTheServer()
     QCOMPARE(f.client.commands, walk({"uidl 1", "retr 1", "dele 1", "quit"}));
     QVERIFY(f.client.ids().isEmpty());
     QCOMPARE(f.storedIds(), QStringList({"b1"}));
+}
+
+void TestReceiveSession::aMessageIsDeletedOnlyOnceStoredInTheOrderReceived()
+{
+    // Every third message is deleted by a rule; the others stay.
+    ReceiveFixture f;
+    constexpr int kCount = 30;
+    QStringList expected;
+    QStringList kept;
+    QStringList walked;
+    for (int i = 1; i <= kCount; ++i) {
+        const bool gone = i % 3 == 0;
+        const QString id = QStringLiteral("id%1").arg(i);
+        f.client.addMessage(id, ReceiveFixture::message(
+                                    QStringLiteral("%1 %2").arg(gone ? "drop" : "keep").arg(i)));
+        expected << id;
+        if (!gone)
+            kept << id;
+        walked << QStringLiteral("uidl %1").arg(i) << QStringLiteral("retr %1").arg(i);
+        if (gone)
+            walked << QStringLiteral("dele %1").arg(i);
+    }
+    walked << QStringLiteral("quit");
+    auto rule = clsRulePtr::create();
+    rule->Name = QStringLiteral("drop");
+    rule->Condition = QStringLiteral("(Contains(<SUBJECT>,\"drop\"))");
+    rule->Action = QStringLiteral("Delete(|#|)");
+    f.account->Rules->append(rule);
+
+    // When a delete is asked for, the message is stored and listed, with
+    // every message before it, and its treatment says it is to go.
+    QStringList faults;
+    f.client.onCommand = [&](const QString &command) {
+        if (!command.startsWith(QStringLiteral("dele ")))
+            return;
+        const int n = command.mid(5).toInt();
+        const QString id = QStringLiteral("id%1").arg(n);
+        const std::optional<MailStoreTreatment> treated = f.store->Treatment(id);
+        if (f.storedIds() != expected.mid(0, n))
+            faults << command + QStringLiteral(": stored ") + f.storedIds().join(u',');
+        if (f.store->MessagePath(QStringLiteral("Inbox"), id).isEmpty())
+            faults << command + QStringLiteral(": no message file");
+        if (!treated || treated->state != MailStoreTreatment::Done || !treated->deleteOnServer)
+            faults << command + QStringLiteral(": treatment not recorded");
+        if (f.view->rows.size() != n)
+            faults << command + QStringLiteral(": %1 rows").arg(f.view->rows.size());
+    };
+    QVERIFY(f.run());
+    QCOMPARE(faults, QStringList());
+    QCOMPARE(f.client.commands, walk({}) + walked);
+    QCOMPARE(f.storedIds(), expected);
+    QCOMPARE(f.client.ids(), kept);
+    // The rows in the order stored, the newest first.
+    QStringList rows;
+    for (const ReceivedRow &row : std::as_const(f.view->rows))
+        rows.prepend(row.key.mid(4));
+    QCOMPARE(rows, expected);
+}
+
+void TestReceiveSession::anEndMidWayLosesAndRepeatsNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("at");
+    QTest::newRow("stopped while a message is stored") << "stop"
+                                                       << "retr 5";
+    QTest::newRow("link lost at a delete") << "drop"
+                                           << "dele 3";
+    QTest::newRow("link lost at a retrieve") << "drop"
+                                             << "retr 5";
+}
+
+void TestReceiveSession::anEndMidWayLosesAndRepeatsNothing()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, at);
+    // Messages 3 and 6 are deleted by a rule; the session ends part of the
+    // way, and a second one takes up the rest.
+    ReceiveFixture f;
+    QStringList all;
+    for (int i = 1; i <= 6; ++i) {
+        const QString subject = QStringLiteral("%1 %2").arg(i % 3 == 0 ? "drop" : "keep").arg(i);
+        f.client.addMessage(QStringLiteral("id%1").arg(i), ReceiveFixture::message(subject));
+        all << QStringLiteral("id%1").arg(i);
+    }
+    auto rule = clsRulePtr::create();
+    rule->Name = QStringLiteral("drop");
+    rule->Condition = QStringLiteral("(Contains(<SUBJECT>,\"drop\"))");
+    rule->Action = QStringLiteral("Delete(|#|)");
+    f.account->Rules->append(rule);
+    if (how == "drop")
+        f.client.drop = at;
+    else
+        f.client.onCommand = [&](const QString &command) {
+            if (command == at)
+                f.session->m_frmMailBox_StopProcess();
+        };
+    QVERIFY(f.run());
+    QVERIFY(f.store->MessageCount(QStringLiteral("Inbox")) < 6);
+
+    f.client.drop.clear();
+    f.client.onCommand = {};
+    f.newSession();
+    QVERIFY(f.run());
+    QCOMPARE(f.storedIds(), all);
+    QCOMPARE(f.client.ids(), (QStringList{"id1", "id2", "id4", "id5"}));
 }
 
 void TestReceiveSession::aMessageTooLargeIsLeftOnTheServer()

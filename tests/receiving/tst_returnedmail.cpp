@@ -66,6 +66,14 @@ void TestReturnedMail::isReturnedMail_data()
         << ""
         << "Undeliverable"
         << "your mailbox\r\nfull" << true << "Returned mail";
+    QTest::newRow("mailbox full phrase split inside a word")
+        << ""
+        << "Undeliverable"
+        << "the user is over quo\r\nta today" << false << "Mailbox full";
+    QTest::newRow("mailbox full phrase in capitals")
+        << ""
+        << "hello"
+        << "MAILBOX HAS BEEN\r\n EXCEEDED" << false << "Mailbox full";
     QTest::newRow("lone LF keeps words apart") << ""
                                                << "hello"
                                                << "mailbox\nfull" << false << "";

@@ -620,20 +620,49 @@ qint32 MailStore::AddMessage(const QString &folder, const QByteArray &raw,
     Folder *loaded = load(folder);
     if (!loaded || loaded->positions.contains(entry.id))
         return Failed;
-    const QString path = messagePath(folder, entry.id);
+    const MailStoreFiles files = FilesFor(folder, entry.id);
+    return ListWritten(folder, files, entry, WriteFiles(files, raw, sync));
+}
+
+MailStoreFiles MailStore::FilesFor(const QString &folder, const QString &id) const
+{
+    MailStoreFiles files;
+    files.id = id;
+    files.path = messagePath(folder, id);
     // A shortened name's id goes first: a message file is never without it.
-    const QString base = messageBase(entry.id);
-    const QString idPath = folderPath(folder) + u'/' + base + kIdSuffix;
-    if ((isShortened(base) && !writeWhole(idPath, entry.id.toUtf8(), sync))
-        || !writeWhole(path, raw, sync)) {
-        QFile::remove(idPath);
+    const QString base = messageBase(id);
+    if (isShortened(base))
+        files.idPath = folderPath(folder) + u'/' + base + kIdSuffix;
+    return files;
+}
+
+bool MailStore::WriteFiles(const MailStoreFiles &files, const QByteArray &raw, bool sync)
+{
+    if ((!files.idPath.isEmpty() && !writeWhole(files.idPath, files.id.toUtf8(), sync))
+        || !writeWhole(files.path, raw, sync)) {
+        if (!files.idPath.isEmpty())
+            QFile::remove(files.idPath);
+        return false;
+    }
+    return true;
+}
+
+qint32 MailStore::ListWritten(const QString &folder, const MailStoreFiles &files,
+                              const MailStoreEntry &entry, bool written)
+{
+    if (!written) {
         // The folder may be gone from the disk: the next call looks again.
         m_folders.remove(folder);
         return Failed;
     }
-    if (!appendIndex(folder, indexLine(entry))) {
-        QFile::remove(path);
-        QFile::remove(idPath);
+    Folder *loaded = load(folder);
+    // A rebuild of the index since the files were written lists them already.
+    if (loaded && loaded->positions.contains(entry.id))
+        return Ok;
+    if (!loaded || !appendIndex(folder, indexLine(entry))) {
+        QFile::remove(files.path);
+        if (!files.idPath.isEmpty())
+            QFile::remove(files.idPath);
         // The index may hold part of the line now; the next load rebuilds it.
         m_folders.remove(folder);
         return Failed;

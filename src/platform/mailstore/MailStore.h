@@ -41,6 +41,14 @@ struct MailStoreTreatment
     QString address;             // the address taken from it
 };
 
+// The files a message is stored in, as FilesFor names them.
+struct MailStoreFiles
+{
+    QString id;
+    QString path;   // the raw message
+    QString idPath; // the id itself, for a shortened name; empty otherwise
+};
+
 // One account's received messages on disk: a folder per mail folder, one raw
 // message file (".eml") per message, and per folder an index of its ids in
 // the order they were added with what the list shows of each; a changed
@@ -96,6 +104,15 @@ public:
     qint32 AddMessage(const QString &folder, const QByteArray &raw, const MailStoreEntry &entry,
                       bool sync = false);
     qint32 AddMessage(const QString &folder, const QByteArray &raw, const QString &id);
+    // AddMessage in two steps, so that the writing can be done on another
+    // thread: WriteFiles touches nothing but the files named by FilesFor and
+    // may run on any thread; ListWritten, on the store's own thread, lists
+    // what was written (or forgets it, removing the files, when it cannot).
+    // The caller checks first that the folder exists and lacks the id.
+    MailStoreFiles FilesFor(const QString &folder, const QString &id) const;
+    static bool WriteFiles(const MailStoreFiles &files, const QByteArray &raw, bool sync);
+    qint32 ListWritten(const QString &folder, const MailStoreFiles &files,
+                       const MailStoreEntry &entry, bool written);
     std::optional<QByteArray> ReadMessage(const QString &folder, const QString &id);
     // The stored file itself; empty when the folder does not hold the id.
     QString MessagePath(const QString &folder, const QString &id);

@@ -67,6 +67,17 @@ protected:
             // would run; without one they would pile up for the session.
             QCoreApplication::sendPostedEvents();
             m_pending.fetch_sub(1);
+            // With nothing else to do, the message asked for ahead is read
+            // now, while the caller handles the one before.
+            bool waiting = false;
+            {
+                QMutexLocker lock(&m_mutex);
+                waiting = m_commands.isEmpty() && !m_stopping;
+            }
+            if (waiting) {
+                session.readAhead();
+                QCoreApplication::sendPostedEvents();
+            }
         }
     }
 

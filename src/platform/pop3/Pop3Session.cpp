@@ -417,8 +417,22 @@ void Pop3Session::sendAhead(qint32 message)
     m_ahead.message = message;
 }
 
+void Pop3Session::readAhead()
+{
+    if (!m_open || m_held)
+        return;
+    m_holdFailures = true;
+    settleAhead();
+    m_holdFailures = false;
+}
+
 bool Pop3Session::settleAhead()
 {
+    if (m_held) {
+        const HeldFailure held = *std::exchange(m_held, std::nullopt);
+        fail(held.code, held.description);
+        return false;
+    }
     if (m_ahead.message == 0 || m_ahead.answered)
         return true;
     // The server answers in order: its answer to what was asked ahead comes
@@ -657,6 +671,11 @@ QDeadlineTimer Pop3Session::deadline() const
 
 void Pop3Session::fail(qint32 code, const QString &description)
 {
+    if (m_holdFailures) {
+        // The connection is left as it is until the failure is reported.
+        m_held = HeldFailure{code, description};
+        return;
+    }
     log("*: ", QStringLiteral("Error %1: %2").arg(code).arg(description));
     Q_EMIT failed(code, description);
     // Past a lost link, a silent server or an answer cut short, a QUIT would
@@ -698,6 +717,7 @@ void Pop3Session::drop()
     m_ids.reset();
     m_sizes.reset();
     m_ahead = {};
+    m_held.reset();
     if (!m_socket)
         return;
     m_socket->abort();

@@ -63,6 +63,11 @@ public:
     void header(qint32 message);    // TOP n 0
     void remove(qint32 message);    // DELE n
     void close();                   // QUIT
+    // Reads the answer to the message asked for ahead, if one is awaited,
+    // while the caller still handles the message before. Nothing is sent: a
+    // failure is kept and reported by the next command, as if it had been
+    // met there.
+    void readAhead();
 
 Q_SIGNALS:
     void connected();
@@ -148,5 +153,13 @@ private:
         QByteArray line; // the status line
         QByteArray data;
     } m_ahead;
+    // A failure met while reading ahead, reported by the next command.
+    struct HeldFailure
+    {
+        qint32 code = 0;
+        QString description;
+    };
+    std::optional<HeldFailure> m_held;
+    bool m_holdFailures = false; // fail() keeps the failure in m_held
     bool m_open = false;
 };
