@@ -7,7 +7,6 @@
 #include <QStringList>
 
 #include <algorithm>
-
 #include <memory>
 #include <optional>
 #include <vector>
@@ -93,8 +92,8 @@ public:
     void reorder(const std::vector<qsizetype> &order);
 
 private:
-    // A million rows take eight bytes each. A line too long for `length`,
-    // or lying beyond what `at` can reach, is held as its fields instead.
+    // Eight bytes a row, so a million rows take 8 MB. A line too long for
+    // `length`, or lying beyond what `at` can reach, is held as its fields.
     struct Row
     {
         static constexpr qsizetype kMaxLength = (qsizetype(1) << 24) - 1;

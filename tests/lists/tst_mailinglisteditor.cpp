@@ -128,6 +128,7 @@ private Q_SLOTS:
     void savesUnchangedLinesAsTheFileHoldsThem();
     void savesFromMemoryWhenTheFileChangedSinceLoading_data();
     void savesFromMemoryWhenTheFileChangedSinceLoading();
+    void keepsTheOldFileWhenACopyIsCutShort();
     void keepsALineTooLongToStoreAsItsFields();
 
 private:
@@ -769,6 +770,29 @@ void TestMailingListEditor::savesFromMemoryWhenTheFileChangedSinceLoading()
     QVERIFY(form.SaveMailingList());
     QCOMPARE(TestDataFolder::readFile(path),
              header + "Edited,person1@example.com,City 1\r\n" + records(2, 19999));
+}
+
+void TestMailingListEditor::keepsTheOldFileWhenACopyIsCutShort()
+{
+    const QByteArray bytes = "[Name],[Email],[City]\r\n" + records(1, 20000);
+    FakeClock clock(QDateTime::currentDateTime().addSecs(60));
+    MailingListForm form;
+    const QString path = load(form, bytes);
+    QVERIFY(form.model()->rows().unchangedSourceFile());
+    QVERIFY(setCell(*form.model(), 0, 1, QStringLiteral("Edited")));
+    {
+        // The disk fills in the middle of the copied lines.
+        FileSizeLimit limit(bytes.size() / 2);
+        QVERIFY(!form.SaveMailingList());
+    }
+    QVERIFY(m_dialogs->lastMessageText().startsWith(QStringLiteral("Error: ")));
+    QCOMPARE(TestDataFolder::readFile(path), bytes);
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files),
+             QStringList{QStringLiteral("list.txt")});
+    // The old file is still the one to copy from.
+    QVERIFY(form.SaveMailingList());
+    QCOMPARE(TestDataFolder::readFile(path),
+             "[Name],[Email],[City]\r\nEdited,person1@example.com,City 1\r\n" + records(2, 19999));
 }
 
 void TestMailingListEditor::keepsALineTooLongToStoreAsItsFields()
