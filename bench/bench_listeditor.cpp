@@ -12,8 +12,10 @@
 // --open), which reports the time from the start of the load to the first
 // rows in the model, the whole load, the growth of its peak resident memory
 // over the load (VmHWM less VmRSS before it), and the time to save the list
-// after one edited row next to `cp` of the same file. Rounds interleave the
-// two lengths; medians are compared.
+// after one edited row next to `cp` of the same file, and next to `cp`
+// followed by `sync -d` of the copy (the save makes its new file durable
+// before it replaces the list; cp alone leaves it to the kernel). Rounds
+// interleave the two lengths; medians are compared.
 #include "BenchPeers.h"
 #include "MailingListForm.h"
 #include "MailingListModel.h"
@@ -58,14 +60,24 @@ bool writeList(const QString &path, int count)
     return file.write(chunk) == chunk.size() && file.flush();
 }
 
-double cpSeconds(const QString &from, const QString &to)
+void run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(-1);
+}
+
+// cp of the file, and with syncToo the copy's data synced after it.
+double cpSeconds(const QString &from, const QString &to, bool syncToo)
 {
     QElapsedTimer clock;
     clock.start();
-    QProcess cp;
-    cp.start(QStringLiteral("cp"), {from, to});
-    cp.waitForFinished(-1);
-    return clock.nsecsElapsed() / 1e9;
+    run(QStringLiteral("cp"), {from, to});
+    if (syncToo)
+        run(QStringLiteral("sync"), {QStringLiteral("-d"), to});
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    QFile::remove(to);
+    return seconds;
 }
 
 // The child: opens the list in the window and prints one line of figures.
@@ -101,12 +113,12 @@ int open(const QString &path)
     saving.start();
     const bool saved = form->SaveMailingList();
     const double save = saving.nsecsElapsed() / 1e9;
-    const double cp = cpSeconds(path, path + QStringLiteral(".copy"));
-    QFile::remove(path + QStringLiteral(".copy"));
+    const double cp = cpSeconds(path, path + QStringLiteral(".copy"), false);
+    const double cpSync = cpSeconds(path, path + QStringLiteral(".copy"), true);
 
-    std::printf("first %.4f load %.3f growth_kb %lld rows %d save %.4f cp %.4f ok %d\n", firstRows,
-                loaded, qlonglong(peakKb - rssBefore), form->model()->rowCount(), save, cp,
-                int(saved));
+    std::printf("first %.4f load %.3f growth_kb %lld rows %d save %.4f cp %.4f cpsync %.4f ok %d\n",
+                firstRows, loaded, qlonglong(peakKb - rssBefore), form->model()->rowCount(), save,
+                cp, cpSync, int(saved));
     return saved ? 0 : 1;
 }
 
@@ -117,6 +129,7 @@ struct Run
     double growthMb = 0;
     double save = 0;
     double cp = 0;
+    double cpSync = 0;
 };
 
 std::optional<Run> runChild(const QString &path)
@@ -125,7 +138,7 @@ std::optional<Run> runChild(const QString &path)
     if (!values)
         return std::nullopt;
     return Run{values->value("first"), values->value("load"), values->value("growth_kb") / 1024.0,
-               values->value("save"), values->value("cp")};
+               values->value("save"),  values->value("cp"),   values->value("cpsync")};
 }
 
 } // namespace
@@ -147,7 +160,7 @@ int main(int argc, char **argv)
     }
     const double longMb = QFileInfo(longList).size() / (1024.0 * 1024.0);
 
-    QList<double> firstShort, firstLong, loadLong, growth, save, cp;
+    QList<double> firstShort, firstLong, loadLong, growth, save, cp, cpSync;
     for (int round = 1; round <= rounds; ++round) {
         const std::optional<Run> small = runChild(shortList);
         const std::optional<Run> large = runChild(longList);
@@ -161,18 +174,20 @@ int main(int argc, char **argv)
         growth << large->growthMb;
         save << large->save;
         cp << large->cp;
+        cpSync << large->cpSync;
         std::printf("  round %d: first rows %.1f ms / %.1f ms, load %.2f s, growth %.1f MB, save "
-                    "%.0f ms, cp %.0f ms\n",
+                    "%.0f ms, cp %.0f ms, cp + sync -d %.0f ms\n",
                     round, small->first * 1e3, large->first * 1e3, large->load, large->growthMb,
-                    large->save * 1e3, large->cp * 1e3);
+                    large->save * 1e3, large->cp * 1e3, large->cpSync * 1e3);
     }
     const double firstRatio = median(firstLong) / median(firstShort);
     const double memoryRatio = median(growth) / longMb;
     const double saveRatio = median(save) / median(cp);
     std::printf("list editor: first rows 1M/10k %.2f (target <= %.1f), peak growth %.1f MB for a "
                 "%.1f MB file = %.2fx (target <= %.1f), save %.0f ms vs cp %.0f ms = %.2fx (target "
-                "<= %.1f), whole 1M load %.2f s\n",
+                "<= %.1f), vs cp + sync -d %.0f ms = %.2fx, whole 1M load %.2f s\n",
                 firstRatio, kFirstRowsTarget, median(growth), longMb, memoryRatio, kMemoryTarget,
-                median(save) * 1e3, median(cp) * 1e3, saveRatio, kSaveTarget, median(loadLong));
+                median(save) * 1e3, median(cp) * 1e3, saveRatio, kSaveTarget, median(cpSync) * 1e3,
+                median(save) / median(cpSync), median(loadLong));
     return 0;
 }

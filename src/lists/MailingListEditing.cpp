@@ -178,8 +178,12 @@ qsizetype RemoveDuplicateAddresses(MailingListRows &rows, qsizetype column)
     });
 }
 
-bool Write(const MailingListRows &rows, const QList<qsizetype> &shown, const QString &path,
-           QString *error)
+namespace {
+
+// Write with the unchanged stored lines that the source file holds copied
+// from it; nothing when that file changed before the new one was complete.
+std::optional<bool> writeRows(const MailingListRows &rows, const QList<qsizetype> &shown,
+                              const QString &path, const ListFileSnapshot *source, QString *error)
 {
     const bool natural = isNatural(shown);
     MailingListWriter writer;
@@ -189,14 +193,24 @@ bool Write(const MailingListRows &rows, const QList<qsizetype> &shown, const QSt
     const char *blockStart = nullptr;
     const char *blockEnd = nullptr;
     const auto writeBlock = [&] {
-        if (blockStart && ok)
-            ok = writer.writeStoredLines(QByteArrayView(blockStart, blockEnd));
+        if (blockStart && ok) {
+            const QByteArrayView block(blockStart, blockEnd);
+            if (!source) {
+                ok = writer.writeStoredLines(block);
+            } else {
+                rows.forEachStoredPiece(block, [&](QByteArrayView bytes, qint64 fileOffset) {
+                    if (ok)
+                        ok = fileOffset < 0 ? writer.writeStoredLines(bytes)
+                                            : writer.copyStoredLines(*source, fileOffset, bytes);
+                });
+            }
+        }
         blockStart = blockEnd = nullptr;
     };
     for (qsizetype row = 0; ok && row < rows.rowCount(); ++row) {
         if (natural) {
             if (const std::optional<QByteArrayView> stored = rows.storedSystemText(row)) {
-                if (!stored->contains('@')) {
+                if (!rows.storedHoldsAt(row)) {
                     writeBlock();
                 } else if (stored->data() == blockEnd) {
                     blockEnd += stored->size() + 2;
@@ -216,7 +230,22 @@ bool Write(const MailingListRows &rows, const QList<qsizetype> &shown, const QSt
             ok = writer.writeLine(line);
     }
     writeBlock();
+    if (ok && source && !source->unchanged()) {
+        writer.cancel();
+        return std::nullopt;
+    }
     return writer.commit(error);
+}
+
+} // namespace
+
+bool Write(const MailingListRows &rows, const QList<qsizetype> &shown, const QString &path,
+           QString *error)
+{
+    if (const std::optional<bool> written =
+            writeRows(rows, shown, path, rows.unchangedSourceFile(), error))
+        return *written;
+    return *writeRows(rows, shown, path, nullptr, error);
 }
 
 } // namespace MailingListEditing

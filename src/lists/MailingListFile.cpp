@@ -1,8 +1,16 @@
 #include "MailingListFile.h"
 
 #include "AddressCheck.h"
+#include "Clock.h"
 #include "clsCodePage.h"
 #include "modStringParse.h"
+
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -11,6 +19,14 @@ const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
 // Large enough that a list is read and written in few system calls, small
 // enough that memory does not grow with the list.
 constexpr qint64 kChunkSize = 256 * 1024;
+// A long run of lines is copied from an old file in parts of this size, the
+// disk writing each part while the next is copied.
+[[maybe_unused]] constexpr qsizetype kCopyPart = 8 * 1024 * 1024;
+
+// A file changed less than this before it is held may change again within
+// the same tick of the file system's clock without its change time showing
+// it; a tick is a few milliseconds at most.
+[[maybe_unused]] constexpr qint64 kUnsettledNs = 100'000'000;
 
 bool isBracketed(QStringView text)
 {
@@ -189,6 +205,58 @@ bool AppendRecordLine(const QString &path, const QString &line, QString *error)
 
 } // namespace MailingListFile
 
+#ifdef Q_OS_LINUX
+namespace {
+qint64 nsSinceEpoch(const timespec &time)
+{
+    return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+} // namespace
+#endif
+
+ListFileSnapshot::~ListFileSnapshot()
+{
+#ifdef Q_OS_LINUX
+    if (m_handle >= 0)
+        ::close(m_handle);
+#endif
+}
+
+std::shared_ptr<const ListFileSnapshot> ListFileSnapshot::take(const QFileDevice &file)
+{
+#ifdef Q_OS_LINUX
+    if (file.handle() < 0)
+        return nullptr;
+    std::shared_ptr<ListFileSnapshot> snapshot(new ListFileSnapshot);
+    snapshot->m_handle = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
+    struct stat status = {};
+    if (snapshot->m_handle < 0 || ::fstat(snapshot->m_handle, &status) != 0
+        || !S_ISREG(status.st_mode))
+        return nullptr;
+    snapshot->m_size = status.st_size;
+    snapshot->m_changedNs = nsSinceEpoch(status.st_ctim);
+    snapshot->m_modifiedNs = nsSinceEpoch(status.st_mtim);
+    if (Clock::currentMSecsSinceEpoch() * 1'000'000 - snapshot->m_changedNs < kUnsettledNs)
+        return nullptr;
+    return snapshot;
+#else
+    Q_UNUSED(file);
+    return nullptr;
+#endif
+}
+
+bool ListFileSnapshot::unchanged() const
+{
+#ifdef Q_OS_LINUX
+    struct stat status = {};
+    return ::fstat(m_handle, &status) == 0 && status.st_size == m_size
+           && nsSinceEpoch(status.st_ctim) == m_changedNs
+           && nsSinceEpoch(status.st_mtim) == m_modifiedNs;
+#else
+    return false;
+#endif
+}
+
 bool MailingListReader::open(const QString &path)
 {
     close();
@@ -197,6 +265,8 @@ bool MailingListReader::open(const QString &path)
         m_error = m_file.errorString();
         return false;
     }
+    // Before the first read, so any change after it shows.
+    m_snapshot = ListFileSnapshot::take(m_file);
     m_size = m_file.size();
     if (fill() && m_buffer.startsWith(kByteOrderMark)) {
         m_next = kByteOrderMark.size();
@@ -208,6 +278,7 @@ bool MailingListReader::open(const QString &path)
 void MailingListReader::close()
 {
     m_file.close();
+    m_snapshot.reset();
     m_buffer.clear();
     m_next = 0;
     m_consumed = 0;
@@ -334,6 +405,43 @@ bool MailingListWriter::writeStoredLines(QByteArrayView lines)
         return false;
     }
     return true;
+}
+
+bool MailingListWriter::copyStoredLines(const ListFileSnapshot &from, qint64 offset,
+                                        QByteArrayView lines)
+{
+    // Few lines are cheaper to buffer than to copy on their own.
+    if (lines.size() < kChunkSize || !flush())
+        return writeStoredLines(lines);
+#ifdef Q_OS_LINUX
+    loff_t in = offset;
+    loff_t out = m_file.pos();
+    qsizetype copied = 0;
+    while (copied < lines.size()) {
+        const loff_t start = out;
+        const ssize_t n = ::copy_file_range(from.handle(), &in, m_file.handle(), &out,
+                                            size_t(std::min(lines.size() - copied, kCopyPart)), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        // The file system cannot copy, or the file held ends early: the rest
+        // goes out from memory.
+        if (n <= 0)
+            break;
+        copied += n;
+        // The new file is made durable before it replaces the old one: the
+        // disk may as well start on what is copied while the rest is.
+        ::sync_file_range(m_file.handle(), start, n, SYNC_FILE_RANGE_WRITE);
+    }
+    if (copied > 0 && !m_file.seek(out)) {
+        fail(m_file.errorString());
+        return false;
+    }
+    lines = lines.sliced(copied);
+#else
+    Q_UNUSED(from);
+    Q_UNUSED(offset);
+#endif
+    return lines.isEmpty() || writeStoredLines(lines);
 }
 
 bool MailingListWriter::writeLine(const QString &text)

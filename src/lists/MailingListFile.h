@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <variant>
 
 // A mailing list kept as a text file: one record a line, fields separated by
@@ -83,6 +84,38 @@ bool AppendRecordLine(const QString &path, const QString &line, QString *error);
 
 } // namespace MailingListFile
 
+// A list file held open after it was read, so that lines it still holds as
+// they were read can be copied from it into a new file inside the system
+// instead of going out again from memory. Replacing the file by another (a
+// save renames a new file over it) leaves what is held as it was; a change
+// to the file held shows in its length or change time.
+class ListFileSnapshot
+{
+public:
+    ListFileSnapshot(const ListFileSnapshot &) = delete;
+    ListFileSnapshot &operator=(const ListFileSnapshot &) = delete;
+    ~ListFileSnapshot();
+
+    // Holds the file open under a handle of its own, as it stands now (before
+    // anything is read from it); nothing where the system cannot copy files.
+    static std::shared_ptr<const ListFileSnapshot> take(const QFileDevice &file);
+
+    int handle() const { return m_handle; }
+    // True while the file holds what it held when it was taken. A file
+    // changed just before it was taken never counts as unchanged: a second
+    // change within the same tick of the file system's clock would not show.
+    bool unchanged() const;
+
+private:
+    ListFileSnapshot() = default;
+
+    int m_handle = -1;
+    qint64 m_size = 0;
+    qint64 m_changedNs = 0;
+    qint64 m_modifiedNs = 0;
+    bool m_settled = false;
+};
+
 // Reads a list file line by line, so a list of any length is never held
 // whole. Lines come as the bytes stored (what a copy of the list writes back)
 // or as text.
@@ -110,6 +143,9 @@ public:
     qint64 position() const { return m_consumed; }
     qint64 size() const { return m_size; }
     QString errorString() const { return m_error; }
+    // The open file as it was before anything was read from it; nothing
+    // where it cannot be held (ListFileSnapshot::take).
+    std::shared_ptr<const ListFileSnapshot> snapshot() const { return m_snapshot; }
 
 private:
     // Reads more of the file behind what is buffered; false at its end or on
@@ -117,6 +153,7 @@ private:
     bool fill();
 
     QFile m_file;
+    std::shared_ptr<const ListFileSnapshot> m_snapshot;
     QByteArray m_buffer;
     qsizetype m_next = 0; // first unread byte in m_buffer
     qint64 m_consumed = 0;
@@ -144,6 +181,10 @@ public:
     bool writeLine(const QString &text);
     // Writes lines as stored that each end with CR LF already, as one block.
     bool writeStoredLines(QByteArrayView lines);
+    // The same for lines that the file held holds from offset on: copied
+    // from it inside the system, or written from `lines` where the system
+    // does not copy them.
+    bool copyStoredLines(const ListFileSnapshot &from, qint64 offset, QByteArrayView lines);
     // Puts the new file in place of the old one; false when that or any
     // write before it failed, and the old file then stays; error, when
     // given, then receives why.

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThreadPool>
 
 #include <numeric>
 
@@ -430,6 +431,13 @@ bool MailingListForm::writeList(const QString &path, QString *error)
     ScreenPointer::setHourglass();
     const bool written =
         MailingListEditing::Write(m_model->rows(), m_model->shownColumns(), path, error);
+    // A save over the file the list was read from replaced it: let the old
+    // file go. Freeing a long file's room on the disk takes a while, which
+    // the window need not wait for.
+    if (written && !m_model->rows().unchangedSourceFile()) {
+        QThreadPool::globalInstance()->start(
+            [file = m_model->rows().takeSourceFile()]() mutable { file.reset(); });
+    }
     ScreenPointer::setDefault();
     return written;
 }

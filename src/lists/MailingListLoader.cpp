@@ -50,6 +50,7 @@ bool MailingListLoader::start(const QString &path, QString *error)
         m_model->reset(MailingListFile::FieldColumnNames(columns), m_reader.size());
         m_model->appendStored([&](MailingListRows &rows) { rows.appendStored(first); });
     }
+    m_model->rows().setSourceFile(m_reader.snapshot());
     Q_EMIT progress(m_reader.position(), m_reader.size());
     m_firstSlice = true;
     QTimer::singleShot(0, this, &MailingListLoader::readSlice);
@@ -75,11 +76,18 @@ void MailingListLoader::readSlice()
     // The lines go straight into the rows, without a copy of their own.
     m_model->appendStored([&](MailingListRows &rows) {
         QByteArrayView line;
-        for (qsizetype count = 0;
-             count < maxLines && clock.elapsed() < kSliceMs && (more = m_reader.readLine(line));) {
+        for (qsizetype count = 0; count < maxLines && clock.elapsed() < kSliceMs;) {
+            const qint64 start = m_reader.position();
+            if (!(more = m_reader.readLine(line)))
+                break;
             if (line.isEmpty())
                 continue;
-            rows.appendStored(withoutBlanks(line));
+            // The file holds the line as it is kept when nothing was trimmed
+            // from it and it ends in CR LF.
+            const QByteArrayView kept = withoutBlanks(line);
+            const bool asInFile =
+                kept.size() == line.size() && m_reader.position() - start == line.size() + 2;
+            rows.appendStored(kept, asInFile ? start : -1);
             ++count;
         }
         // The rows of the whole file, as far as the first lines tell, get

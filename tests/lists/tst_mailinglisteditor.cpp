@@ -1,6 +1,9 @@
 #include "ApplicationDatabase.h"
 #include "CatalogConnectionString.h"
+#include "FakeClock.h"
 #include "FileSizeLimit.h"
+#include "MailingListEditing.h"
+#include "MailingListFile.h"
 #include "MailingListForm.h"
 #include "MailingListModel.h"
 #include "ModelGrid.h"
@@ -11,9 +14,14 @@
 #include "globals.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QThreadPool>
 #include <QtTest>
+
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -47,6 +55,38 @@ struct CatalogWithList
         list = catalog->AddMailingList(list);
     }
 };
+
+// Record lines "Person n,personn@example.com,City n" with CR LF, enough of
+// them that a save copies them from the old file rather than buffering them.
+QByteArray records(int first, int count = 10000)
+{
+    QByteArray lines;
+    for (int i = first; i < first + count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        lines += "Person " + n + ",person" + n + "@example.com,City " + n + "\r\n";
+    }
+    return lines;
+}
+
+qint64 changeTimeNs(const QString &path)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return -1;
+    return qint64(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec;
+}
+
+// Whether this process still holds a file that was deleted or replaced.
+bool holdsADeletedFile(const QString &name)
+{
+    QDirIterator fds(QStringLiteral("/proc/self/fd"), QDir::System | QDir::Files);
+    while (fds.hasNext()) {
+        const QString target = QFile::symLinkTarget(fds.next());
+        if (target.contains(name) && target.endsWith(QLatin1String(" (deleted)")))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -84,6 +124,12 @@ private Q_SLOTS:
     void keepsTheOldFileWhenASaveFails();
     void closingWithoutSavingWritesNothing();
     void savesUnderANewName();
+    void savesUnchangedLinesAsTheFileHoldsThem_data();
+    void savesUnchangedLinesAsTheFileHoldsThem();
+    void savesFromMemoryWhenTheFileChangedSinceLoading_data();
+    void savesFromMemoryWhenTheFileChangedSinceLoading();
+    void keepsTheOldFileWhenACopyIsCutShort();
+    void keepsALineTooLongToStoreAsItsFields();
 
 private:
     // Loads the bytes as the list's file and waits for the end of the load.
@@ -622,6 +668,154 @@ void TestMailingListEditor::savesUnderANewName()
     QCOMPARE(form.texts().fileLocation, copy + QStringLiteral(".txt"));
     QCOMPARE(m_dialogs->lastMessageText(),
              QStringLiteral("Mailing list save to ") + copy + QStringLiteral(".txt successfully."));
+}
+
+void TestMailingListEditor::savesUnchangedLinesAsTheFileHoldsThem_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("editedRow"); // -1 for none
+    QTest::addColumn<QByteArray>("saved");
+
+    const QByteArray header = "[Name],[Email],[City]\r\n";
+    const QByteArray edited = "Edited,edited@x.com,Here\r\n";
+    QTest::newRow("first row edited")
+        << header + records(1, 20000) << 0 << header + edited + records(2, 19999);
+    QTest::newRow("last row edited")
+        << header + records(1, 20000) << 19999 << header + records(1, 19999) + edited;
+    QTest::newRow("first record ends in a lone CR")
+        << header + "First,first@x.com\r" + records(1) << -1
+        << header + "First,first@x.com\r\n" + records(1);
+    QTest::newRow("last line without a line end") << header + records(1) + "Last,last@x.com" << -1
+                                                  << header + records(1) + "Last,last@x.com\r\n";
+    QTest::newRow("byte-order mark")
+        << "\xEF\xBB\xBF" + header + records(1) << -1 << header + records(1);
+    QTest::newRow("trimmed, skipped and re-encoded lines between runs")
+        << header + records(1) + "  Padded,padded@x.com  \r\n" + records(20001, 3) + "\r\n"
+               + "No address\r\n" + "Jos\xE9,jose@x.com\r\n" + records(30001)
+        << 10003 // the last of a short run between lines not kept as stored
+        // A line written from its fields has every column.
+        << header + records(1) + "Padded,padded@x.com\r\n" + records(20001, 2) + edited
+               + "Jos\xC3\xA9,jose@x.com,\r\n" + records(30001);
+}
+
+void TestMailingListEditor::savesUnchangedLinesAsTheFileHoldsThem()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, editedRow);
+    QFETCH(QByteArray, saved);
+    // A list file written long enough ago that a later change would show.
+    FakeClock clock(QDateTime::currentDateTime().addSecs(60));
+    MailingListForm form;
+    const QString path = load(form, file);
+    MailingListModel &model = *form.model();
+    QVERIFY(model.rows().unchangedSourceFile());
+    if (editedRow >= 0) {
+        for (const auto &[column, text] :
+             {std::pair{1, "Edited"}, {2, "edited@x.com"}, {3, "Here"}})
+            QVERIFY(setCell(model, editedRow, column, QString::fromLatin1(text)));
+    }
+
+    QVERIFY(form.SaveMailingList());
+    QCOMPARE(TestDataFolder::readFile(path), saved);
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files),
+             QStringList{QStringLiteral("list.txt")});
+    // The old file, replaced, is let go.
+    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(!holdsADeletedFile(QStringLiteral("list.txt")));
+    // A second save, with nothing left to copy from, writes the same.
+    QVERIFY(form.SaveMailingList());
+    QCOMPARE(TestDataFolder::readFile(path), saved);
+}
+
+void TestMailingListEditor::savesFromMemoryWhenTheFileChangedSinceLoading_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("a record appended") << "append";
+    QTest::newRow("rewritten in place, same length") << "rewrite";
+    QTest::newRow("replaced by another file") << "replace";
+}
+
+void TestMailingListEditor::savesFromMemoryWhenTheFileChangedSinceLoading()
+{
+    QFETCH(QString, change);
+    const QByteArray header = "[Name],[Email],[City]\r\n";
+    FakeClock clock(QDateTime::currentDateTime().addSecs(60));
+    MailingListForm form;
+    const QString path = load(form, header + records(1, 20000));
+    const qint64 changedBefore = changeTimeNs(path);
+    QVERIFY(form.model()->rows().unchangedSourceFile());
+    QVERIFY(setCell(*form.model(), 0, 1, QStringLiteral("Edited")));
+
+    if (change == QLatin1String("append")) {
+        QVERIFY(MailingListFile::AppendRecordLine(path, QStringLiteral("New,new@x.com"), nullptr));
+    } else if (change == QLatin1String("rewrite")) {
+        // Until the file system's clock has moved on, so the change shows.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        for (int tries = 0; changeTimeNs(path) == changedBefore && tries < 5000; ++tries) {
+            QVERIFY(file.seek(header.size() + 100000));
+            QCOMPARE(file.write("XXXX"), qint64(4));
+            QVERIFY(file.flush());
+            if (changeTimeNs(path) == changedBefore)
+                QTest::qSleep(1);
+        }
+        QVERIFY(changeTimeNs(path) != changedBefore);
+    } else {
+        const QString other =
+            m_folder->writeFile(QStringLiteral("other.txt"), header + records(7, 20000));
+        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData())
+                == 0);
+    }
+
+    QVERIFY(form.SaveMailingList());
+    QCOMPARE(TestDataFolder::readFile(path),
+             header + "Edited,person1@example.com,City 1\r\n" + records(2, 19999));
+}
+
+void TestMailingListEditor::keepsTheOldFileWhenACopyIsCutShort()
+{
+    const QByteArray bytes = "[Name],[Email],[City]\r\n" + records(1, 20000);
+    FakeClock clock(QDateTime::currentDateTime().addSecs(60));
+    MailingListForm form;
+    const QString path = load(form, bytes);
+    QVERIFY(form.model()->rows().unchangedSourceFile());
+    QVERIFY(setCell(*form.model(), 0, 1, QStringLiteral("Edited")));
+    {
+        // The disk fills in the middle of the copied lines.
+        FileSizeLimit limit(bytes.size() / 2);
+        QVERIFY(!form.SaveMailingList());
+    }
+    QVERIFY(m_dialogs->lastMessageText().startsWith(QStringLiteral("Error: ")));
+    QCOMPARE(TestDataFolder::readFile(path), bytes);
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files),
+             QStringList{QStringLiteral("list.txt")});
+    // The old file is still the one to copy from.
+    QVERIFY(form.SaveMailingList());
+    QCOMPARE(TestDataFolder::readFile(path),
+             "[Name],[Email],[City]\r\nEdited,person1@example.com,City 1\r\n" + records(2, 19999));
+}
+
+void TestMailingListEditor::keepsALineTooLongToStoreAsItsFields()
+{
+    // A line longer than the row store keeps as bytes (16 MB).
+    const QByteArray longLine = "long@x.com," + QByteArray(17 * 1024 * 1024, 'x') + ",\xE9";
+    MailingListRows rows;
+    rows.reset({QStringLiteral("[Email]"), QStringLiteral("[Note]")});
+    rows.appendStored("a@x.com,A");
+    rows.appendStored(longLine);
+    rows.appendStored("b@x.com,B");
+    QCOMPARE(rows.rowCount(), 3);
+    QCOMPARE(rows.cell(1, 0), QStringLiteral("long@x.com"));
+    QCOMPARE(rows.fields(1).size(), 3);
+    QCOMPARE(rows.cell(2, 1), QStringLiteral("B"));
+
+    const QString path = m_folder->path(QStringLiteral("long.txt"));
+    QString error;
+    QVERIFY2(MailingListEditing::Write(rows, MailingListEditing::NaturalOrder(2), path, &error),
+             qPrintable(error));
+    QCOMPARE(TestDataFolder::readFile(path), "[Email],[Note]\r\na@x.com,A\r\nlong@x.com,"
+                                                 + QByteArray(17 * 1024 * 1024, 'x')
+                                                 + ",\xC3\xA9\r\nb@x.com,B\r\n");
 }
 
 QTEST_MAIN(TestMailingListEditor)
