@@ -89,15 +89,17 @@ constexpr char kHex[] = "0123456789ABCDEF";
 constexpr char kBase64Alphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// How many bytes from `in` on, at most `limit`, a quoted-printable line
-// keeps as they stand; `available` bytes may be read.
-qsizetype keptRun(const uchar *in, qsizetype limit, qsizetype available)
+// Copies the bytes from `in` on that a quoted-printable line keeps as they
+// stand, at most `limit` of them, to `out`, and says how many; `available`
+// bytes may be read. `out` must have room for `limit` bytes and 16 more: the
+// bytes go out sixteen at a time and only the count says where they end.
+inline qsizetype copyKeptRun(const uchar *in, char *out, qsizetype limit, qsizetype available)
 {
     qsizetype n = 0;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time: a byte below 0x20 (other than BS and TAB), "="
-    // or from 0x7F up ends the run. (Compared as signed bytes, those from
-    // 0x80 up are below 0x20 too.)
+    // A byte below 0x20 (other than BS and TAB), "=" or from 0x7F up ends
+    // the run. (Compared as signed bytes, those from 0x80 up are below 0x20
+    // too.)
     const __m128i blank = _mm_set1_epi8(0x20);
     const __m128i equals = _mm_set1_epi8('=');
     const __m128i del = _mm_set1_epi8(0x7F);
@@ -105,6 +107,7 @@ qsizetype keptRun(const uchar *in, qsizetype limit, qsizetype available)
     const __m128i tab = _mm_set1_epi8(0x09);
     for (; n < limit && n + 16 <= available; n += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + n));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + n), bytes);
         const __m128i controls = _mm_andnot_si128(
             _mm_or_si128(_mm_cmpeq_epi8(bytes, backspace), _mm_cmpeq_epi8(bytes, tab)),
             _mm_cmplt_epi8(bytes, blank));
@@ -116,8 +119,10 @@ qsizetype keptRun(const uchar *in, qsizetype limit, qsizetype available)
     if (n >= limit)
         return limit;
 #endif
-    while (n < limit && uucode::QuotedPrintable::kKeptInRun[in[n]])
+    while (n < limit && uucode::QuotedPrintable::kKeptInRun[in[n]]) {
+        out[n] = char(in[n]);
         ++n;
+    }
     return n;
 }
 
@@ -203,100 +208,102 @@ void DataWriter::appendDataForm(QByteArrayView text, qsizetype size)
 
 void DataWriter::appendQuotedPrintable(const QList<QByteArrayView> &pieces)
 {
-    // The encoder looks at most two bytes ahead (does a blank end its line,
-    // does a CR start a CR LF): for each piece, the two bytes that follow it
-    // in the text, -1 past its end.
-    std::vector<std::array<int, 2>> following(size_t(pieces.size()));
-    std::array<int, 2> ahead{-1, -1};
-    for (qsizetype p = pieces.size() - 1; p >= 0; --p) {
-        following[size_t(p)] = ahead;
-        const QByteArrayView piece = pieces[p];
-        if (piece.size() >= 2)
-            ahead = {uchar(piece[0]), uchar(piece[1])};
-        else if (piece.size() == 1)
-            ahead = {uchar(piece[0]), ahead[0]};
-    }
-
+    // Each step below writes at most a dot, a run of 75 bytes (with 16 bytes
+    // of slack behind it), a soft break and an escape.
+    constexpr qsizetype kStepRoom = 128;
+    char *out = m_out.data() + m_used;
+    char *limit = m_out.data() + m_out.size();
     qsizetype lineLength = 0;
+    bool lineStart = m_lineStart;
     for (qsizetype p = 0; p < pieces.size(); ++p) {
         const uchar *in = reinterpret_cast<const uchar *>(pieces[p].data());
         const qsizetype size = pieces[p].size();
-        const std::array<int, 2> &after = following[size_t(p)];
-        const auto at = [&](qsizetype k) {
-            return k < size ? int(in[k]) : after[k - size];
+        // The byte at k, which may lie in the pieces that follow (the encoder
+        // looks two bytes ahead: does a blank end its line, does a CR start a
+        // CR LF); -1 past the end of the text.
+        const auto at = [&](qsizetype k) -> int {
+            if (k < size)
+                return in[k];
+            k -= size;
+            for (qsizetype q = p + 1; q < pieces.size(); ++q) {
+                if (k < pieces[q].size())
+                    return uchar(pieces[q][k]);
+                k -= pieces[q].size();
+            }
+            return -1;
         };
         const auto lineEndAt = [&](qsizetype k) {
             const int byte = at(k);
             return byte < 0 || byte == '\n' || (byte == '\r' && at(k + 1) == '\n');
         };
-        const auto blank = [](int byte) {
-            return byte == ' ' || byte == '\t';
-        };
-        // A line takes at most 76 bytes, three more for a soft break and one
-        // for a doubled dot; each step below writes at most one line's worth.
         qsizetype i = 0;
         while (i < size) {
+            if (limit - out < kStepRoom) {
+                m_used = out - m_out.constData();
+                out = room(kStepRoom + (size - i) + (size - i) / 8);
+                limit = m_out.data() + m_out.size();
+            }
             // Most of a text is bytes kept as they are: copied a run at a
             // time, as far as the line has room. Only a blank ending the run
             // can end a line (relays strip such a blank), so only that one is
-            // looked at again.
+            // looked at again. A run that starts a line starts with a byte it
+            // keeps, so a dot there is doubled before it.
+            if (lineStart && in[i] == '.') {
+                *out++ = '.';
+                ++m_added;
+            }
             qsizetype run =
-                keptRun(in + i, std::min(kMaxQuotedText - lineLength, size - i), size - i);
-            if (run > 0 && blank(in[i + run - 1]) && lineEndAt(i + run))
+                copyKeptRun(in + i, out, std::min(kMaxQuotedText - lineLength, size - i), size - i);
+            if (run > 0 && (in[i + run - 1] == ' ' || in[i + run - 1] == '\t')
+                && lineEndAt(i + run))
                 --run;
-            char *out = room(kMaxQuotedText + 8);
             if (run > 0) {
-                if (m_lineStart && in[i] == '.') {
-                    *out++ = '.';
-                    ++m_added;
-                }
-                std::memcpy(out, in + i, size_t(run));
                 out += run;
                 lineLength += run;
                 i += run;
-                m_lineStart = false;
-                if (i == size) {
-                    m_used = out - m_out.constData();
+                lineStart = false;
+                if (i == size)
                     break;
-                }
             }
             const uchar byte = in[i];
             if (byte == '\n' || (byte == '\r' && at(i + 1) == '\n')) {
                 *out++ = char(byte);
                 if (byte == '\n')
                     lineLength = 0;
-                m_lineStart = byte == '\n';
+                lineStart = byte == '\n';
                 ++i;
-                m_used = out - m_out.constData();
                 continue;
             }
-            const bool literal =
-                uucode::QuotedPrintable::isKept(byte) && !(blank(byte) && lineEndAt(i + 1));
+            const bool literal = uucode::QuotedPrintable::isKept(byte)
+                                 && !((byte == ' ' || byte == '\t') && lineEndAt(i + 1));
             const qsizetype width = literal ? 1 : 3;
             if (lineLength + width > kMaxQuotedText) {
-                *out++ = '=';
-                *out++ = '\r';
-                *out++ = '\n';
+                out[0] = '=';
+                out[1] = '\r';
+                out[2] = '\n';
+                out += 3;
                 lineLength = 0;
-                m_lineStart = true;
+                lineStart = true;
             }
             if (literal) {
-                if (m_lineStart && byte == '.') {
+                if (lineStart && byte == '.') {
                     *out++ = '.';
                     ++m_added;
                 }
                 *out++ = char(byte);
             } else {
-                *out++ = '=';
-                *out++ = kHex[byte >> 4];
-                *out++ = kHex[byte & 0x0F];
+                out[0] = '=';
+                out[1] = kHex[byte >> 4];
+                out[2] = kHex[byte & 0x0F];
+                out += 3;
             }
-            m_lineStart = false;
+            lineStart = false;
             lineLength += width;
             ++i;
-            m_used = out - m_out.constData();
         }
     }
+    m_used = out - m_out.constData();
+    m_lineStart = lineStart;
 }
 
 void DataWriter::appendBase64(const QList<QByteArrayView> &pieces)

@@ -535,6 +535,7 @@ std::shared_ptr<const TextTemplate::Encoded> encodedPieces(const TextTemplate &t
                 encoded->fits = false;
             }
         }
+        encoded->size += bytes.size();
         encoded->escapes += escapedBytes(bytes);
         encoded->bytes << bytes;
     }
@@ -551,6 +552,7 @@ struct TextPlan
     QList<QByteArrayView> pieces;
     std::shared_ptr<const TextTemplate::Encoded> literals;
     QList<QByteArray> values; // the message's values, by slot
+    qsizetype size = 0;       // of all the pieces' bytes
     qsizetype escapes = 0;    // bytes that quoted-printable writes as three
 };
 
@@ -558,6 +560,12 @@ struct TextPlan
 // whole: a CR LF or a surrogate pair split between two pieces.
 bool splitsAPair(const TextTemplate &text, const QStringList &values)
 {
+    // A template has many pieces and a message few values: only where some
+    // edge could pair are the pieces walked.
+    if (!text.hasPairEdges()
+        && std::none_of(values.begin(), values.end(),
+                        [](const QString &value) { return TextTemplate::hasPairEdges(value); }))
+        return false;
     QChar last;
     for (const TextTemplate::Piece &piece : text.pieces()) {
         const QStringView part = piece.slot < 0               ? QStringView(piece.text)
@@ -585,16 +593,14 @@ std::optional<TextPlan> planText(const TextTemplate &text, const QStringList &va
         plan.literals = text.encoded(key, [&] { return encodedPieces(text, key); });
         bool fits = plan.literals->fits;
         plan.values = QList<QByteArray>(text.valueCount());
-        QList<bool> done(text.valueCount(), false);
-        for (const TextTemplate::Piece &piece : text.pieces()) {
-            if (piece.slot < 0 || done[piece.slot])
+        for (qsizetype slot = 0; slot < text.valueCount(); ++slot) {
+            if (text.slotUses().at(slot) == 0)
                 continue;
-            done[piece.slot] = true;
-            const QString lines = withCrLf(values.value(piece.slot));
+            const QString lines = withCrLf(values.value(slot));
             if (key == kFallbackKey) {
-                plan.values[piece.slot] = lines.toUtf8();
+                plan.values[slot] = lines.toUtf8();
             } else if (std::optional<QByteArray> fitted = inCharset(lines, key)) {
-                plan.values[piece.slot] = *std::move(fitted);
+                plan.values[slot] = *std::move(fitted);
             } else {
                 fits = false;
             }
@@ -606,18 +612,19 @@ std::optional<TextPlan> planText(const TextTemplate &text, const QStringList &va
         plan.charset = kFallbackCharset;
         encodeIn(kFallbackKey);
     }
-    QList<qsizetype> uses(plan.values.size(), 0);
     plan.pieces.reserve(text.pieces().size());
     for (qsizetype i = 0; i < text.pieces().size(); ++i) {
         const qsizetype slot = text.pieces().at(i).slot;
-        if (slot >= 0)
-            ++uses[slot];
         plan.pieces << (slot < 0 ? QByteArrayView(plan.literals->bytes.at(i))
                                  : QByteArrayView(plan.values.at(slot)));
     }
+    plan.size = plan.literals->size;
     plan.escapes = plan.literals->escapes;
-    for (qsizetype slot = 0; slot < uses.size(); ++slot)
-        plan.escapes += uses[slot] * escapedBytes(plan.values.at(slot));
+    for (qsizetype slot = 0; slot < plan.values.size(); ++slot) {
+        const qsizetype uses = text.slotUses().at(slot);
+        plan.size += uses * plan.values.at(slot).size();
+        plan.escapes += uses * escapedBytes(plan.values.at(slot));
+    }
 
     // 7bit and 8bit promise what the bytes must keep; where they do not (or
     // the server would not keep them), quoted-printable carries the text
@@ -661,9 +668,7 @@ void writeTextPart(DataWriter &out, const TextTemplate &text, const QStringList 
         eightBit = eightBit || part.eightBit;
         return;
     }
-    qsizetype bytes = 0;
-    for (const QByteArrayView piece : plan->pieces)
-        bytes += piece.size();
+    qsizetype bytes = plan->size;
 
     QByteArray headers = "Content-Type: text/" + QByteArray(subtype) + "; charset=\""
                          + plan->charset.toLatin1() + "\"\r\nContent-Transfer-Encoding: ";

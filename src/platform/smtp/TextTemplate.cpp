@@ -31,9 +31,29 @@ void TextTemplate::addText(QStringView text)
 
 void TextTemplate::addSlot(qsizetype index)
 {
+    m_pairEdges = hasPairEdges();
     m_pieces.append({QString(), index});
     ++m_slots;
     m_valueCount = qMax(m_valueCount, index + 1);
+    if (m_slotUses.size() < m_valueCount)
+        m_slotUses.resize(m_valueCount);
+    ++m_slotUses[index];
+}
+
+bool TextTemplate::hasPairEdges(QStringView text)
+{
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.front();
+    const QChar last = text.back();
+    return first == u'\n' || first.isLowSurrogate() || last == u'\r' || last.isHighSurrogate();
+}
+
+bool TextTemplate::hasPairEdges() const
+{
+    // A literal piece is joined by the text that follows it until a slot
+    // comes: the edges of the last one are looked at when asked.
+    return m_pairEdges || (!m_pieces.isEmpty() && hasPairEdges(m_pieces.last().text));
 }
 
 QString TextTemplate::filled(const QStringList &values) const

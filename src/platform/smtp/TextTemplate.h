@@ -40,6 +40,13 @@ public:
 
     const QList<Piece> &pieces() const { return m_pieces; }
     bool hasSlots() const { return m_slots > 0; }
+    // How many slots take each value, by its index.
+    const QList<qsizetype> &slotUses() const { return m_slotUses; }
+    // Whether a literal piece starts with an LF or a low surrogate, or ends
+    // with a CR or a high surrogate: only then can a piece and a value next
+    // to it make one character or line end between them.
+    bool hasPairEdges() const;
+    static bool hasPairEdges(QStringView text);
     // One more than the highest index a slot takes.
     qsizetype valueCount() const { return m_valueCount; }
     // Characters of literal text.
@@ -54,6 +61,7 @@ public:
         QString charset;
         bool fits = true; // every piece is written exactly in the charset
         QList<QByteArray> bytes;
+        qsizetype size = 0;    // of all the pieces' bytes
         qsizetype escapes = 0; // bytes that quoted-printable writes as three
     };
     // The encoding for the key, made by `make` the first time it is asked
@@ -77,6 +85,8 @@ private:
     qsizetype m_slots = 0;
     qsizetype m_valueCount = 0;
     qsizetype m_textSize = 0;
+    QList<qsizetype> m_slotUses;
+    bool m_pairEdges = false; // of the pieces before the last
 
     // One lock for each kind: a part is made while its lock is held, and
     // making it asks for the encoding of the same template.
