@@ -536,6 +536,28 @@ void TestSmtpMime::composesInOnePassWhatThePartsMake_data()
         << QStringList{QString(QChar(0xde00)), "x"};
     QTest::newRow("a value the charset lacks")
         << line << QStringList{"Anna", QStringLiteral("€ ∑")};
+    QTest::newRow("lines of 75 and 76 kept bytes, in text and in values")
+        << QString(75, u'a') + QStringLiteral("\r\n") + QString(76, u'b')
+               + QStringLiteral("\r\n{0}\r\n{1}")
+        << QStringList{QString(75, u'c'), QString(76, u'd')};
+    QTest::newRow("soft breaks next to escapes")
+        << QString(72, u'a') + QStringLiteral("=b\r\n") + QString(73, u'a')
+               + QStringLiteral("=\r\n") + QString(74, u'a') + QStringLiteral("{0}\r\n")
+               + QString(70, u'a') + QStringLiteral("{1}")
+        << QStringList{QStringLiteral("=x"), QStringLiteral("abcd\x01=")};
+    QTest::newRow("blanks before line ends across empty values")
+        << QStringLiteral("eins {0}{1}\r\nzwei\t{0}\r\ndrei {1}") << QStringList{"", ""};
+    QTest::newRow("blank at a full line before a line end")
+        << QString(74, u'a') + QStringLiteral(" \r\n") + QString(75, u'a') + QStringLiteral(" {0}")
+        << QStringList{QStringLiteral("\r\nb")};
+    QTest::newRow("CR LF split between two values")
+        << QStringLiteral("eins {0}{1} zwei") << QStringList{"a\r", "\nb"};
+    QTest::newRow("CR LF split around an empty value")
+        << QStringLiteral("eins\r{0}\nzwei") << QStringList{QString()};
+    QTest::newRow("dots at line starts after soft breaks")
+        << QString(75, u'a') + QStringLiteral(".b\r\n") + QString(75, u'a')
+               + QStringLiteral("{0}\r\n") + QString(74, u'a') + QStringLiteral("=.{1}")
+        << QStringList{QStringLiteral(". ."), QStringLiteral(".")};
     QTest::newRow("no fields") << line.repeated(3).remove(u'{').remove(u'}') << QStringList();
     for (quint32 seed = 1; seed <= 4; ++seed) {
         const auto [marked, values] = mixedPieces(seed);
