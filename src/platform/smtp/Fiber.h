@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <functional>
 
+#if !defined(__x86_64__)
 #include <ucontext.h>
+#endif
 
 // A function that runs on a stack of its own and can give its thread back in
 // the middle (suspend) to be taken up later where it stopped, so one thread
@@ -34,8 +36,15 @@ private:
     std::function<void()> m_body;
     void *m_stack = nullptr; // guard page, then the stack
     std::size_t m_mappedBytes = 0;
+    void *m_stackBottom = nullptr; // its lowest usable address
+    std::size_t m_stackSize = 0;
+#if defined(__x86_64__)
+    void *m_pointer = nullptr;       // the fiber's stack pointer while it is suspended
+    void *m_callerPointer = nullptr; // the resumer's while the fiber runs
+#else
     ucontext_t m_context{};
     ucontext_t m_caller{};
+#endif
     Fiber *m_resumer = nullptr; // the fiber that resumed this one, if any
     bool m_started = false;
     bool m_finished = false;
