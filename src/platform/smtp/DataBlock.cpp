@@ -105,8 +105,17 @@ inline qsizetype copyKeptRun(const uchar *in, char *out, qsizetype limit, qsizet
     const __m128i del = _mm_set1_epi8(0x7F);
     const __m128i backspace = _mm_set1_epi8(0x08);
     const __m128i tab = _mm_set1_epi8(0x09);
-    for (; n < limit && n + 16 <= available; n += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + n));
+    while (n < limit) {
+        // The last bytes of a piece are scanned from a copy filled up with
+        // zero bytes, which end a run as any control byte does.
+        __m128i bytes;
+        if (n + 16 <= available) {
+            bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + n));
+        } else {
+            alignas(16) uchar last[16] = {};
+            std::memcpy(last, in + n, size_t(available - n));
+            bytes = _mm_load_si128(reinterpret_cast<const __m128i *>(last));
+        }
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + n), bytes);
         const __m128i controls = _mm_andnot_si128(
             _mm_or_si128(_mm_cmpeq_epi8(bytes, backspace), _mm_cmpeq_epi8(bytes, tab)),
@@ -115,15 +124,16 @@ inline qsizetype copyKeptRun(const uchar *in, char *out, qsizetype limit, qsizet
             controls, _mm_or_si128(_mm_cmpeq_epi8(bytes, equals), _mm_cmpeq_epi8(bytes, del)));
         if (const int mask = _mm_movemask_epi8(stops))
             return std::min(limit, n + __builtin_ctz(unsigned(mask)));
+        n += 16;
     }
-    if (n >= limit)
-        return limit;
-#endif
+    return limit;
+#else
     while (n < limit && uucode::QuotedPrintable::kKeptInRun[in[n]]) {
         out[n] = char(in[n]);
         ++n;
     }
     return n;
+#endif
 }
 
 } // namespace

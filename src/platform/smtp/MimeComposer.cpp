@@ -539,6 +539,9 @@ std::shared_ptr<const TextTemplate::Encoded> encodedPieces(const TextTemplate &t
         encoded->escapes += escapedBytes(bytes);
         encoded->bytes << bytes;
     }
+    encoded->views.reserve(encoded->bytes.size());
+    for (const QByteArray &bytes : std::as_const(encoded->bytes))
+        encoded->views << QByteArrayView(bytes);
     return encoded;
 }
 
@@ -612,12 +615,12 @@ std::optional<TextPlan> planText(const TextTemplate &text, const QStringList &va
         plan.charset = kFallbackCharset;
         encodeIn(kFallbackKey);
     }
-    plan.pieces.reserve(text.pieces().size());
-    for (qsizetype i = 0; i < text.pieces().size(); ++i) {
-        const qsizetype slot = text.pieces().at(i).slot;
-        plan.pieces << (slot < 0 ? QByteArrayView(plan.literals->bytes.at(i))
-                                 : QByteArrayView(plan.values.at(slot)));
-    }
+    // The literal pieces' views, copied in one block, with each slot's value
+    // put in: a template of many pieces is not walked piece by piece.
+    plan.pieces = plan.literals->views;
+    QByteArrayView *pieces = plan.pieces.data();
+    for (const TextTemplate::SlotPlace &place : text.slotPlaces())
+        pieces[place.piece] = plan.values.at(place.slot);
     plan.size = plan.literals->size;
     plan.escapes = plan.literals->escapes;
     for (qsizetype slot = 0; slot < plan.values.size(); ++slot) {

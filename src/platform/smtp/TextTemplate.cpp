@@ -32,6 +32,7 @@ void TextTemplate::addText(QStringView text)
 void TextTemplate::addSlot(qsizetype index)
 {
     m_pairEdges = hasPairEdges();
+    m_slotPlaces.append({m_pieces.size(), index});
     m_pieces.append({QString(), index});
     ++m_slots;
     m_valueCount = qMax(m_valueCount, index + 1);

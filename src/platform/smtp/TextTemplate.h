@@ -42,6 +42,13 @@ public:
     bool hasSlots() const { return m_slots > 0; }
     // How many slots take each value, by its index.
     const QList<qsizetype> &slotUses() const { return m_slotUses; }
+    // Each slot's place among the pieces, and the index of its value.
+    struct SlotPlace
+    {
+        qsizetype piece = 0;
+        qsizetype slot = 0;
+    };
+    const QList<SlotPlace> &slotPlaces() const { return m_slotPlaces; }
     // Whether a literal piece starts with an LF or a low surrogate, or ends
     // with a CR or a high surrogate: only then can a piece and a value next
     // to it make one character or line end between them.
@@ -61,6 +68,9 @@ public:
         QString charset;
         bool fits = true; // every piece is written exactly in the charset
         QList<QByteArray> bytes;
+        // The same as views, one for each piece (empty for a slot): a
+        // message's pieces start as a copy of them.
+        QList<QByteArrayView> views;
         qsizetype size = 0;    // of all the pieces' bytes
         qsizetype escapes = 0; // bytes that quoted-printable writes as three
     };
@@ -86,6 +96,7 @@ private:
     qsizetype m_valueCount = 0;
     qsizetype m_textSize = 0;
     QList<qsizetype> m_slotUses;
+    QList<SlotPlace> m_slotPlaces;
     bool m_pairEdges = false; // of the pieces before the last
 
     // One lock for each kind: a part is made while its lock is held, and
