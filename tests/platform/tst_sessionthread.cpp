@@ -1,8 +1,11 @@
 // Fibers sharing one thread: each resumed when what it waits for comes, in
 // that order, and none held up by another's wait; sessions on such threads
 // waiting for jobs.
+#include "Fiber.h"
 #include "SessionThread.h"
 #include "SmtpJobQueue.h"
+
+#include <cfenv>
 
 #include <QMutex>
 #include <QtTest>
@@ -60,10 +63,65 @@ class TestSessionThread : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void keepsEachSidesValuesAndRoundingAcrossSwitches();
     void resumesEachFiberWhenItsDescriptorIsReady();
     void wakesTheFibersWaitingForWork();
     void handsEachJobToASessionStillWaiting();
 };
+
+void TestSessionThread::keepsEachSidesValuesAndRoundingAcrossSwitches()
+{
+    // A third, rounded the way the running side has set.
+    const auto third = [] {
+        volatile double one = 1.0;
+        return one / 3.0;
+    };
+    const double nearest = third();
+    QStringList wrong;
+    const auto expect = [&](bool ok, const QString &what) {
+        if (!ok)
+            wrong << what;
+    };
+    // Each fiber sets a rounding of its own and keeps a running sum in its
+    // locals while it switches back and forth; the inner one is resumed from
+    // inside the outer one.
+    Fiber inner([&] {
+        std::fesetround(FE_DOWNWARD);
+        const double down = third();
+        quint64 sum = 0;
+        for (quint64 i = 1; i <= 50; ++i) {
+            sum += i * i;
+            Fiber::suspend();
+            expect(std::fegetround() == FE_DOWNWARD && third() == down, "inner rounding");
+        }
+        expect(sum == 42925, "inner sum");
+    });
+    Fiber outer([&] {
+        std::fesetround(FE_UPWARD);
+        const double up = third();
+        quint64 sum = 0;
+        for (quint64 i = 1; i <= 50; ++i) {
+            inner.resume();
+            expect(std::fegetround() == FE_UPWARD && third() == up, "outer rounding");
+            sum += i * 3;
+            Fiber::suspend();
+        }
+        inner.resume();
+        expect(sum == 3825, "outer sum");
+    });
+    for (int round = 0; round < 51 && !outer.finished(); ++round) {
+        outer.resume();
+        expect(std::fegetround() == FE_TONEAREST && third() == nearest, "caller rounding");
+    }
+    QVERIFY(outer.finished());
+    QVERIFY(inner.finished());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u", ")));
+    // The three roundings really differ, so the checks above could fail.
+    std::fesetround(FE_UPWARD);
+    const double up = third();
+    std::fesetround(FE_TONEAREST);
+    QVERIFY(up != nearest);
+}
 
 void TestSessionThread::resumesEachFiberWhenItsDescriptorIsReady()
 {
