@@ -177,7 +177,9 @@ void TestPop3Peers::requiresAVerifiedCertificateForStls()
     if (trusted) {
         QCOMPARE(events.seen, (QStringList{"connected", "total 2", "closed"}));
     } else {
-        // The count asked for behind the log-on finds no session.
+        // The count asked for behind the log-on finds no session; its error
+        // comes from the client's thread after the close.
+        QVERIFY(QTest::qWaitFor([&events] { return events.seen.size() >= 3; }));
         QCOMPARE(events.seen, (QStringList{"error 4", "closed", "error 7"}));
         QVERIFY2(events.errors.first().contains(
                      QSslError(QSslError::UnableToGetLocalIssuerCertificate).errorString()),
