@@ -32,6 +32,10 @@ function(vv_moc target sources)
                 -P ${script}
         DEPENDS ${sources} ${list_file} ${script} Qt6::moc
         COMMENT "moc ${target}" VERBATIM)
+    # A command only one library uses waits for every library that one links
+    # to be built, which chains the libraries' builds one after another. Used
+    # by a target with no dependencies as well, it waits for none.
+    add_custom_target(${target}_mocs DEPENDS ${out}/mocs.cpp ${own_mocs})
     # Compiled apart like any generated file; a source file's own .moc is
     # found through the include path.
     target_sources(${target} PRIVATE ${out}/mocs.cpp)
