@@ -93,8 +93,17 @@ public:
         return heard;
     }
 
+    // Whether the client stays silent for `waitMs`.
+    bool heardNothing(int waitMs)
+    {
+        return m_buffer.isEmpty() && m_socket->bytesAvailable() == 0
+               && !m_socket->waitForReadyRead(waitMs);
+    }
+
     QByteArray hearLine()
     {
+        // What came with the end of a TLS handshake is read already.
+        m_buffer += m_socket->readAll();
         while (!m_buffer.contains("\r\n") && m_socket->waitForReadyRead(3000))
             m_buffer += m_socket->readAll();
         const qsizetype end = m_buffer.indexOf("\r\n");

@@ -5,6 +5,7 @@
 #include "Pop3Client.h"
 #include "Pop3Events.h"
 #include "ScriptedSmtpServer.h"
+#include "TestCertificates.h"
 #include "TestDataFolder.h"
 #include "TlsLetDown.h"
 
@@ -13,15 +14,17 @@
 
 namespace {
 
-// The greeting, a server without CAPA, and the log-on.
-bool logOn(ScriptedSmtpServer &server)
+// Answers to CAPA: from a server that knows no CAPA, and from one that takes
+// commands unanswered.
+const QByteArray kNoCapabilities = "-ERR unknown command\r\n";
+const QByteArray kPipelining = "+OK\r\nUSER\r\nPIPELINING\r\n.\r\n";
+
+// The answer to CAPA and the log-on.
+bool answerCapaAndLogOn(ScriptedSmtpServer &server, const QByteArray &capabilities)
 {
-    if (!server.accept())
-        return false;
-    server.say("+OK ready\r\n");
     if (server.hearLine() != "CAPA\r\n")
         return false;
-    server.say("-ERR unknown command\r\n");
+    server.say(capabilities);
     if (server.hearLine() != "USER anna\r\n")
         return false;
     server.say("+OK\r\n");
@@ -29,6 +32,15 @@ bool logOn(ScriptedSmtpServer &server)
         return false;
     server.say("+OK logged in\r\n");
     return true;
+}
+
+// The greeting, the answer to CAPA and the log-on.
+bool logOn(ScriptedSmtpServer &server, const QByteArray &capabilities = kNoCapabilities)
+{
+    if (!server.accept())
+        return false;
+    server.say("+OK ready\r\n");
+    return answerCapaAndLogOn(server, capabilities);
 }
 
 void connectTo(Pop3Client &client, const ScriptedSmtpServer &server, int timeoutSeconds = 10)
@@ -39,19 +51,18 @@ void connectTo(Pop3Client &client, const ScriptedSmtpServer &server, int timeout
                    QStringLiteral("pa55 word"));
 }
 
-// A walk up to the first RETR over `count` messages of `size` bytes listed
-// with ids "a", "b", ...: the client asks the first id and message.
-bool startWalk(Pop3Client &client, ScriptedSmtpServer &server, int count, int size)
+// The listings up to the first RETR over `count` messages of `size` bytes
+// with ids "a", "b", ... ("x27", "x28", ... past "z").
+bool listWalk(ScriptedSmtpServer &server, int count, int size)
 {
-    connectTo(client, server);
-    client.GetMsgID(1);
-    client.Retrieve(1);
-    if (!logOn(server) || server.hearLine() != "UIDL\r\n")
+    if (server.hearLine() != "UIDL\r\n")
         return false;
     QByteArray ids = "+OK\r\n";
     QByteArray sizes = "+OK\r\n";
     for (int i = 1; i <= count; ++i) {
-        ids += QByteArray::number(i) + ' ' + char('a' + i - 1) + "\r\n";
+        const QByteArray id =
+            i <= 26 ? QByteArray(1, char('a' + i - 1)) : "x" + QByteArray::number(i);
+        ids += QByteArray::number(i) + ' ' + id + "\r\n";
         sizes += QByteArray::number(i) + ' ' + QByteArray::number(size) + "\r\n";
     }
     server.say(ids + ".\r\n");
@@ -59,6 +70,43 @@ bool startWalk(Pop3Client &client, ScriptedSmtpServer &server, int count, int si
         return false;
     server.say(sizes + ".\r\n");
     return server.hearLine() == "RETR 1\r\n";
+}
+
+// A walk up to the first RETR: the client asks the first id and message.
+bool startWalk(Pop3Client &client, ScriptedSmtpServer &server, int count, int size,
+               const QByteArray &capabilities = kNoCapabilities)
+{
+    connectTo(client, server);
+    client.GetMsgID(1);
+    client.Retrieve(1);
+    return logOn(server, capabilities) && listWalk(server, count, size);
+}
+
+// "RETR first" to "RETR last", as the client writes them.
+QByteArray retrLines(int first, int last)
+{
+    QByteArray lines;
+    for (int i = first; i <= last; ++i)
+        lines += "RETR " + QByteArray::number(i) + "\r\n";
+    return lines;
+}
+
+// The server's answers to those, message i holding "m<i>".
+QByteArray answers(int first, int last)
+{
+    QByteArray lines;
+    for (int i = first; i <= last; ++i)
+        lines += "+OK\r\nm" + QByteArray::number(i) + "\r\n.\r\n";
+    return lines;
+}
+
+// The messages "m<first>" to "m<last>" as retrieved.
+QList<QByteArray> contents(int first, int last)
+{
+    QList<QByteArray> messages;
+    for (int i = first; i <= last; ++i)
+        messages << "m" + QByteArray::number(i) + "\r\n";
+    return messages;
 }
 
 } // namespace
@@ -80,6 +128,12 @@ private Q_SLOTS:
     void answersListedIdsInCommandOrder();
     void readsTheNextMessageAhead();
     void aLinkLostWhileReadingAheadIsToldByTheNextCommand();
+    void asksAheadAsManyAsTheRoomHolds_data();
+    void asksAheadAsManyAsTheRoomHolds();
+    void handsOutWhatWasAskedAheadInOrder();
+    void keepsWhatCameWholeBeforeALostLink();
+    void pipelinesOnlyWhenTheServerSaysSoOverTls_data();
+    void pipelinesOnlyWhenTheServerSaysSoOverTls();
     void leavesAMessageListedAsTooLarge();
     void stopsReadingPastTheLimit_data();
     void stopsReadingPastTheLimit();
@@ -282,6 +336,155 @@ void TestPop3Client::aLinkLostWhileReadingAheadIsToldByTheNextCommand()
     QCOMPARE(events.seen,
              (QStringList{"connected", "id 1 a", "retrieving 1", "retrieved 1",
                           QStringLiteral("error %1").arg(Pop3Error::ConnectionLost), "closed"}));
+}
+
+void TestPop3Client::asksAheadAsManyAsTheRoomHolds_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("last"); // the last message asked for ahead; 1: none
+    QTest::newRow("small messages, 32 at once") << 10 << 33;
+    QTest::newRow("large ones, as many as 1 MB holds") << 300000 << 4;
+    QTest::newRow("one over 1 MB, none") << 2000000 << 1;
+}
+
+void TestPop3Client::asksAheadAsManyAsTheRoomHolds()
+{
+    QFETCH(int, size);
+    QFETCH(int, last);
+    ScriptedSmtpServer server;
+    Pop3Client client;
+    Pop3Events events(client);
+    QVERIFY(startWalk(client, server, 40, size, kPipelining));
+    server.say(answers(1, 1));
+    // Written at once, before any of their answers.
+    QCOMPARE(server.hear(retrLines(2, last).size()), retrLines(2, last));
+    QVERIFY(server.heardNothing(300));
+    // Their answers are read before QUIT.
+    client.Close();
+    server.say(answers(2, last));
+    QCOMPARE(server.hearLine(), QByteArray("QUIT\r\n"));
+    server.say("+OK\r\n");
+    QVERIFY(events.waitForClosed());
+    QCOMPARE(events.seen,
+             (QStringList{"connected", "id 1 a", "retrieving 1", "retrieved 1", "closed"}));
+}
+
+void TestPop3Client::handsOutWhatWasAskedAheadInOrder()
+{
+    ScriptedSmtpServer server;
+    Pop3Client client;
+    Pop3Events events(client);
+    QVERIFY(startWalk(client, server, 40, 10, kPipelining));
+    server.say(answers(1, 1));
+    QCOMPARE(server.hear(retrLines(2, 33).size()), retrLines(2, 33));
+    server.say(answers(2, 33));
+    QVERIFY(QTest::qWaitFor([&] { return events.data.size() == 1; }));
+
+    // Handed out without being asked for again; the next ones are asked for
+    // together once half of those asked are taken.
+    for (int i = 2; i <= 16; ++i)
+        client.Retrieve(i);
+    QVERIFY(QTest::qWaitFor([&] { return events.data.size() == 16; }));
+    QVERIFY(server.heardNothing(200));
+    client.Retrieve(17);
+    QCOMPARE(server.hear(retrLines(34, 40).size()), retrLines(34, 40));
+
+    // A DELE waits for the answers asked before it; the deleted message is
+    // not handed out from what was read ahead, and 18 is passed over.
+    client.DeleteMsg(20);
+    server.say(answers(34, 40));
+    QCOMPARE(server.hearLine(), QByteArray("DELE 20\r\n"));
+    server.say("+OK\r\n");
+    client.Retrieve(19);
+    client.Retrieve(20);
+    QCOMPARE(server.hearLine(), QByteArray("RETR 20\r\n"));
+    server.say("-ERR no such message\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("QUIT\r\n"));
+    server.say("+OK\r\n");
+    QVERIFY(events.waitForClosed());
+
+    QStringList expected{"connected", "id 1 a"};
+    for (int i = 1; i <= 17; ++i)
+        expected << QStringLiteral("retrieving %1").arg(i) << QStringLiteral("retrieved %1").arg(i);
+    expected << "deleted 20"
+             << "retrieving 19"
+             << "retrieved 19"
+             << "error 5"
+             << "closed";
+    QCOMPARE(events.seen, expected);
+    QCOMPARE(events.data, contents(1, 17) << contents(19, 19));
+}
+
+void TestPop3Client::keepsWhatCameWholeBeforeALostLink()
+{
+    ScriptedSmtpServer server;
+    Pop3Client client;
+    Pop3Events events(client);
+    QVERIFY(startWalk(client, server, 5, 10, kPipelining));
+    server.say(answers(1, 1));
+    QCOMPARE(server.hear(retrLines(2, 5).size()), retrLines(2, 5));
+    server.say(answers(2, 3) + "+OK\r\nm4 cut");
+    server.hangUp();
+    QVERIFY(QTest::qWaitFor([&] { return events.data.size() == 1; }));
+
+    client.Retrieve(2);
+    client.Retrieve(3);
+    client.Retrieve(4);
+    QVERIFY(events.waitForClosed());
+    QCOMPARE(events.seen,
+             (QStringList{"connected", "id 1 a", "retrieving 1", "retrieved 1", "retrieving 2",
+                          "retrieved 2", "retrieving 3", "retrieved 3",
+                          QStringLiteral("error %1").arg(Pop3Error::ConnectionLost), "closed"}));
+    QCOMPARE(events.data, contents(1, 3));
+}
+
+void TestPop3Client::pipelinesOnlyWhenTheServerSaysSoOverTls_data()
+{
+    QTest::addColumn<QByteArray>("clearCapabilities");
+    QTest::addColumn<QByteArray>("tlsCapabilities");
+    QTest::addColumn<bool>("pipelines");
+    QTest::newRow("said in clear text only") << QByteArray("+OK\r\nSTLS\r\nPIPELINING\r\n.\r\n")
+                                             << QByteArray("+OK\r\nUSER\r\n.\r\n") << false;
+    QTest::newRow("said over TLS") << QByteArray("+OK\r\nSTLS\r\n.\r\n") << kPipelining << true;
+}
+
+void TestPop3Client::pipelinesOnlyWhenTheServerSaysSoOverTls()
+{
+    QFETCH(QByteArray, clearCapabilities);
+    QFETCH(QByteArray, tlsCapabilities);
+    QFETCH(bool, pipelines);
+    VV_REQUIRE_PROGRAM(openssl, QStringLiteral("openssl"));
+    TestCertificates certificates;
+    QVERIFY(certificates.make(openssl));
+    TrustTestAuthority trust(certificates);
+    ScriptedSmtpServer server;
+    Pop3Client client;
+    Pop3Events events(client);
+    connectTo(client, server);
+    client.GetMsgID(1);
+    client.Retrieve(1);
+    QVERIFY(server.accept());
+    server.say("+OK ready\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("CAPA\r\n"));
+    server.say(clearCapabilities);
+    QCOMPARE(server.hearLine(), QByteArray("STLS\r\n"));
+    server.say("+OK Begin TLS negotiation\r\n");
+    QVERIFY(server.startTls(certificates.certFile(), certificates.keyFile()));
+    // What the server offers is asked again over TLS.
+    QVERIFY(answerCapaAndLogOn(server, tlsCapabilities));
+    QVERIFY(listWalk(server, 3, 10));
+    server.say(answers(1, 1));
+
+    const int last = pipelines ? 3 : 2;
+    QCOMPARE(server.hear(retrLines(2, last).size()), retrLines(2, last));
+    QVERIFY(server.heardNothing(300));
+    client.Close();
+    server.say(answers(2, last));
+    QCOMPARE(server.hearLine(), QByteArray("QUIT\r\n"));
+    server.say("+OK\r\n");
+    QVERIFY(events.waitForClosed());
+    QCOMPARE(events.seen,
+             (QStringList{"connected", "id 1 a", "retrieving 1", "retrieved 1", "closed"}));
 }
 
 void TestPop3Client::leavesAMessageListedAsTooLarge()

@@ -47,41 +47,58 @@ public:
     // far has been sent.
     bool idle() const { return m_pending.load() == 0; }
 
+    // The caller took `message` from what was read ahead; the session learns
+    // of it before its next command, and no event answers it.
+    void handOut(qint32 message)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_handedOut.append(message);
+        m_wake.wakeAll();
+    }
+
 protected:
     void run() override
     {
         Pop3Session session(m_connected, m_cancel);
         wire(session);
+        bool reading = false;
         for (;;) {
             Command command;
+            QList<qint32> handedOut;
             {
                 QMutexLocker lock(&m_mutex);
-                while (m_commands.isEmpty() && !m_stopping)
+                while (!reading && m_commands.isEmpty() && m_handedOut.isEmpty() && !m_stopping)
                     m_wake.wait(&m_mutex);
                 if (m_stopping)
                     return;
-                command = m_commands.dequeue();
+                handedOut.swap(m_handedOut);
+                if (!m_commands.isEmpty())
+                    command = m_commands.dequeue();
             }
-            command(session);
-            // The socket queues calls to itself that only an event loop
-            // would run; without one they would pile up for the session.
-            QCoreApplication::sendPostedEvents();
-            m_pending.fetch_sub(1);
-            // With nothing else to do, the message asked for ahead is read
-            // now, while the caller handles the one before.
-            bool waiting = false;
-            {
-                QMutexLocker lock(&m_mutex);
-                waiting = m_commands.isEmpty() && !m_stopping;
-            }
-            if (waiting) {
-                session.readAhead();
+            for (const qint32 message : std::as_const(handedOut))
+                session.handedOut(message);
+            if (command) {
+                command(session);
+                // The socket queues calls to itself that only an event loop
+                // would run; without one they would pile up for the session.
                 QCoreApplication::sendPostedEvents();
+                m_pending.fetch_sub(1);
             }
+            // With nothing else to do, the messages asked for ahead are read
+            // now, one answer at a time, while the caller handles the ones
+            // before.
+            reading = nothingQueued() && session.readAhead();
+            QCoreApplication::sendPostedEvents();
         }
     }
 
 private:
+    bool nothingQueued()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_commands.isEmpty() && !m_stopping;
+    }
+
     // Every event goes to the client's thread queued.
     void wire(Pop3Session &session)
     {
@@ -106,6 +123,13 @@ private:
         });
         QObject::connect(&session, &Pop3Session::retrieved, client, &Pop3Client::OnRetrieved,
                          queued);
+        QObject::connect(
+            &session, &Pop3Session::readAheadDone, client,
+            [client](const QByteArray &data, qint32 message) {
+                if (!client->m_deleteAsked.contains(message))
+                    client->m_readAhead.insert(message, data);
+            },
+            queued);
         QObject::connect(
             &session, &Pop3Session::skipped, client,
             [client](qint32 message, qint32 code, const QString &description) {
@@ -133,6 +157,7 @@ private:
     QMutex m_mutex;
     QWaitCondition m_wake;
     QQueue<Command> m_commands;
+    QList<qint32> m_handedOut;
     std::atomic_int m_pending{0};
     bool m_stopping = false;
 };
@@ -144,7 +169,11 @@ Pop3Client::Pop3Client(QObject *parent)
     // The copied listing follows the session: a deleted message has no id
     // any more, and an ended session has none at all.
     connect(this, &Pop3Client::OnDeleted, this, [this](qint32 message) { m_ids.remove(message); });
-    connect(this, &Pop3Client::OnClosed, this, [this] { m_ids.clear(); });
+    connect(this, &Pop3Client::OnClosed, this, [this] {
+        m_ids.clear();
+        m_readAhead.clear();
+        m_deleteAsked.clear();
+    });
     m_worker->start();
 }
 
@@ -234,6 +263,22 @@ void Pop3Client::GetMsgID(qint32 lMsg)
 
 void Pop3Client::Retrieve(qint32 lMsg)
 {
+    // What was read ahead of messages passed over is not asked for again.
+    m_readAhead.erase(m_readAhead.begin(), m_readAhead.lowerBound(lMsg));
+    const QByteArray data = m_readAhead.take(lMsg);
+    // Answered here, like an id, only while no command is under way.
+    if (!data.isNull() && m_connected && m_worker->idle()) {
+        m_worker->handOut(lMsg);
+        QMetaObject::invokeMethod(
+            this,
+            [this, data, lMsg] {
+                if (m_retrieveWatched)
+                    Q_EMIT OnRetrieve(lMsg);
+                Q_EMIT OnRetrieved(data, lMsg);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     m_worker->post([lMsg](Pop3Session &session) { session.retrieve(lMsg); });
 }
 
@@ -244,6 +289,10 @@ void Pop3Client::GetMsgHeader(qint32 lMsg)
 
 void Pop3Client::DeleteMsg(qint32 lMsg)
 {
+    // A message to be deleted is never handed out from what was read ahead,
+    // even from an answer still on its way here.
+    m_readAhead.remove(lMsg);
+    m_deleteAsked.insert(lMsg);
     m_worker->post([lMsg](Pop3Session &session) { session.remove(lMsg); });
 }
 

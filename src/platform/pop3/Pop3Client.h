@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -113,5 +115,9 @@ private:
     // The session's id listing, copied to this thread: an id is answered
     // without waking the worker, once per message.
     QHash<qint32, QString> m_ids;
+    // The messages the session has read ahead, copied to this thread in the
+    // same way, and those the caller asked to delete, never handed out.
+    QMap<qint32, QByteArray> m_readAhead;
+    QSet<qint32> m_deleteAsked;
     std::unique_ptr<Pop3Worker> m_worker;
 };

@@ -19,9 +19,13 @@ constexpr int kSliceMs = 100;
 constexpr qsizetype kMaxLineBytes = 64 * 1024;
 // The answer to QUIT changes nothing, so it is not waited for long.
 constexpr qint64 kQuitAnswerMs = 2000;
-// Only a message listed at most this large is asked for ahead: a larger one
-// would lie in memory beside the one the caller is handling.
+// Messages are asked for ahead only while their listed sizes come to at most
+// this much: they lie in memory beside the one the caller is handling.
 constexpr qint64 kAheadBytes = 1024 * 1024;
+// How many messages a server that takes commands unanswered (PIPELINING) is
+// asked for ahead: it then answers one after another without waiting for a
+// command each time.
+constexpr std::size_t kPipelinedAhead = 32;
 // Room kept beyond the size the server announces for a message: servers
 // count line ends in their own way.
 constexpr qint64 kAnnouncedMargin = 64 * 1024;
@@ -106,23 +110,32 @@ bool Pop3Session::connectAndLogOn()
     return logOn();
 }
 
-bool Pop3Session::startTls()
+bool Pop3Session::readCapabilities(QList<QByteArray> &capabilities)
 {
+    capabilities.clear();
     QByteArray line;
     if (!command("CAPA"))
         return false;
-    const Status capa = status(line);
-    if (capa == Status::Failed)
+    const Status answer = status(line);
+    if (answer == Status::Failed)
         return false;
-    bool offered = false;
-    if (capa == Status::Ok) {
-        QByteArray list;
-        if (!readMultiline(list, QStringLiteral("CAPA")))
-            return false;
-        for (const QByteArray &capability : list.split('\n'))
-            offered = offered || capability.trimmed().toUpper() == "STLS";
-    }
-    switch (MailTls::planFor(offered, m_server.tls == Pop3Tls::StartTls)) {
+    if (answer == Status::Err)
+        return true;
+    QByteArray list;
+    if (!readMultiline(list, QStringLiteral("CAPA")))
+        return false;
+    for (const QByteArray &capability : list.split('\n'))
+        capabilities << capability.trimmed().toUpper();
+    return true;
+}
+
+bool Pop3Session::startTls()
+{
+    QList<QByteArray> capabilities;
+    if (!readCapabilities(capabilities))
+        return false;
+    m_pipelining = capabilities.contains("PIPELINING");
+    switch (MailTls::planFor(capabilities.contains("STLS"), m_server.tls == Pop3Tls::StartTls)) {
     case MailTls::Plan::StartTls:
         break;
     case MailTls::Plan::Refuse:
@@ -131,6 +144,7 @@ bool Pop3Session::startTls()
     case MailTls::Plan::Clear:
         return true;
     }
+    QByteArray line;
     if (!command("STLS"))
         return false;
     const Status answer = status(line);
@@ -147,10 +161,16 @@ bool Pop3Session::startTls()
     m_buffer.clear();
     m_socket->readAll();
     m_socket->startClientEncryption();
-    if (waitEncrypted())
-        return true;
-    failTls();
-    return false;
+    if (!waitEncrypted()) {
+        failTls();
+        return false;
+    }
+    // What the server listed in clear text may have been changed on the way:
+    // only its list over TLS counts.
+    if (!readCapabilities(capabilities))
+        return false;
+    m_pipelining = capabilities.contains("PIPELINING");
+    return true;
 }
 
 bool Pop3Session::waitEncrypted()
@@ -360,11 +380,15 @@ std::optional<qint64> Pop3Session::listedSize(qint32 message) const
 
 void Pop3Session::retrieve(qint32 message)
 {
-    if (!ready() || !settleAhead())
+    if (!ready() || !settleAhead(message))
         return;
     QByteArray data;
-    if (m_ahead.message == message) {
-        const ReadAhead ahead = std::exchange(m_ahead, {});
+    const auto asked =
+        std::find_if(m_ahead.begin(), m_ahead.end(),
+                     [message](const ReadAhead &ahead) { return ahead.message == message; });
+    if (asked != m_ahead.end()) {
+        const ReadAhead ahead = std::move(*asked);
+        letGoUpTo(message);
         if (!ahead.line.startsWith("+OK")) {
             fail(Pop3Error::Refused, QStringLiteral("RETR refused: ") + visible(ahead.line));
             return;
@@ -372,7 +396,7 @@ void Pop3Session::retrieve(qint32 message)
         Q_EMIT retrieving(message);
         data = ahead.data;
     } else {
-        m_ahead = {};
+        m_ahead.clear();
         if (!m_sizes && !listSizes())
             return;
         const std::optional<qint64> size = listedSize(message);
@@ -401,50 +425,119 @@ void Pop3Session::retrieve(qint32 message)
 
 void Pop3Session::sendAhead(qint32 message)
 {
-    // Only a message the listing holds: one that exists and is not deleted;
-    // and only a small one.
-    if (!m_ids || !m_ids->contains(message))
+    // Past a failure met reading ahead, nothing more is asked.
+    if (m_held)
         return;
-    if (const std::optional<qint64> size = listedSize(message);
-        !size || *size > qMin(kAheadBytes, m_server.maxAnswerBytes))
+    // Without PIPELINING the next command waits for the answer before it.
+    // With it, commands go in batches once half of those asked are handed
+    // out: a write, and a wake-up of the server, for several messages.
+    const std::size_t most = m_pipelining ? kPipelinedAhead : 1;
+    if (m_ahead.size() > most / 2)
         return;
-    const QByteArray line = "RETR " + QByteArray::number(message);
-    log("C: ", QString::fromLatin1(line));
+    const qint64 room = qMin(kAheadBytes, m_server.maxAnswerBytes);
+    qint64 held = 0;
+    for (const ReadAhead &ahead : m_ahead)
+        held += listedSize(ahead.message).value_or(0);
+    qint32 next = m_ahead.empty() ? message : m_ahead.back().message + 1;
+    QByteArray lines;
+    std::size_t asked = 0;
+    // Only messages the listing holds (that exist and are not deleted), each
+    // with its size listed, and only as many as the room holds.
+    while (m_ahead.size() < most && m_ids && m_ids->contains(next)) {
+        const std::optional<qint64> size = listedSize(next);
+        if (!size || held + *size > room)
+            break;
+        const QByteArray line = "RETR " + QByteArray::number(next);
+        log("C: ", QString::fromLatin1(line));
+        lines += line + "\r\n";
+        m_ahead.emplace_back().message = next;
+        held += *size;
+        ++asked;
+        ++next;
+    }
+    if (asked == 0)
+        return;
     // A failed write is left for the next command to find and report.
-    if (m_socket->write(line + "\r\n") < 0)
+    if (m_socket->write(lines) < 0) {
+        m_ahead.resize(m_ahead.size() - asked);
         return;
+    }
     m_socket->flush();
-    m_ahead.message = message;
 }
 
-void Pop3Session::readAhead()
+void Pop3Session::letGoUpTo(qint32 message)
+{
+    // What was read ahead of messages the caller passed over goes too.
+    std::erase_if(m_ahead, [message](const ReadAhead &ahead) { return ahead.message <= message; });
+}
+
+void Pop3Session::handedOut(qint32 message)
+{
+    letGoUpTo(message);
+    if (m_open)
+        sendAhead(message + 1);
+}
+
+bool Pop3Session::readAhead()
 {
     if (!m_open || m_held)
-        return;
+        return false;
     m_holdFailures = true;
-    settleAhead();
+    const bool read = readAheadAnswer();
     m_holdFailures = false;
+    return read && !m_held
+           && std::any_of(m_ahead.cbegin(), m_ahead.cend(),
+                          [](const ReadAhead &ahead) { return !ahead.answered; });
 }
 
-bool Pop3Session::settleAhead()
+bool Pop3Session::settleAhead(qint32 message)
 {
-    if (m_held) {
+    const auto reportHeld = [this] {
         const HeldFailure held = *std::exchange(m_held, std::nullopt);
         fail(held.code, held.description);
         return false;
+    };
+    // The server answers in order: the answers to what was asked ahead come
+    // first, and are kept for when their messages are asked for.
+    std::size_t count = m_ahead.size();
+    bool asked = false;
+    for (std::size_t i = 0; i < m_ahead.size(); ++i) {
+        if (m_ahead[i].message == message) {
+            count = i + 1;
+            asked = true;
+        }
     }
-    if (m_ahead.message == 0 || m_ahead.answered)
+    for (std::size_t i = 0; i < count; ++i) {
+        if (m_ahead[i].answered)
+            continue;
+        if (m_held)
+            return reportHeld();
+        if (!readAheadAnswer())
+            return false;
+    }
+    // A message read whole before the failure is still handed out; whatever
+    // needs the server next is told of the failure.
+    if (m_held && !asked)
+        return reportHeld();
+    return true;
+}
+
+bool Pop3Session::readAheadAnswer()
+{
+    const auto next = std::find_if(m_ahead.begin(), m_ahead.end(),
+                                   [](const ReadAhead &ahead) { return !ahead.answered; });
+    if (next == m_ahead.end())
         return true;
-    // The server answers in order: its answer to what was asked ahead comes
-    // first, and is kept for when that message is asked for.
-    const Status answer = status(m_ahead.line);
+    const Status answer = status(next->line);
     if (answer == Status::Failed)
         return false;
     if (answer == Status::Ok
-        && !readMultiline(m_ahead.data, QStringLiteral("RETR %1").arg(m_ahead.message),
-                          listedSize(m_ahead.message).value_or(-1)))
+        && !readMultiline(next->data, QStringLiteral("RETR %1").arg(next->message),
+                          listedSize(next->message).value_or(-1)))
         return false;
-    m_ahead.answered = true;
+    next->answered = true;
+    if (answer == Status::Ok)
+        Q_EMIT readAheadDone(next->data, next->message);
     return true;
 }
 
@@ -466,8 +559,7 @@ void Pop3Session::remove(qint32 message)
     if (!ready() || !settleAhead())
         return;
     // A deleted message is not handed out from what was read ahead.
-    if (m_ahead.message == message)
-        m_ahead = {};
+    std::erase_if(m_ahead, [message](const ReadAhead &ahead) { return ahead.message == message; });
     if (!command("DELE " + QByteArray::number(message))
         || !expectOk(line, Pop3Error::Refused, QStringLiteral("DELE")))
         return;
@@ -716,7 +808,8 @@ void Pop3Session::drop()
     m_buffer.clear();
     m_ids.reset();
     m_sizes.reset();
-    m_ahead = {};
+    m_ahead.clear();
+    m_pipelining = false;
     m_held.reset();
     if (!m_socket)
         return;

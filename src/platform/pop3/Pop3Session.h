@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,11 +64,15 @@ public:
     void header(qint32 message);    // TOP n 0
     void remove(qint32 message);    // DELE n
     void close();                   // QUIT
-    // Reads the answer to the message asked for ahead, if one is awaited,
-    // while the caller still handles the message before. Nothing is sent: a
-    // failure is kept and reported by the next command, as if it had been
-    // met there.
-    void readAhead();
+    // Reads the next answer to a message asked for ahead, if one is awaited,
+    // while the caller still handles the messages before; true while more
+    // are awaited. Nothing is sent: a failure is kept and reported by the
+    // next command, as if it had been met there.
+    bool readAhead();
+    // The caller was handed `message` from what was read ahead (see
+    // `readAheadDone`) without a retrieve: it, and what was read ahead of
+    // messages passed over before it, are let go, and more are asked for.
+    void handedOut(qint32 message);
 
 Q_SIGNALS:
     void connected();
@@ -79,6 +84,9 @@ Q_SIGNALS:
     // The session's one UIDL listing, before the first messageIdRead.
     void idsListed(const QHash<qint32, QString> &ids);
     void retrieving(qint32 message);
+    // The whole answer to a message asked for ahead has been read; a
+    // retrieve of it would answer with this data.
+    void readAheadDone(const QByteArray &data, qint32 message);
     void retrieved(const QByteArray &data, qint32 message);
     // Message not retrieved, the reason, and the session still open.
     void skipped(qint32 message, qint32 code, const QString &description);
@@ -117,8 +125,16 @@ private:
     bool headerDigest(qint32 message, QString &digest);
     bool listSizes();
     std::optional<qint64> listedSize(qint32 message) const;
+    // Reads which capabilities the server lists; false when the session
+    // failed. A server that knows no CAPA lists none.
+    bool readCapabilities(QList<QByteArray> &capabilities);
     void sendAhead(qint32 message);
-    bool settleAhead();
+    void letGoUpTo(qint32 message);
+    // Reads every awaited answer up to and including the one to `message`'s
+    // RETR (all of them when 0) and reports a failure held from reading ahead.
+    bool settleAhead(qint32 message = 0);
+    // Reads the answer to the first message asked for ahead that has none yet.
+    bool readAheadAnswer();
     // `whole` ends the wait for an answer named `what`, given `wholeSeconds`.
     bool waitReadable(const QDeadlineTimer &whole, const QString &what, qint64 wholeSeconds = 0);
     bool waitFor(const std::function<bool()> &done, Step step,
@@ -143,16 +159,20 @@ private:
     // The sizes by message number from one LIST listing; empty when the
     // server gave none.
     std::optional<QHash<qint32, qint64>> m_sizes;
-    // The next message of a walk, asked for before the caller does so the
-    // server answers while the caller handles the one before. Its answer is
-    // read before any other command and kept until it is asked for.
+    // The next messages of a walk, asked for before the caller does so the
+    // server answers while the caller handles the ones before, in the order
+    // asked. Their answers are read before any other command and kept until
+    // they are asked for. Without PIPELINING only one is asked for at a time.
     struct ReadAhead
     {
-        qint32 message = 0; // 0: nothing asked for ahead
+        qint32 message = 0;
         bool answered = false;
         QByteArray line; // the status line
         QByteArray data;
-    } m_ahead;
+    };
+    std::deque<ReadAhead> m_ahead;
+    // The server lists PIPELINING: several commands may be sent unanswered.
+    bool m_pipelining = false;
     // A failure met while reading ahead, reported by the next command.
     struct HeldFailure
     {
