@@ -25,12 +25,14 @@ public:
     // Starts the program and waits until a connection to 127.0.0.1:port
     // receives a first line beginning with greetingPrefix (an empty prefix
     // only waits for the port to accept). False, with the reason in
-    // errorText(), when it did not come up in time.
+    // errorText(), when it did not come up in time. The time is ample: on two
+    // cores busy with the web-engine tests a server's start has taken over
+    // 15 s.
     bool start(const QString &program, const QStringList &arguments, quint16 port,
-               const QByteArray &greetingPrefix, int timeoutMs = 15000);
+               const QByteArray &greetingPrefix, int timeoutMs = 60000);
     // Same, but waits for a line of the server's own output instead.
     bool startAndWaitForOutput(const QString &program, const QStringList &arguments,
-                               const QByteArray &marker, int timeoutMs = 15000);
+                               const QByteArray &marker, int timeoutMs = 60000);
     void stop();
 
     qint64 pid() const { return m_pid; }
