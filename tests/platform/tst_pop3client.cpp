@@ -100,6 +100,33 @@ QByteArray answers(int first, int last)
     return lines;
 }
 
+// Message 1 answered, the client asks for messages 2 to `last` ahead in one
+// write and for nothing more; closing, it reads their answers before QUIT.
+bool asksAheadUpTo(int last, Pop3Client &client, ScriptedSmtpServer &server, Pop3Events &events)
+{
+    server.say(answers(1, 1));
+    if (server.hear(retrLines(2, last).size()) != retrLines(2, last) || !server.heardNothing(300))
+        return false;
+    client.Close();
+    server.say(answers(2, last));
+    if (server.hearLine() != "QUIT\r\n")
+        return false;
+    server.say("+OK\r\n");
+    return events.waitForClosed()
+           && events.seen
+                  == QStringList{"connected", "id 1 a", "retrieving 1", "retrieved 1", "closed"};
+}
+
+// A walk over `count` small messages of a server that lists PIPELINING, up
+// to the client asking for messages 2 to `last` ahead once 1 is answered.
+bool walkAskingAhead(Pop3Client &client, ScriptedSmtpServer &server, int count, int last)
+{
+    if (!startWalk(client, server, count, 10, kPipelining))
+        return false;
+    server.say(answers(1, 1));
+    return server.hear(retrLines(2, last).size()) == retrLines(2, last);
+}
+
 // The messages "m<first>" to "m<last>" as retrieved.
 QList<QByteArray> contents(int first, int last)
 {
@@ -355,18 +382,7 @@ void TestPop3Client::asksAheadAsManyAsTheRoomHolds()
     Pop3Client client;
     Pop3Events events(client);
     QVERIFY(startWalk(client, server, 40, size, kPipelining));
-    server.say(answers(1, 1));
-    // Written at once, before any of their answers.
-    QCOMPARE(server.hear(retrLines(2, last).size()), retrLines(2, last));
-    QVERIFY(server.heardNothing(300));
-    // Their answers are read before QUIT.
-    client.Close();
-    server.say(answers(2, last));
-    QCOMPARE(server.hearLine(), QByteArray("QUIT\r\n"));
-    server.say("+OK\r\n");
-    QVERIFY(events.waitForClosed());
-    QCOMPARE(events.seen,
-             (QStringList{"connected", "id 1 a", "retrieving 1", "retrieved 1", "closed"}));
+    QVERIFY(asksAheadUpTo(last, client, server, events));
 }
 
 void TestPop3Client::handsOutWhatWasAskedAheadInOrder()
@@ -374,9 +390,7 @@ void TestPop3Client::handsOutWhatWasAskedAheadInOrder()
     ScriptedSmtpServer server;
     Pop3Client client;
     Pop3Events events(client);
-    QVERIFY(startWalk(client, server, 40, 10, kPipelining));
-    server.say(answers(1, 1));
-    QCOMPARE(server.hear(retrLines(2, 33).size()), retrLines(2, 33));
+    QVERIFY(walkAskingAhead(client, server, 40, 33));
     server.say(answers(2, 33));
     QVERIFY(QTest::qWaitFor([&] { return events.data.size() == 1; }));
 
@@ -420,9 +434,7 @@ void TestPop3Client::keepsWhatCameWholeBeforeALostLink()
     ScriptedSmtpServer server;
     Pop3Client client;
     Pop3Events events(client);
-    QVERIFY(startWalk(client, server, 5, 10, kPipelining));
-    server.say(answers(1, 1));
-    QCOMPARE(server.hear(retrLines(2, 5).size()), retrLines(2, 5));
+    QVERIFY(walkAskingAhead(client, server, 5, 5));
     server.say(answers(2, 3) + "+OK\r\nm4 cut");
     server.hangUp();
     QVERIFY(QTest::qWaitFor([&] { return events.data.size() == 1; }));
@@ -473,18 +485,7 @@ void TestPop3Client::pipelinesOnlyWhenTheServerSaysSoOverTls()
     // What the server offers is asked again over TLS.
     QVERIFY(answerCapaAndLogOn(server, tlsCapabilities));
     QVERIFY(listWalk(server, 3, 10));
-    server.say(answers(1, 1));
-
-    const int last = pipelines ? 3 : 2;
-    QCOMPARE(server.hear(retrLines(2, last).size()), retrLines(2, last));
-    QVERIFY(server.heardNothing(300));
-    client.Close();
-    server.say(answers(2, last));
-    QCOMPARE(server.hearLine(), QByteArray("QUIT\r\n"));
-    server.say("+OK\r\n");
-    QVERIFY(events.waitForClosed());
-    QCOMPARE(events.seen,
-             (QStringList{"connected", "id 1 a", "retrieving 1", "retrieved 1", "closed"}));
+    QVERIFY(asksAheadUpTo(pipelines ? 3 : 2, client, server, events));
 }
 
 void TestPop3Client::leavesAMessageListedAsTooLarge()
