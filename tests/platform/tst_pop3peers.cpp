@@ -196,8 +196,12 @@ void TestPop3Peers::speaksTlsFromTheFirstByte()
     trustTestAuthority();
     std::atomic_bool connected{false};
     const std::atomic_bool cancel{false};
+    // A third message: Dovecot lists PIPELINING, so both after the first are
+    // asked for ahead at once.
+    QVERIFY(m_server->addMessage(kSecond));
     Pop3Session session(connected, cancel);
     QSignalSpy total(&session, &Pop3Session::counted);
+    QSignalSpy readAhead(&session, &Pop3Session::readAheadDone);
     QSignalSpy failed(&session, &Pop3Session::failed);
     QSignalSpy closed(&session, &Pop3Session::closed);
     Pop3Server server;
@@ -210,9 +214,15 @@ void TestPop3Peers::speaksTlsFromTheFirstByte()
     session.open(server);
     QVERIFY(connected);
     session.count();
+    session.messageId(1);
+    session.retrieve(1);
+    // What was asked for ahead is read, as the client's thread does when idle.
+    while (session.readAhead()) {
+    }
     session.close();
     QCOMPARE(failed.size(), 0);
-    QCOMPARE(total.value(0).value(0).toInt(), 2);
+    QCOMPARE(total.value(0).value(0).toInt(), 3);
+    QCOMPARE(readAhead.size(), 2);
     QCOMPARE(closed.size(), 1);
     QVERIFY(!connected);
 }

@@ -105,14 +105,21 @@ bool Pop3Session::connectAndLogOn()
              QStringLiteral("The server refused the connection: ") + visible(line));
         return false;
     }
-    if (m_server.tls != Pop3Tls::Implicit && !startTls())
+    if (m_server.tls == Pop3Tls::Implicit) {
+        // Encrypted from the first byte: the server's list holds as it is.
+        QList<QByteArray> capabilities;
+        if (!readCapabilities(capabilities))
+            return false;
+    } else if (!startTls()) {
         return false;
+    }
     return logOn();
 }
 
 bool Pop3Session::readCapabilities(QList<QByteArray> &capabilities)
 {
     capabilities.clear();
+    m_pipelining = false;
     QByteArray line;
     if (!command("CAPA"))
         return false;
@@ -126,6 +133,7 @@ bool Pop3Session::readCapabilities(QList<QByteArray> &capabilities)
         return false;
     for (const QByteArray &capability : list.split('\n'))
         capabilities << capability.trimmed().toUpper();
+    m_pipelining = capabilities.contains("PIPELINING");
     return true;
 }
 
@@ -134,7 +142,6 @@ bool Pop3Session::startTls()
     QList<QByteArray> capabilities;
     if (!readCapabilities(capabilities))
         return false;
-    m_pipelining = capabilities.contains("PIPELINING");
     switch (MailTls::planFor(capabilities.contains("STLS"), m_server.tls == Pop3Tls::StartTls)) {
     case MailTls::Plan::StartTls:
         break;
@@ -167,10 +174,7 @@ bool Pop3Session::startTls()
     }
     // What the server listed in clear text may have been changed on the way:
     // only its list over TLS counts.
-    if (!readCapabilities(capabilities))
-        return false;
-    m_pipelining = capabilities.contains("PIPELINING");
-    return true;
+    return readCapabilities(capabilities);
 }
 
 bool Pop3Session::waitEncrypted()

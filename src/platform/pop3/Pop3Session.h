@@ -125,8 +125,9 @@ private:
     bool headerDigest(qint32 message, QString &digest);
     bool listSizes();
     std::optional<qint64> listedSize(qint32 message) const;
-    // Reads which capabilities the server lists; false when the session
-    // failed. A server that knows no CAPA lists none.
+    // Reads which capabilities the server lists, and so whether it takes
+    // commands unanswered; false when the session failed. A server that knows
+    // no CAPA lists none.
     bool readCapabilities(QList<QByteArray> &capabilities);
     void sendAhead(qint32 message);
     void letGoUpTo(qint32 message);
