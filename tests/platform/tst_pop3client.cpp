@@ -159,6 +159,9 @@ private Q_SLOTS:
     void asksAheadAsManyAsTheRoomHolds();
     void handsOutWhatWasAskedAheadInOrder();
     void keepsWhatCameWholeBeforeALostLink();
+    void goesBackToAMessagePassedOverInStep();
+    void keepsNoAnswerFarPastItsListedSize();
+    void readsTheAnswersOnTheirWayBeforeQuit();
     void pipelinesOnlyWhenTheServerSaysSoOverTls_data();
     void pipelinesOnlyWhenTheServerSaysSoOverTls();
     void leavesAMessageListedAsTooLarge();
@@ -448,6 +451,83 @@ void TestPop3Client::keepsWhatCameWholeBeforeALostLink()
                           "retrieved 2", "retrieving 3", "retrieved 3",
                           QStringLiteral("error %1").arg(Pop3Error::ConnectionLost), "closed"}));
     QCOMPARE(events.data, contents(1, 3));
+}
+
+void TestPop3Client::goesBackToAMessagePassedOverInStep()
+{
+    ScriptedSmtpServer server;
+    Pop3Client client;
+    Pop3Events events(client);
+    QVERIFY(walkAskingAhead(client, server, 40, 33));
+    server.say(answers(2, 33));
+    QVERIFY(QTest::qWaitFor([&] { return events.data.size() == 1; }));
+
+    // 3 was passed over and let go: asked for again, behind nothing else,
+    // and what is still read ahead is handed out as it was.
+    client.Retrieve(5);
+    client.Retrieve(3);
+    QCOMPARE(server.hearLine(), QByteArray("RETR 3\r\n"));
+    server.say(answers(3, 3));
+    client.Retrieve(6);
+    client.Retrieve(7);
+    client.Close();
+    QCOMPARE(server.hearLine(), QByteArray("QUIT\r\n"));
+    server.say("+OK\r\n");
+    QVERIFY(events.waitForClosed());
+    QCOMPARE(events.data, contents(1, 1) << contents(5, 5) << contents(3, 3) << contents(6, 7));
+}
+
+void TestPop3Client::keepsNoAnswerFarPastItsListedSize()
+{
+    ScriptedSmtpServer server;
+    Pop3Client client;
+    Pop3Events events(client);
+    QVERIFY(walkAskingAhead(client, server, 40, 33));
+    // Listed as 10 bytes, it comes as 144 KB.
+    const QByteArray text = QByteArray("0123456789abcdef\r\n").repeated(8000);
+    server.say(answers(2, 2) + "+OK\r\n" + text + ".\r\n" + answers(4, 33));
+    QVERIFY(QTest::qWaitFor([&] { return events.data.size() == 1; }));
+
+    // It is asked for again when wanted; the rest is handed out as read, and
+    // nothing more is asked for ahead.
+    client.Retrieve(2);
+    client.Retrieve(3);
+    QCOMPARE(server.hearLine(), QByteArray("RETR 3\r\n"));
+    server.say("+OK\r\n" + text + ".\r\n");
+    for (int i = 4; i <= 17; ++i)
+        client.Retrieve(i);
+    QVERIFY(QTest::qWaitFor([&] { return events.data.size() == 17; }));
+    QVERIFY(server.heardNothing(300));
+    client.Close();
+    QCOMPARE(server.hearLine(), QByteArray("QUIT\r\n"));
+    server.say("+OK\r\n");
+    QVERIFY(events.waitForClosed());
+    QCOMPARE(events.data.value(2), text);
+    QCOMPARE(events.data.mid(3), contents(4, 17));
+}
+
+void TestPop3Client::readsTheAnswersOnTheirWayBeforeQuit()
+{
+    ScriptedSmtpServer server;
+    Pop3Client client;
+    Pop3Events events(client);
+    QVERIFY(walkAskingAhead(client, server, 5, 5));
+    server.say(answers(2, 2) + "-ERR gone\r\n");
+    QVERIFY(QTest::qWaitFor([&] { return events.data.size() == 1; }));
+    client.Retrieve(2);
+    client.Retrieve(3);
+    QVERIFY(QTest::qWaitFor([&] { return events.seen.contains(QStringLiteral("error 5")); }));
+
+    // QUIT commits what the session deleted: its answer is not to be taken
+    // from the answers to 4 and 5 still on their way.
+    QVERIFY(server.heardNothing(300));
+    server.say(answers(4, 5));
+    QCOMPARE(server.hearLine(), QByteArray("QUIT\r\n"));
+    server.say("+OK bye\r\n");
+    QVERIFY(events.waitForClosed());
+    QCOMPARE(events.seen, (QStringList{"connected", "id 1 a", "retrieving 1", "retrieved 1",
+                                       "retrieving 2", "retrieved 2", "error 5", "closed"}));
+    QCOMPARE(events.responses.last(), QStringLiteral("+OK bye\r\n"));
 }
 
 void TestPop3Client::pipelinesOnlyWhenTheServerSaysSoOverTls_data()

@@ -265,9 +265,10 @@ void Pop3Client::Retrieve(qint32 lMsg)
 {
     // What was read ahead of messages passed over is not asked for again.
     m_readAhead.erase(m_readAhead.begin(), m_readAhead.lowerBound(lMsg));
+    const bool readAhead = m_readAhead.contains(lMsg);
     const QByteArray data = m_readAhead.take(lMsg);
     // Answered here, like an id, only while no command is under way.
-    if (!data.isNull() && m_connected && m_worker->idle()) {
+    if (readAhead && m_connected && m_worker->idle()) {
         m_worker->handOut(lMsg);
         QMetaObject::invokeMethod(
             this,

@@ -390,7 +390,7 @@ void Pop3Session::retrieve(qint32 message)
     const auto asked =
         std::find_if(m_ahead.begin(), m_ahead.end(),
                      [message](const ReadAhead &ahead) { return ahead.message == message; });
-    if (asked != m_ahead.end()) {
+    if (asked != m_ahead.end() && !asked->line.isEmpty()) {
         const ReadAhead ahead = std::move(*asked);
         letGoUpTo(message);
         if (!ahead.line.startsWith("+OK")) {
@@ -400,7 +400,10 @@ void Pop3Session::retrieve(qint32 message)
         Q_EMIT retrieving(message);
         data = ahead.data;
     } else {
-        m_ahead.clear();
+        // Asked for now, behind every answer still on its way.
+        if (!settleAhead())
+            return;
+        letGoUpTo(message);
         if (!m_sizes && !listSizes())
             return;
         const std::optional<qint64> size = listedSize(message);
@@ -429,8 +432,9 @@ void Pop3Session::retrieve(qint32 message)
 
 void Pop3Session::sendAhead(qint32 message)
 {
-    // Past a failure met reading ahead, nothing more is asked.
-    if (m_held)
+    // Past a failure met reading ahead, or with a listing not to go by,
+    // nothing more is asked.
+    if (m_held || m_sizesWrong)
         return;
     // Without PIPELINING the next command waits for the answer before it.
     // With it, commands go in batches once half of those asked are handed
@@ -471,27 +475,38 @@ void Pop3Session::sendAhead(qint32 message)
 
 void Pop3Session::letGoUpTo(qint32 message)
 {
-    // What was read ahead of messages the caller passed over goes too.
-    std::erase_if(m_ahead, [message](const ReadAhead &ahead) { return ahead.message <= message; });
+    // What was read ahead of messages the caller passed over goes too. An
+    // answer still on its way stays awaited: the server sends it all the
+    // same (after a caller went back to an earlier message).
+    std::erase_if(m_ahead, [message](const ReadAhead &ahead) {
+        return ahead.answered && ahead.message <= message;
+    });
 }
 
 void Pop3Session::handedOut(qint32 message)
 {
     letGoUpTo(message);
-    if (m_open)
-        sendAhead(message + 1);
+    // More are asked for once the caller has nothing else for the server: a
+    // command waiting now would only wait for their answers.
+    m_handedOutUpTo = message;
 }
 
 bool Pop3Session::readAhead()
 {
     if (!m_open || m_held)
         return false;
+    if (const qint32 handedOut = std::exchange(m_handedOutUpTo, 0); handedOut > 0)
+        sendAhead(handedOut + 1);
     m_holdFailures = true;
     const bool read = readAheadAnswer();
     m_holdFailures = false;
-    return read && !m_held
-           && std::any_of(m_ahead.cbegin(), m_ahead.cend(),
-                          [](const ReadAhead &ahead) { return !ahead.answered; });
+    return read && !m_held && awaitingAhead();
+}
+
+bool Pop3Session::awaitingAhead() const
+{
+    return std::any_of(m_ahead.cbegin(), m_ahead.cend(),
+                       [](const ReadAhead &ahead) { return !ahead.answered; });
 }
 
 bool Pop3Session::settleAhead(qint32 message)
@@ -540,8 +555,22 @@ bool Pop3Session::readAheadAnswer()
                           listedSize(next->message).value_or(-1)))
         return false;
     next->answered = true;
-    if (answer == Status::Ok)
-        Q_EMIT readAheadDone(next->data, next->message);
+    if (answer != Status::Ok)
+        return true;
+    // An answer far past the size the server listed shows a listing not to go
+    // by: the room asked ahead was reckoned from it. Such an answer is not
+    // kept (its message is asked for again when wanted), and nothing more is
+    // asked ahead; line ends counted apart at most double a size.
+    if (next->data.size() > 2 * listedSize(next->message).value_or(0) + kAnnouncedMargin) {
+        log("*: ", QStringLiteral("Message %1 is far larger than the server listed; no more "
+                                  "messages are asked for ahead.")
+                       .arg(next->message));
+        m_sizesWrong = true;
+        next->line.clear();
+        next->data.clear();
+        return true;
+    }
+    Q_EMIT readAheadDone(next->data, next->message);
     return true;
 }
 
@@ -782,7 +811,16 @@ void Pop3Session::fail(qint32 code, const QString &description)
 
 void Pop3Session::end(bool polite)
 {
-    if (polite && !m_cancel && m_socket && m_socket->state() == QAbstractSocket::ConnectedState) {
+    polite =
+        polite && !m_cancel && m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+    // The answers still on their way come before QUIT's: read past them, or
+    // QUIT's answer would be taken from them and the deletions it commits
+    // lost.
+    m_holdFailures = true;
+    while (polite && awaitingAhead())
+        polite = readAheadAnswer() && !m_held;
+    m_holdFailures = false;
+    if (polite) {
         log("C: ", QStringLiteral("QUIT"));
         m_socket->write("QUIT\r\n");
         // The answer to QUIT commits the deletions; it is awaited briefly.
@@ -814,6 +852,8 @@ void Pop3Session::drop()
     m_sizes.reset();
     m_ahead.clear();
     m_pipelining = false;
+    m_sizesWrong = false;
+    m_handedOutUpTo = 0;
     m_held.reset();
     if (!m_socket)
         return;

@@ -71,7 +71,8 @@ public:
     bool readAhead();
     // The caller was handed `message` from what was read ahead (see
     // `readAheadDone`) without a retrieve: it, and what was read ahead of
-    // messages passed over before it, are let go, and more are asked for.
+    // messages passed over before it, are let go, and more are asked for
+    // before the next answer is read ahead.
     void handedOut(qint32 message);
 
 Q_SIGNALS:
@@ -136,6 +137,7 @@ private:
     bool settleAhead(qint32 message = 0);
     // Reads the answer to the first message asked for ahead that has none yet.
     bool readAheadAnswer();
+    bool awaitingAhead() const;
     // `whole` ends the wait for an answer named `what`, given `wholeSeconds`.
     bool waitReadable(const QDeadlineTimer &whole, const QString &what, qint64 wholeSeconds = 0);
     bool waitFor(const std::function<bool()> &done, Step step,
@@ -174,6 +176,11 @@ private:
     std::deque<ReadAhead> m_ahead;
     // The server lists PIPELINING: several commands may be sent unanswered.
     bool m_pipelining = false;
+    // A message came far larger than listed: nothing more is asked ahead.
+    bool m_sizesWrong = false;
+    // The last message handed out from what was read ahead since the session
+    // last asked for more (0: none).
+    qint32 m_handedOutUpTo = 0;
     // A failure met while reading ahead, reported by the next command.
     struct HeldFailure
     {
