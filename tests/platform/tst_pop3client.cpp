@@ -127,6 +127,16 @@ bool walkAskingAhead(Pop3Client &client, ScriptedSmtpServer &server, int count, 
     return server.hear(retrLines(2, last).size()) == retrLines(2, last);
 }
 
+// Such a walk over 40 messages, message 1 retrieved and the server's
+// answers to 2 to 33 sent.
+bool walkWithAllAnsweredAhead(Pop3Client &client, ScriptedSmtpServer &server, Pop3Events &events)
+{
+    if (!walkAskingAhead(client, server, 40, 33))
+        return false;
+    server.say(answers(2, 33));
+    return QTest::qWaitFor([&] { return events.data.size() == 1; });
+}
+
 // The messages "m<first>" to "m<last>" as retrieved.
 QList<QByteArray> contents(int first, int last)
 {
@@ -393,9 +403,7 @@ void TestPop3Client::handsOutWhatWasAskedAheadInOrder()
     ScriptedSmtpServer server;
     Pop3Client client;
     Pop3Events events(client);
-    QVERIFY(walkAskingAhead(client, server, 40, 33));
-    server.say(answers(2, 33));
-    QVERIFY(QTest::qWaitFor([&] { return events.data.size() == 1; }));
+    QVERIFY(walkWithAllAnsweredAhead(client, server, events));
 
     // Handed out without being asked for again; the next ones are asked for
     // together once half of those asked are taken.
@@ -458,9 +466,7 @@ void TestPop3Client::goesBackToAMessagePassedOverInStep()
     ScriptedSmtpServer server;
     Pop3Client client;
     Pop3Events events(client);
-    QVERIFY(walkAskingAhead(client, server, 40, 33));
-    server.say(answers(2, 33));
-    QVERIFY(QTest::qWaitFor([&] { return events.data.size() == 1; }));
+    QVERIFY(walkWithAllAnsweredAhead(client, server, events));
 
     // 3 was passed over and let go: asked for again, behind nothing else,
     // and what is still read ahead is handed out as it was.
