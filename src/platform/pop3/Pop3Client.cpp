@@ -167,8 +167,12 @@ Pop3Client::Pop3Client(QObject *parent)
     , m_worker(std::make_unique<Pop3Worker>(*this, m_connected))
 {
     // The copied listing follows the session: a deleted message has no id
-    // any more, and an ended session has none at all.
-    connect(this, &Pop3Client::OnDeleted, this, [this](qint32 message) { m_ids.remove(message); });
+    // any more, and an ended session has none at all. Anything the session
+    // read ahead of a deleted message came before its deletion was told.
+    connect(this, &Pop3Client::OnDeleted, this, [this](qint32 message) {
+        m_ids.remove(message);
+        m_deleteAsked.remove(message);
+    });
     connect(this, &Pop3Client::OnClosed, this, [this] {
         m_ids.clear();
         m_readAhead.clear();

@@ -116,7 +116,8 @@ private:
     // without waking the worker, once per message.
     QHash<qint32, QString> m_ids;
     // The messages the session has read ahead, copied to this thread in the
-    // same way, and those the caller asked to delete, never handed out.
+    // same way, and those the caller asked to delete and whose deletion is
+    // not told yet, never handed out.
     QMap<qint32, QByteArray> m_readAhead;
     QSet<qint32> m_deleteAsked;
     std::unique_ptr<Pop3Worker> m_worker;
