@@ -1,6 +1,7 @@
 #include "ListUtilityChecks.h"
 
 #include "AddressRetrieval.h"
+#include "ProgramTitle.h"
 
 #include <QFileInfo>
 
@@ -72,7 +73,8 @@ Result isValidMergeFile(const QStringList &files)
 Result IsValidSplitFile(const QString &input)
 {
     if (!FileExists(input))
-        return refuse(QMessageBox::Warning, QStringLiteral("Split File"),
+        // Titled like every box without a title of its own.
+        return refuse(QMessageBox::Warning, ProgramInfo::Title,
                       QStringLiteral("Invalid path or filename for input Split file."),
                       QStringLiteral("txtSplitFile"));
     return {};

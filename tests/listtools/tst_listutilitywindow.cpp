@@ -188,7 +188,7 @@ void TestListUtilityWindow::checksBeforeATool_data()
         << 2 << QStringList{missing} << QStringLiteral("Merge Files")
         << QString(QStringLiteral("Invalid path or filename for: \r") + missing) << QString();
     QTest::newRow("split, missing file")
-        << 3 << QStringList{missing} << QStringLiteral("Split File")
+        << 3 << QStringList{missing} << QStringLiteral("Vevivade")
         << QStringLiteral("Invalid path or filename for input Split file.")
         << QStringLiteral("txtSplitFile");
     QTest::newRow("retrieve, missing input")
