@@ -11,9 +11,13 @@
 // not meet, which alone has given ratios near 8.
 // (1) A body of empty lines, then one of "<br>" lines, with one rule
 //     Contains(<BODY>,"zzz") that replies with an HTML draft, in a normal
-//     run and in a rule test run (whose report shows the condition with the
-//     body filled in).
+//     run (whose log shows the condition with the body's start filled in)
+//     and in a rule test run (whose report shows the body whole).
 // (2) A Forward rule on a message of many parts of one name.
+// (3) A normal run whose From text is full of "<SUBJECT>" and whose subject
+//     is full of "<BODY>", with one rule Contains(<FROM>,"zzz"): the log
+//     fills the subject into the From text and the body into the subject,
+//     a value inside another, and must stay within its cut all the same.
 #include "AppPaths.h"
 #include "ApplicationDatabase.h"
 #include "MimeMessage.h"
@@ -124,8 +128,8 @@ int main(int argc, char **argv)
         for (const QByteArray &line : {QByteArray("\r\n"), QByteArray("<br>\r\n")}) {
             const QByteArray name = (line == "\r\n" ? QByteArray("empty lines") : line.trimmed())
                                     + (testRun ? ", rule test run" : ", normal run");
-            // A rule test run fills the body into the condition it shows,
-            // which takes longer: a smaller message does.
+            // A rule test run fills the whole body into the condition it
+            // shows, which takes longer: a smaller message does.
             const qsizetype bytes = (testRun ? 1 : 4) * 1024 * 1024;
             ok = linear(name.constData(), bytes / line.size(),
                         [&](qsizetype lines) {
@@ -144,6 +148,23 @@ int main(int argc, char **argv)
     }
 
     session.TestRule = false;
+    rule->Condition = QStringLiteral("((Contains(<FROM>,\"zzz\")))");
+    rule->Action.clear();
+    ok = linear("placeholders inside values, normal run", 1024 * 1024,
+                [&](qsizetype size) {
+                    const QString from = QStringLiteral("<SUBJECT>").repeated(size / 9);
+                    const QString subject = QStringLiteral("<BODY>").repeated(size / 6);
+                    const QString body(size, u'x');
+                    MimeMessage message;
+                    message.LoadText(textMail(0, "x"));
+                    return bestSeconds([&](int) {
+                        RuleEngine engine(session, host);
+                        session.m_sSessionLog.clear();
+                        engine.ApplyRules(subject, from, QString(), body, QString(), message);
+                    });
+                })
+         && ok;
+
     rule->Condition.clear();
     rule->Action = QStringLiteral("Forward(/lists/staff.txt|#|)");
     ok = linear("forward of parts of one name", 4000,

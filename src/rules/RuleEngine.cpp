@@ -10,6 +10,11 @@
 
 namespace {
 
+// A normal run's log keeps this many characters of each value it fills into
+// a condition, so a large body does not flood it; a test run's report shows
+// the values whole.
+constexpr qsizetype kLoggedValueLength = 1000;
+
 QString truthText(bool value)
 {
     return value ? QStringLiteral("True") : QStringLiteral("False");
@@ -80,21 +85,19 @@ bool RuleEngine::ApplyRules(const QString &subject, const QString &from, const Q
         };
 
         // What is evaluated binds the message's text to the placeholders, so
-        // nothing received is read as script. The report of a test run shows
-        // the condition with that text filled in; a normal run's log, which
-        // nothing shows, keeps the condition as stored, as filling in a
-        // large body for every rule would cost more than the rules.
+        // nothing received is read as script; the log shows the condition
+        // with that text filled in.
         QString shown;
         held = true;
         if (!rule.Condition.isEmpty()) {
-            const QString spaced = clsScript::QuoteSpaced(rule.Condition);
-            shown = m_session.TestRule ? clsScript::QuoteSpaced(clsScript::ReplaceConditionField(
-                        rule.Condition, spacedSubject, from, recipients, body))
-                                       : spaced;
-            const ConditionResult tested = m_scriptRule.EvalCondition(spaced, bindings);
+            const ConditionResult tested =
+                m_scriptRule.EvalCondition(clsScript::QuoteSpaced(rule.Condition), bindings);
             if (!tested.ok())
                 return failed(tested.error, trace(false), result);
             held = tested.holds;
+            shown = clsScript::QuoteSpaced(clsScript::ReplaceConditionField(
+                rule.Condition, spacedSubject, from, recipients, body,
+                m_session.TestRule ? clsScript::WholeValues : kLoggedValueLength));
         }
         log += QStringLiteral("Condition Testing: ") + truthText(held) + QStringLiteral(" - ")
                + shown + CrLf;

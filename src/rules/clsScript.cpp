@@ -6,8 +6,11 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using modStringParse::QuoteScriptString;
 using modStringParse::TrimBlanks;
@@ -257,6 +260,152 @@ QList<std::pair<QString, QString>> fieldValues(const QString &sSub, const QStrin
             {kPlaceholders[3], sMessage}};
 }
 
+// Fills a condition's placeholders with the literals of the message's values
+// in one pass, giving what replacing them one field after the other gives: a
+// later field's placeholder inside a value is filled in turn. With a cap,
+// each value filled in for a placeholder of the condition is cut to that many
+// characters, counting the two quotes of each literal filled in inside it, so
+// values that hold placeholders cannot make the text grow beyond the cap.
+class ConditionFill
+{
+public:
+    ConditionFill(QList<std::pair<QString, QString>> fields, qsizetype cap)
+        : m_fields(std::move(fields))
+        , m_cap(cap)
+    {}
+
+    QString filled(QStringView condition)
+    {
+        QString text;
+        qsizetype from = 0;
+        for (Found found = nextPlaceholder(condition, 0, 0, condition.size()); found.at >= 0;
+             found = nextPlaceholder(condition, from, 0, condition.size())) {
+            text.append(condition.sliced(from, found.at - from));
+            m_left = m_cap;
+            m_cut = false;
+            text.append(u'"');
+            appendValue(found.field, text);
+            if (m_cut)
+                text.append(cutMark(shownLength(found.field) - (m_cap - m_left)));
+            text.append(u'"');
+            from = found.at + placeholder(found.field).size();
+        }
+        return text.append(condition.sliced(from));
+    }
+
+private:
+    struct Found
+    {
+        qsizetype at = -1;
+        int field = -1;
+    };
+
+    static QString cutMark(qint64 left)
+    {
+        return QStringLiteral("\u2026[%1 more characters]").arg(left);
+    }
+
+    const QString &placeholder(int field) const { return m_fields[field].first; }
+    QStringView value(int field) const { return m_fields[field].second; }
+
+    // The next placeholder in text that starts between the indexes from and
+    // lastStart, of the fields from firstField on; at is -1 when there is none.
+    Found nextPlaceholder(QStringView text, qsizetype from, int firstField,
+                          qsizetype lastStart) const
+    {
+        if (firstField >= m_fields.size())
+            return {};
+        const QStringView starts = text.first(std::min(text.size(), lastStart + 1));
+        for (qsizetype at = starts.indexOf(u'<', from); at >= 0;
+             at = starts.indexOf(u'<', at + 1)) {
+            for (int field = firstField; field < m_fields.size(); ++field) {
+                if (text.sliced(at).startsWith(placeholder(field), Qt::CaseInsensitive))
+                    return {at, field};
+            }
+        }
+        return {};
+    }
+
+    // How many of the next count characters the value being filled in may
+    // still take; fewer than count cut it.
+    qsizetype take(qsizetype count)
+    {
+        if (m_cap < 0)
+            return count;
+        if (count > m_left) {
+            count = m_left;
+            m_cut = true;
+        }
+        m_left -= count;
+        return count;
+    }
+
+    // Appends the inside of the field's literal, the literals of later
+    // fields' placeholders filled in with their quotes.
+    void appendValue(int field, QString &text)
+    {
+        const QStringView own = value(field);
+        qsizetype from = 0;
+        for (;;) {
+            // With a cap, a placeholder past the characters left is not reached.
+            const Found found =
+                nextPlaceholder(own, from, field + 1, m_cap < 0 ? own.size() : from + m_left);
+            appendPlain(own.sliced(from, (found.at < 0 ? own.size() : found.at) - from), text);
+            if (m_cut || found.at < 0)
+                return;
+            if (take(1) == 0)
+                return;
+            text.append(u'"');
+            appendValue(found.field, text);
+            if (m_cut || take(1) == 0)
+                return;
+            text.append(u'"');
+            from = found.at + placeholder(found.field).size();
+        }
+    }
+
+    void appendPlain(QStringView plain, QString &text)
+    {
+        qsizetype count = take(plain.size());
+        // A character made of two halves is kept whole or left out.
+        if (m_cut && count > 0 && plain[count - 1].isHighSurrogate()) {
+            --count;
+            ++m_left;
+        }
+        const QString literal = QuoteScriptString(plain.first(count).toString());
+        text.append(QStringView(literal).sliced(1, literal.size() - 2));
+    }
+
+    // The characters the field's value shows in full, counted as take
+    // counts them; it saturates rather than overflow.
+    qint64 shownLength(int field)
+    {
+        qint64 &length = m_shownLengths[field];
+        if (length >= 0)
+            return length;
+        const auto plus = [](qint64 a, qint64 b) {
+            return a > std::numeric_limits<qint64>::max() - b ? std::numeric_limits<qint64>::max()
+                                                              : a + b;
+        };
+        const QStringView own = value(field);
+        qint64 total = 0;
+        qsizetype from = 0;
+        for (Found found = nextPlaceholder(own, 0, field + 1, own.size()); found.at >= 0;
+             found = nextPlaceholder(own, from, field + 1, own.size())) {
+            total = plus(plus(total, found.at - from + 2), shownLength(found.field));
+            from = found.at + placeholder(found.field).size();
+        }
+        length = plus(total, own.size() - from);
+        return length;
+    }
+
+    const QList<std::pair<QString, QString>> m_fields;
+    const qsizetype m_cap;
+    qsizetype m_left = 0;
+    bool m_cut = false;
+    std::array<qint64, 4> m_shownLengths{-1, -1, -1, -1};
+};
+
 } // namespace
 
 QString clsScript::ConvertConditionColToScript(const ConditionCollection &col)
@@ -404,13 +553,10 @@ QString clsScript::ScriptCode()
 
 QString clsScript::ReplaceConditionField(const QString &sCondition, const QString &sSub,
                                          const QString &sFrm, const QString &sSentTo,
-                                         const QString &sMessage)
+                                         const QString &sMessage, qsizetype valueCap)
 {
-    QString condition = sCondition;
-    for (const auto &[placeholder, value] : fieldValues(sSub, sFrm, sSentTo, sMessage))
-        condition = modStringParse::ReplacedAll(condition, placeholder, QuoteScriptString(value),
-                                                Qt::CaseInsensitive);
-    return condition;
+    const auto fields = fieldValues(sSub, sFrm, sSentTo, sMessage);
+    return ConditionFill(fields, valueCap).filled(sCondition);
 }
 
 QString clsScript::QuoteSpaced(const QString &text)

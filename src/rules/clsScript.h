@@ -34,13 +34,21 @@ public:
     // The helper script that defines Contains and TimeBetween.
     static QString ScriptCode();
 
+    // No cap on the values ReplaceConditionField fills in.
+    static constexpr qsizetype WholeValues = -1;
     // The condition with each placeholder replaced by the literal of the
     // message's value, in the order From, Subject, To, Body, each on the
-    // result of the one before. This is the form the rule log shows; it is
-    // never evaluated, since received text would become script text.
+    // result of the one before: a value holding a later field's placeholder
+    // gets that field's literal inside its own. This is the form the rule
+    // log shows; it is never evaluated, since received text would become
+    // script text. With a cap, each value filled in for a placeholder of the
+    // condition keeps at most valueCap of its characters (a literal filled
+    // in inside it counts with its two quotes), and one cut short ends in
+    // "…[n more characters]" before its closing quote: the text then stays
+    // short whatever the values hold, and takes time in step with their size.
     static QString ReplaceConditionField(const QString &sCondition, const QString &sSub,
                                          const QString &sFrm, const QString &sSentTo,
-                                         const QString &sMessage);
+                                         const QString &sMessage, qsizetype valueCap = WholeValues);
 
     // The text with each double quote spaced out to a blank, the quote and a
     // blank, as the rule engine evaluates and logs conditions.

@@ -32,7 +32,8 @@ void addGoldenRules(RuleEngineFixture &f)
 const QString MessageLines = QStringLiteral("Message From: Boss Man") + CrLf
                              + QStringLiteral("Message Subject: Free offer inside") + CrLf + CrLf;
 
-// The Condition Testing lines of the golden rules, as they are logged.
+// The Condition Testing lines of the golden rules, as they are logged in
+// every run, test or not.
 const QString TestingEmpty = QStringLiteral("Condition Testing: True - ") + CrLf;
 const QString TestingInvoice =
     QStringLiteral("Condition Testing: False - ((Contains( \"  Free offer inside  \" , \" invoice "
@@ -44,15 +45,6 @@ const QString TestingFree =
     QStringLiteral("Condition Testing: True - ((Contains( \"  Free offer inside  \" , \" free "
                    "\" )))")
     + CrLf;
-
-// A normal run's log, which nothing shows, keeps the conditions as stored:
-// filling in a large body for every rule cost more than the rules.
-const QString StoredInvoice =
-    QStringLiteral("Condition Testing: False - ((Contains(<SUBJECT>, \" invoice \" )))") + CrLf;
-const QString StoredBoss =
-    QStringLiteral("Condition Testing: True - ((Contains(<FROM>, \" boss \" )))") + CrLf;
-const QString StoredFree =
-    QStringLiteral("Condition Testing: True - ((Contains(<SUBJECT>, \" free \" )))") + CrLf;
 
 QString completed(const QString &name)
 {
@@ -71,6 +63,8 @@ private Q_SLOTS:
     void testRunGoldenLog();
     void evaluatorErrorEndsTheRules();
     void receivedTextIsNeverScript();
+    void conditionLogShowsTheValues_data();
+    void conditionLogShowsTheValues();
     void wordListsMatchWholeWords_data();
     void wordListsMatchWholeWords();
     void unreadableActionTextSkipsTheRule();
@@ -96,9 +90,9 @@ void tst_RuleEngine::normalRunGoldenLog()
     const auto mail = RuleEngineFixture::message(BossMail);
     QVERIFY(f.apply(*mail, Body));
     QCOMPARE(f.session.m_sSessionLog,
-             MessageLines + TestingEmpty + completed(QStringLiteral("A empty")) + StoredInvoice
-                 + completed(QStringLiteral("B invoice")) + StoredBoss
-                 + completed(QStringLiteral("C boss")) + StoredFree
+             MessageLines + TestingEmpty + completed(QStringLiteral("A empty")) + TestingInvoice
+                 + completed(QStringLiteral("B invoice")) + TestingBoss
+                 + completed(QStringLiteral("C boss")) + TestingFree
                  + completed(QStringLiteral("D free")) + QString(40, u'='));
     QCOMPARE(f.session.m_sDeleteMark, QStringLiteral("Delete"));
     QCOMPARE(f.outbox().size(), 1);
@@ -139,7 +133,7 @@ void tst_RuleEngine::evaluatorErrorEndsTheRules()
     const QString errorStart = QStringLiteral("Error: ");
     const qsizetype at = log.indexOf(errorStart);
     QVERIFY(at > 0);
-    QCOMPARE(log.left(at), MessageLines + StoredBoss + completed(QStringLiteral("A boss")));
+    QCOMPARE(log.left(at), MessageLines + TestingBoss + completed(QStringLiteral("A boss")));
     const QString trace = QStringLiteral("Condition: ((Contains(<SUBJECT>,\"x\")), Free offer "
                                          "inside, Boss Man, sales@example.test;info@example.test, ")
                           + Body;
@@ -174,6 +168,57 @@ void tst_RuleEngine::receivedTextIsNeverScript()
         QStringLiteral("<BODY>"), QString(), body));
     QVERIFY(f.session.m_sSessionLog.contains(QStringLiteral("Condition Testing: False - ") + shown
                                              + CrLf));
+}
+
+void tst_RuleEngine::conditionLogShowsTheValues_data()
+{
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QByteArray>("subject");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("testRun");
+    QTest::addColumn<QString>("testing");
+
+    QTest::newRow("subject, normal run")
+        << QStringLiteral("((Contains(<SUBJECT>,\"join\")))") << QByteArray("Please join us")
+        << QStringLiteral("b") << false
+        << QStringLiteral("True - ((Contains( \"  Please join us  \" , \" join \" )))");
+    // Each quote and line break of a value stands between blanks.
+    QTest::newRow("quotes and line breaks, normal run")
+        << QStringLiteral("((Contains(<BODY>,\"hi\")))") << QByteArray("s")
+        << QStringLiteral("say \"hi\"\r\nbye") << false
+        << QStringLiteral("True - ((Contains( \" say  \"  & Chr(34) &  \" hi \"  & Chr(34) &  \"  "
+                          "\"  & Chr(13) &  \"  \"  & Chr(10) &  \" bye \" , \" hi \" )))");
+    // A normal run keeps the first 1,000 characters of a value and says how
+    // many it left out; a test run's report shows the value whole.
+    const QString large(2'000'000, u'x');
+    const QString zzz = QStringLiteral("((Contains(<BODY>,\"zzz\")))");
+    QTest::newRow("large body, normal run")
+        << zzz << QByteArray("s") << large << false
+        << QStringLiteral("False - ((Contains( \" ") + QString(1000, u'x')
+               + QStringLiteral("\u2026[1999000 more characters] \" , \" zzz \" )))");
+    QTest::newRow("large body, test run") << zzz << QByteArray("s") << large << true
+                                          << QStringLiteral("False - ((Contains( \" ") + large
+                                                 + QStringLiteral(" \" , \" zzz \" )))");
+}
+
+void tst_RuleEngine::conditionLogShowsTheValues()
+{
+    QFETCH(QString, condition);
+    QFETCH(QByteArray, subject);
+    QFETCH(QString, body);
+    QFETCH(bool, testRun);
+    QFETCH(QString, testing);
+    RuleEngineFixture f;
+    f.session.TestRule = testRun;
+    f.addRule(QStringLiteral("A"), condition, QString());
+    const auto mail = RuleEngineFixture::message(
+        "From: Ann <ann@example.test>\r\nSubject: " + subject + "\r\n\r\nb\r\n");
+    f.apply(*mail, body);
+    const QString label = QStringLiteral("Condition Testing: ");
+    const QString &log = f.session.m_sSessionLog;
+    const qsizetype at = log.indexOf(label);
+    QVERIFY(at > 0);
+    QCOMPARE(log.mid(at + label.size()).section(CrLf, 0, 0), testing);
 }
 
 void tst_RuleEngine::wordListsMatchWholeWords_data()

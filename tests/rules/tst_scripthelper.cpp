@@ -61,6 +61,8 @@ private Q_SLOTS:
     void helperScriptHasItsShape();
     void replacesFields_data();
     void replacesFields();
+    void cutsFilledValues_data();
+    void cutsFilledValues();
     void logsTheQuoteSpacedForm();
     void evaluatesConditions_data();
     void evaluatesConditions();
@@ -117,6 +119,58 @@ void TestScriptHelper::replacesFields()
     QFETCH(Message, message);
     QTEST(clsScript::ReplaceConditionField(condition, message.subject, message.from, message.to,
                                            message.body),
+          "replaced");
+}
+
+void TestScriptHelper::cutsFilledValues_data()
+{
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<Message>("message");
+    QTest::addColumn<int>("cap");
+    QTest::addColumn<QString>("replaced");
+
+    QTest::newRow("value of the cap's length")
+        << "(<SUBJECT>)" << Message{"abcde", "", "", ""} << 5 << R"(("abcde"))";
+    QTest::newRow("longer value") << "(<SUBJECT>)" << Message{"abcdef", "", "", ""} << 5
+                                  << QStringLiteral("(\"abcde\u2026[1 more characters]\")");
+    QTest::newRow("a quote counts as one character")
+        << "(<BODY>)" << Message{"", "", "", "a\"b\"c"} << 3
+        << QStringLiteral("(\"a\" & Chr(34) & \"b\u2026[2 more characters]\")");
+    QTest::newRow("cut after a line break")
+        << "(<BODY>)" << Message{"", "", "", "a\r\nb"} << 2
+        << QStringLiteral("(\"a\" & Chr(13) & \"\u2026[2 more characters]\")");
+    QTest::newRow("each placeholder cut on its own")
+        << "(<BODY><FROM>)" << Message{"", "xyz", "", "abc"} << 2
+        << QStringLiteral("(\"ab\u2026[1 more characters]\"\"xy\u2026[1 more characters]\")");
+    QTest::newRow("a character of two halves left out whole")
+        << "(<BODY>)" << Message{"", "", "", QStringLiteral("a\U0001F600b")} << 2
+        << QStringLiteral("(\"a\u2026[3 more characters]\")");
+    // A literal filled in inside a value counts with its two quotes.
+    QTest::newRow("later placeholder inside a cut value")
+        << "(<FROM>)" << Message{"", "ab<BODY>cd", "", "xyz"} << 5
+        << QStringLiteral("(\"ab\"xy\u2026[4 more characters]\")");
+    QTest::newRow("empty literals inside a value")
+        << "(<FROM>)" << Message{"", QStringLiteral("<BODY>").repeated(1000), "", ""} << 10
+        << QStringLiteral("(\"") + QString(10, u'"')
+               + QStringLiteral("\u2026[1990 more characters]\")");
+    // Filled in whole, these values would make a text of 10^12 characters.
+    QTest::newRow("placeholders nested three deep")
+        << "(<FROM>)"
+        << Message{QStringLiteral("<TO>").repeated(1000),
+                   QStringLiteral("<SUBJECT>").repeated(1000),
+                   QStringLiteral("<BODY>").repeated(1000), QString(1000, u'x')}
+        << 1000
+        << QStringLiteral("(\"\"\"\"") + QString(997, u'x')
+               + QStringLiteral("\u2026[1002002001000 more characters]\")");
+}
+
+void TestScriptHelper::cutsFilledValues()
+{
+    QFETCH(QString, condition);
+    QFETCH(Message, message);
+    QFETCH(int, cap);
+    QTEST(clsScript::ReplaceConditionField(condition, message.subject, message.from, message.to,
+                                           message.body, cap),
           "replaced");
 }
 
