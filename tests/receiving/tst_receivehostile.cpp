@@ -5,6 +5,7 @@
 // in the middle of a message's rules or right after storing it.
 #include "AppPaths.h"
 #include "ChildRole.h"
+#include "ListSubscriptions.h"
 #include "LogLines.h"
 #include "Pop3TestServer.h"
 #include "ReceiveClient.h"
@@ -47,19 +48,18 @@ void pointAt(clsAccount &account, quint16 port)
     account.Timeout = QStringLiteral("30");
 }
 
-// The list edits of the rules, appended to the list file as a real one does.
+// The list additions of the rules, made as the receive window makes them,
+// counted.
 class ListHost : public RuleEngineHost
 {
 public:
-    void SubscribeToList(const QString &list, const QString &text) override
+    void SubscribeToList(const QString &list, const QString &text, bool unlessListed) override
     {
-        QFile file(list);
-        if (file.open(QIODevice::Append))
-            file.write(text.toUtf8() + "\r\n");
+        ListSubscriptions::SubscribeToList(list, text, unlessListed);
         ++added;
     }
     void RemoveAddress(const QString &, const QString &) override {}
-    void SubscribeToDB(const QString &, const QString &, qint16) override {}
+    void SubscribeToDB(const QString &, const QString &, qint16, bool) override {}
 
     int added = 0;
 };
@@ -72,9 +72,9 @@ public:
     explicit DyingHost(bool inRule)
         : m_inRule(inRule)
     {}
-    void SubscribeToList(const QString &list, const QString &text) override
+    void SubscribeToList(const QString &list, const QString &text, bool unlessListed) override
     {
-        ListHost::SubscribeToList(list, text);
+        ListHost::SubscribeToList(list, text, unlessListed);
         if (m_inRule)
             std::_Exit(kKilled);
     }
