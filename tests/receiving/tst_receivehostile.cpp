@@ -323,24 +323,24 @@ void TestReceiveHostile::aKilledSessionNeitherRepeatsNorForgets()
     h.f.store->Open(h.f.folder.path(QStringLiteral("MailBox/Sales")),
                     &ReceivedMailValues::SummarizeMessage);
     QVERIFY(h.run());
-    QCOMPARE(h.host.added, 0);
     QCOMPARE(TestDataFolder::readFile(list), QByteArray("anna@example.test\r\n"));
     QCOMPARE(h.f.storedIds(), QStringList({"m1"}));
     const QStringList cutOff = logLines(modUtility::LogFile::Error)
                                    .filter(QStringLiteral("cut off in an earlier session"));
     if (killed == "rule") {
-        // Whether the rest of its rules ran is unknown: logged, stored, kept
-        // on the server.
+        // Its treatment runs again: the addition, made already, is not made
+        // twice, and the deletion asked for after it is made.
         QCOMPARE(h.heard(QStringLiteral("RETR")), QStringList({"RETR 1"}));
+        QCOMPARE(h.host.added, 1);
         QCOMPARE(cutOff.size(), 1);
         QVERIFY(cutOff.first().endsWith(QStringLiteral("MsgID=m1")));
-        QCOMPARE(h.server.uids(), QList<QByteArray>({"m1"}));
     } else {
         // Its rules finished and asked for its deletion: made now.
         QVERIFY(h.heard(QStringLiteral("RETR")).isEmpty());
+        QCOMPARE(h.host.added, 0);
         QVERIFY(cutOff.isEmpty());
-        QVERIFY(h.server.uids().isEmpty());
     }
+    QVERIFY(h.server.uids().isEmpty());
 }
 
 VV_TEST_GUILESS_MAIN_WITH_ROLES(TestReceiveHostile, ChildRoles)
