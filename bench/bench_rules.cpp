@@ -42,9 +42,9 @@ constexpr int kRounds = 3;
 class NoListEdits final : public RuleEngineHost
 {
 public:
-    void SubscribeToList(const QString &, const QString &) override {}
+    void SubscribeToList(const QString &, const QString &, bool) override {}
     void RemoveAddress(const QString &, const QString &) override {}
-    void SubscribeToDB(const QString &, const QString &, qint16) override {}
+    void SubscribeToDB(const QString &, const QString &, qint16, bool) override {}
 };
 
 // The best of kRounds runs of work(round), in seconds.

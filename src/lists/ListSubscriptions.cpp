@@ -6,7 +6,7 @@
 
 namespace ListSubscriptions {
 
-void SubscribeToList(const QString &listPath, const QString &text)
+void SubscribeToList(const QString &listPath, const QString &text, bool unlessListed)
 {
     QString line;
     line.reserve(text.size());
@@ -16,7 +16,9 @@ void SubscribeToList(const QString &listPath, const QString &text)
     }
     if (line.isEmpty() || !QFileInfo::exists(listPath))
         return;
-    ListWriteGuard::Submit({ListWrite::Kind::Append, listPath, line});
+    ListWriteGuard::Submit(
+        {unlessListed ? ListWrite::Kind::AppendUnlessListed : ListWrite::Kind::Append, listPath,
+         line});
 }
 
 void RemoveAddress(const QString &listPath, const QString &addresses)

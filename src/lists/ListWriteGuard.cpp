@@ -15,6 +15,9 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 // Holders by list, counted: a list may be sent by two jobs at once.
@@ -57,11 +60,14 @@ bool apply(const ListWrite &write, QString *callerError = nullptr)
 {
     QString error;
     bool done = true;
-    if (write.kind == ListWrite::Kind::Append) {
-        done = !QFileInfo::exists(write.path)
-               || MailingListFile::AppendRecordLine(write.path, write.text, &error);
-    } else {
+    if (write.kind == ListWrite::Kind::Remove) {
         done = ListFileEdits::RemoveLines(write.path, {write.text}, error);
+    } else if (QFileInfo::exists(write.path)) {
+        std::optional<bool> listed = false;
+        if (write.kind == ListWrite::Kind::AppendUnlessListed)
+            listed = MailingListFile::HasLine(write.path, write.text, &error);
+        done = listed.has_value()
+               && (*listed || MailingListFile::AppendRecordLine(write.path, write.text, &error));
     }
     if (done)
         return true;
@@ -69,8 +75,32 @@ bool apply(const ListWrite &write, QString *callerError = nullptr)
         *callerError = error;
     else
         modUtility::WriteErrorLog(
-            (write.kind == ListWrite::Kind::Append ? AppendHeading : RemoveHeading) + error);
+            (write.kind == ListWrite::Kind::Remove ? RemoveHeading : AppendHeading) + error);
     return false;
+}
+
+// The kinds of edit as a queue file names them.
+const std::pair<ListWrite::Kind, QLatin1String> kKindNames[] = {
+    {ListWrite::Kind::Append, QLatin1String("append")},
+    {ListWrite::Kind::Remove, QLatin1String("remove")},
+    {ListWrite::Kind::AppendUnlessListed, QLatin1String("append-unless-listed")}};
+
+QString kindName(ListWrite::Kind kind)
+{
+    for (const auto &[named, name] : kKindNames) {
+        if (named == kind)
+            return name;
+    }
+    return {};
+}
+
+std::optional<ListWrite::Kind> kindNamed(const QString &name)
+{
+    for (const auto &[kind, named] : kKindNames) {
+        if (named == name)
+            return kind;
+    }
+    return std::nullopt;
 }
 
 // A queue holds one JSON object a line: an edit ("kind", "path", "text"),
@@ -101,12 +131,11 @@ void replay(const QString &path)
             done = std::max<qsizetype>(done, object.value(QLatin1String("done")).toInteger() + 1);
             continue;
         }
-        const QString kind = object.value(QLatin1String("kind")).toString();
-        if (kind != QLatin1String("append") && kind != QLatin1String("remove"))
+        const std::optional<ListWrite::Kind> kind =
+            kindNamed(object.value(QLatin1String("kind")).toString());
+        if (!kind)
             continue;
-        writes << ListWrite{kind == QLatin1String("append") ? ListWrite::Kind::Append
-                                                            : ListWrite::Kind::Remove,
-                            object.value(QLatin1String("path")).toString(),
+        writes << ListWrite{*kind, object.value(QLatin1String("path")).toString(),
                             object.value(QLatin1String("text")).toString()};
     }
     file.close();
@@ -153,9 +182,7 @@ bool ListWriteGuard::Submit(const ListWrite &write, QString *error)
             replay(queue);
         return apply(write, error);
     }
-    const QJsonObject entry{{QStringLiteral("kind"), write.kind == ListWrite::Kind::Append
-                                                         ? QStringLiteral("append")
-                                                         : QStringLiteral("remove")},
+    const QJsonObject entry{{QStringLiteral("kind"), kindName(write.kind)},
                             {QStringLiteral("path"), write.path},
                             {QStringLiteral("text"), write.text}};
     QString queueError;
@@ -168,7 +195,7 @@ bool ListWriteGuard::Submit(const ListWrite &write, QString *error)
         *error = queueError;
     else
         modUtility::WriteErrorLog(
-            (write.kind == ListWrite::Kind::Append ? AppendHeading : RemoveHeading) + queueError);
+            (write.kind == ListWrite::Kind::Remove ? RemoveHeading : AppendHeading) + queueError);
     return false;
 }
 

@@ -5,7 +5,9 @@
 // One edit of a list file asked for by received mail or a message rule.
 struct ListWrite
 {
-    enum class Kind { Append, Remove };
+    // AppendUnlessListed appends only when no line of the list is that
+    // record already, so an edit made again cannot add it twice.
+    enum class Kind { Append, Remove, AppendUnlessListed };
 
     Kind kind = Kind::Append;
     QString path;

@@ -5,6 +5,8 @@
 #include "clsCodePage.h"
 #include "modStringParse.h"
 
+#include <QFileInfo>
+
 #ifdef Q_OS_LINUX
 #include <cerrno>
 #include <fcntl.h>
@@ -201,6 +203,30 @@ bool AppendRecordLine(const QString &path, const QString &line, QString *error)
     if (!endsWithLineEnd(path))
         bytes.prepend(kLineEnd);
     return appendBytes(path, QIODevice::ExistingOnly, bytes, error);
+}
+
+std::optional<bool> HasLine(const QString &path, const QString &line, QString *error)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    const QByteArray wanted = EncodeLine(line);
+    MailingListReader reader;
+    if (!reader.open(path)) {
+        if (error)
+            *error = reader.errorString();
+        return std::nullopt;
+    }
+    QByteArrayView stored;
+    while (reader.readLine(stored)) {
+        if (stored == wanted)
+            return true;
+    }
+    if (!reader.errorString().isEmpty()) {
+        if (error)
+            *error = reader.errorString();
+        return std::nullopt;
+    }
+    return false;
 }
 
 } // namespace MailingListFile

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <variant>
 
 // A mailing list kept as a text file: one record a line, fields separated by
@@ -81,6 +82,10 @@ bool AppendStoredLines(const QString &path, const QList<QByteArray> &lines, QStr
 // no end gets CR LF first, so the record never joins it. A missing file is a
 // failure, never created.
 bool AppendRecordLine(const QString &path, const QString &line, QString *error);
+// Whether a line of the file is stored as the bytes of `line` would be: the
+// file holds that record already. False for a missing file; nothing, with
+// the reason in *error, when the file cannot be read.
+std::optional<bool> HasLine(const QString &path, const QString &line, QString *error);
 
 } // namespace MailingListFile
 

@@ -3,9 +3,10 @@
 #include "ListSubscriptions.h"
 #include "Subscriptions.h"
 
-void ReceiveRuleHost::SubscribeToList(const QString &listFile, const QString &text)
+void ReceiveRuleHost::SubscribeToList(const QString &listFile, const QString &text,
+                                      bool unlessListed)
 {
-    ListSubscriptions::SubscribeToList(listFile, text);
+    ListSubscriptions::SubscribeToList(listFile, text, unlessListed);
 }
 
 void ReceiveRuleHost::RemoveAddress(const QString &listFile, const QString &address)
@@ -14,7 +15,7 @@ void ReceiveRuleHost::RemoveAddress(const QString &listFile, const QString &addr
 }
 
 void ReceiveRuleHost::SubscribeToDB(const QString &location, const QString &address,
-                                    qint16 subscribeType)
+                                    qint16 subscribeType, bool unlessListed)
 {
-    Subscriptions::SubscribeToDB(location, address, subscribeType);
+    Subscriptions::SubscribeToDB(location, address, subscribeType, unlessListed);
 }

@@ -8,8 +8,8 @@
 class ReceiveRuleHost final : public RuleEngineHost
 {
 public:
-    void SubscribeToList(const QString &listFile, const QString &text) override;
+    void SubscribeToList(const QString &listFile, const QString &text, bool unlessListed) override;
     void RemoveAddress(const QString &listFile, const QString &address) override;
-    void SubscribeToDB(const QString &location, const QString &address,
-                       qint16 subscribeType) override;
+    void SubscribeToDB(const QString &location, const QString &address, qint16 subscribeType,
+                       bool unlessListed) override;
 };

@@ -377,8 +377,30 @@ void ReceiveSession::m_oPop3_OnGetMsgHeader(const QByteArray &sData, qint32 lMsg
 
 void ReceiveSession::RemoveAddress(const QString &address)
 {
-    RemoveListFiles::SaveRemovedFile(address, m_oPreference.AddRemove() != 0, m_sRemovedFile);
+    RemoveListFiles::SaveRemovedFile(address, m_oPreference.AddRemove() != 0, m_sRemovedFile,
+                                     m_rules.Repeat);
     Subscriptions::ProcessSubscription(*m_rules.Account, QStringLiteral("Unsubscribe"), address);
+}
+
+bool ReceiveSession::BouncedBefore(const QString &id, const QString &address,
+                                   MailStoreTreatment &treatment)
+{
+    if (treatment.bounce == MailStoreTreatment::NotAsked) {
+        treatment.bounce = RemoveListFiles::HasBouncedBefore(address)
+                               ? MailStoreTreatment::BouncedBefore
+                               : MailStoreTreatment::FirstBounce;
+        MailStoreTreatment started;
+        started.bounce = treatment.bounce;
+        if (m_oMailStore->SetTreatment(id, started) != MailStore::Ok)
+            modUtility::WriteErrorLog(QStringLiteral("m_oPop3_OnRetrieved_Error: what the bounce "
+                                                     "memory said could not be recorded. MsgID=")
+                                      + id);
+    }
+    if (treatment.bounce == MailStoreTreatment::BouncedBefore)
+        return true;
+    // A first bounce the cut-off run noted already is not noted again.
+    RemoveListFiles::CheckBounceBackTwice(address);
+    return false;
 }
 
 std::optional<QString> ReceiveSession::StoredId(const QString &id) const
@@ -412,11 +434,13 @@ std::optional<QString> ReceiveSession::StoredId(const QString &id) const
     return unique;
 }
 
-void ReceiveSession::TreatReturnedOrSubscription(const QString &subject, const QString &from,
-                                                 const QString &body, QString &status,
-                                                 QString &address, bool &deleteOnServer)
+void ReceiveSession::TreatReturnedOrSubscription(const QString &id, const QString &subject,
+                                                 const QString &from, const QString &body,
+                                                 QString &status, MailStoreTreatment &treatment)
 {
     const clsAccount &account = *m_rules.Account;
+    const bool again = m_rules.Repeat;
+    QString &address = treatment.address;
     bool markDelete = false;
     const bool deleteUndeliverable = m_oPreference.DeleteUndeliverableMsg() == 1;
     if (ReturnedMail::isReturnedMail(from, subject, body, status)) {
@@ -426,7 +450,7 @@ void ReceiveSession::TreatReturnedOrSubscription(const QString &subject, const Q
             status += u'(' + address + u')';
             if (account.ExtraInteger2 == 0) {
                 RemoveAddress(address);
-            } else if (RemoveListFiles::CheckBounceBackTwice(address)) {
+            } else if (BouncedBefore(id, address, treatment)) {
                 status += QStringLiteral(" - twice");
                 RemoveAddress(address);
             } else {
@@ -442,36 +466,42 @@ void ReceiveSession::TreatReturnedOrSubscription(const QString &subject, const Q
         status = QStringLiteral("Unsubscribe");
         address = m_oMessage.FromAddress();
         Subscriptions::ProcessSubscription(account, status, address);
-        RemoveListFiles::SaveRemovedFile(address, m_oPreference.AddRemove() != 0, m_sRemovedFile);
+        RemoveListFiles::SaveRemovedFile(address, m_oPreference.AddRemove() != 0, m_sRemovedFile,
+                                         again);
         markDelete = account.ExtraInteger1 == 1;
     } else if (subject.contains(QStringLiteral("Subscribe"), Qt::CaseInsensitive)) {
         status = QStringLiteral("Subscribe");
         address = m_oMessage.FromAddress();
-        Subscriptions::ProcessSubscription(account, status, address);
+        Subscriptions::ProcessSubscription(account, status, address, again);
         markDelete = account.ExtraInteger1 == 1;
     }
     if (markDelete) {
         m_oMessage.AddHeader(kMailStatusHeader, kDeleteMark);
-        deleteOnServer = true;
+        treatment.deleteOnServer = true;
     }
 }
 
-std::optional<MailStoreTreatment> ReceiveSession::Treat(const QString &id, ReceivedRow &row,
-                                                        const QString &fromName)
+std::optional<MailStoreTreatment>
+ReceiveSession::Treat(const QString &id, ReceivedRow &row, const QString &fromName,
+                      const std::optional<MailStoreTreatment> &cutOff)
 {
-    // Recorded before the first action, so that no later session acts on
-    // this message again whatever moment this one ends at.
-    if (!m_oMailStore || m_oMailStore->SetTreatment(id, MailStoreTreatment()) != MailStore::Ok)
+    // Recorded before the first action, so that a later session that finds
+    // the treatment begun and not done, whatever moment this one ends at,
+    // runs again only what is safe to repeat.
+    if (!m_oMailStore
+        || (!cutOff && m_oMailStore->SetTreatment(id, MailStoreTreatment()) != MailStore::Ok))
         return std::nullopt;
+    m_rules.Repeat = cutOff.has_value();
     const QString body = RemoveListFiles::TextBody(m_oMessage);
     if (m_oPreference.SaveMail() != 0)
-        ReceivedTextFiles::SaveMailToFile(m_sMailBoxPath, row.subject, body);
+        ReceivedTextFiles::SaveMailToFile(m_sMailBoxPath, row.subject, body, m_rules.Repeat);
 
     MailStoreTreatment done;
     done.state = MailStoreTreatment::Done;
+    if (cutOff)
+        done.bounce = cutOff->bounce;
     const qint32 returnedBefore = m_lReturnedCount;
-    TreatReturnedOrSubscription(row.subject, fromName, body, row.status, done.address,
-                                done.deleteOnServer);
+    TreatReturnedOrSubscription(id, row.subject, fromName, body, row.status, done);
     done.marked = done.deleteOnServer;
 
     m_rules.m_sDeleteMark.clear();
@@ -512,8 +542,13 @@ void ReceiveSession::m_oPop3_OnRetrieved(const QByteArray &sData, qint32 lCount)
 
     std::optional<MailStoreTreatment> treated =
         m_oMailStore ? m_oMailStore->Treatment(id) : std::nullopt;
-    if (!treated) {
-        treated = Treat(id, row, fromName);
+    if (!treated || treated->state == MailStoreTreatment::Started) {
+        if (treated)
+            LogBoth(QStringLiteral("m_oPop3_OnRetrieved: the treatment of this message was cut "
+                                   "off in an earlier session; what is safe to repeat of it runs "
+                                   "again. MsgID=")
+                    + id);
+        treated = Treat(id, row, fromName, treated);
         if (!treated) {
             LogBoth(QStringLiteral("m_oPop3_OnRetrieved_Error: the treatment could not be "
                                    "recorded in the mail store; the message is left on the "
@@ -524,14 +559,6 @@ void ReceiveSession::m_oPop3_OnRetrieved(const QByteArray &sData, qint32 lCount)
             LogBoth(line);
             return;
         }
-    } else if (treated->state == MailStoreTreatment::Started) {
-        // Cut off in an earlier session: what ran of it may not run twice.
-        LogBoth(QStringLiteral("m_oPop3_OnRetrieved_Error: the treatment of this message was "
-                               "cut off in an earlier session; its actions are not run again. "
-                               "MsgID=")
-                + id);
-        treated = MailStoreTreatment{MailStoreTreatment::Done, false, false, QString(), QString()};
-        m_oMailStore->SetTreatment(id, *treated);
     } else {
         // Done in an earlier session that ended before the message was stored.
         row.status = treated->status;

@@ -39,9 +39,14 @@ class ReceiveClient;
 // each message's treatment: "started" before its first action (list edits,
 // rules, the text file), "done" with what it decided before the message is
 // stored. A later session that retrieves a message whose treatment started
-// but never finished logs it and stores it without acting again; one whose
-// treatment was done stores it as decided; and a stored message that was to
-// be deleted and is still on the server is deleted then.
+// but never finished runs it again so that it ends as an uncut one would:
+// what is safe to repeat runs, each addition checking first that the cut-off
+// run did not make it, while replies, forwards, messages sent and programs
+// started are left out and logged; what the bounce memory said is noted
+// before the memory is written, so a bounce is counted as the cut-off run
+// counted it. One whose treatment was done stores it as decided; and a
+// stored message that was to be deleted and is still on the server is
+// deleted then.
 class ReceiveSession : public QObject
 {
     Q_OBJECT
@@ -114,17 +119,23 @@ private:
     bool CheckStopProcess();
     bool IsInDeleteList(const QString &sMsgID, QString &sText) const;
     // The returned-mail and subscription step of the treatment: the status
-    // text, the address taken from the message, whether it is deleted on
-    // the server (and marked so in its header).
-    void TreatReturnedOrSubscription(const QString &subject, const QString &from,
-                                     const QString &body, QString &status, QString &address,
-                                     bool &deleteOnServer);
+    // text, and in the treatment the address taken from the message and
+    // whether it is deleted on the server (and marked so in its header).
+    void TreatReturnedOrSubscription(const QString &id, const QString &subject, const QString &from,
+                                     const QString &body, QString &status,
+                                     MailStoreTreatment &treatment);
     void RemoveAddress(const QString &address);
+    // Whether returned mail's failed address bounced before: asked of the
+    // bounce memory once a treatment and recorded before the memory notes a
+    // first bounce.
+    bool BouncedBefore(const QString &id, const QString &address, MailStoreTreatment &treatment);
     // Runs the treatment's actions on the message in m_oMessage and records
     // their start and end in the store; nothing when the start cannot be
-    // recorded.
+    // recorded. With the record of a treatment cut off in an earlier session
+    // it runs that one again.
     std::optional<MailStoreTreatment> Treat(const QString &id, ReceivedRow &row,
-                                            const QString &fromName);
+                                            const QString &fromName,
+                                            const std::optional<MailStoreTreatment> &cutOff);
     // Forgets the treatments the store no longer needs once a session has
     // seen every message on the server.
     void ForgetTreatments();

@@ -37,7 +37,8 @@ QString MailBoxPath(const QString &accountName)
     return AppPaths::inProgramFolder(QStringLiteral("MailBox/") + AccountFolderName(accountName));
 }
 
-bool SaveMailToFile(const QString &accountFolder, const QString &subject, const QString &body)
+bool SaveMailToFile(const QString &accountFolder, const QString &subject, const QString &body,
+                    bool unlessSaved)
 {
     const QString heading = QStringLiteral("SaveMailToFile_Error: ");
     if (!QDir().mkpath(accountFolder)) {
@@ -51,8 +52,12 @@ bool SaveMailToFile(const QString &accountFolder, const QString &subject, const 
     QString error = QStringLiteral("every name is taken");
     for (int number = 0; number <= kMaximumNumber; ++number) {
         QFile file(candidate(accountFolder, base, number));
-        if (file.exists())
+        if (file.exists()) {
+            if (unlessSaved && file.size() == bytes.size() && file.open(QIODevice::ReadOnly)
+                && file.readAll() == bytes)
+                return true;
             continue;
+        }
         // NewOnly: a file made meanwhile by someone else is not written into.
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (file.exists())

@@ -19,9 +19,12 @@ QString MailBoxPath(const QString &accountName);
 // in the account folder: the subject made safe as a file name (no separator,
 // control or reserved character, no leading dot, no device name, at most 150
 // characters) and ".dat"; when that is taken, " (1).dat", " (2).dat" and so
-// on. An existing file is never written into. False, logged as
-// "SaveMailToFile_Error: ", when no file could be written.
-bool SaveMailToFile(const QString &accountFolder, const QString &subject, const QString &body);
+// on. An existing file is never written into. With unlessSaved nothing is
+// written when one of those files holds the body already (a treatment cut
+// off and run again). False, logged as "SaveMailToFile_Error: ", when no
+// file could be written.
+bool SaveMailToFile(const QString &accountFolder, const QString &subject, const QString &body,
+                    bool unlessSaved = false);
 
 // Deletes every "*.dat" file of the account folder; failures are ignored.
 void PurgeMailCache(const QString &accountFolder);

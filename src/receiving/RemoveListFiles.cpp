@@ -39,16 +39,21 @@ bool sameFile(const QString &a, const QString &b)
            == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
-// Appends the address to the remove list and to the master "Removed.dat";
-// false with the failed file and why on a failure.
-bool appendRemoved(const QString &address, const QString &removedFile, QString &error)
+// Appends the address to the remove list and to the master "Removed.dat"
+// (with unlessListed, to those that lack it); false with the failed file and
+// why on a failure.
+bool appendRemoved(const QString &address, const QString &removedFile, QString &error,
+                   bool unlessListed = false)
 {
     QStringList files = {removedFile};
     if (!sameFile(removedFile, RemoveList::FilePath()))
         files << RemoveList::FilePath();
     for (const QString &file : files) {
         QDir().mkpath(QFileInfo(file).absolutePath());
-        if (!MailingListFile::AppendLine(file, address, &error)) {
+        const std::optional<bool> listed = unlessListed
+                                               ? MailingListFile::HasLine(file, address, &error)
+                                               : std::optional<bool>(false);
+        if (!listed || (!*listed && !MailingListFile::AppendLine(file, address, &error))) {
             error += QStringLiteral(" - ") + file;
             return false;
         }
@@ -69,6 +74,20 @@ qsizetype lineStartFrom(const QString &text, qsizetype position)
     return end < 0 ? text.size() : end + 1;
 }
 
+// The bounce memory's text, and whether it holds the address.
+bool bouncedBefore(const QString &address, QString &text)
+{
+    const QString path = BounceMemoryPath();
+    if (QFileInfo::exists(path))
+        text = clsFileController().OpenTextFile(path);
+    const QString wanted = address.trimmed();
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        if (!wanted.isEmpty() && line.trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString RemovedFilePath(clsCatalog &catalog)
@@ -85,36 +104,38 @@ QString BounceMemoryPath()
     return AppPaths::inProgramFolder(QStringLiteral("MailingList/Removed_bak.dat"));
 }
 
+bool HasBouncedBefore(const QString &address)
+{
+    QString text;
+    return bouncedBefore(address, text);
+}
+
 bool CheckBounceBackTwice(const QString &address)
 {
     const QString heading = QStringLiteral("frmReceiveMail_CheckBounceBackTwice error: ");
     const QString path = BounceMemoryPath();
-    clsFileController files;
     QString text;
-    if (QFileInfo::exists(path))
-        text = files.OpenTextFile(path);
+    if (bouncedBefore(address, text))
+        return true;
     const QString wanted = address.trimmed();
-    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-        if (!wanted.isEmpty() && line.trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
-            return true;
-    }
     if (!acceptable(heading, wanted))
         return false;
     QString kept = text.mid(lineStartFrom(text, text.size() - BounceMemoryKept));
     if (!kept.isEmpty() && !kept.endsWith(QLatin1Char('\n')))
         kept += QStringLiteral("\r\n");
     QDir().mkpath(QFileInfo(path).absolutePath());
-    files.SaveTextFile(path, kept + wanted);
+    clsFileController().SaveTextFile(path, kept + wanted);
     return false;
 }
 
-void SaveRemovedFile(const QString &address, bool addRemove, const QString &removedFile)
+void SaveRemovedFile(const QString &address, bool addRemove, const QString &removedFile,
+                     bool unlessListed)
 {
     const QString heading = QStringLiteral("SaveRemovedFile_Error: ");
     if (!addRemove || address.isEmpty() || !acceptable(heading, address))
         return;
     QString error;
-    if (!appendRemoved(address, removedFile, error))
+    if (!appendRemoved(address, removedFile, error, unlessListed))
         modUtility::WriteErrorLog(heading + error);
 }
 

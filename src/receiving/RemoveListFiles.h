@@ -31,11 +31,16 @@ QString BounceMemoryPath();
 // then recorded: the memory keeps its last 50,000 characters, cut at a line
 // start, then the address and CR LF. A failure counts as a first bounce.
 bool CheckBounceBackTwice(const QString &address);
+// What CheckBounceBackTwice answers, without recording anything.
+bool HasBouncedBefore(const QString &address);
 
 // Appends the address to the remove list, and to "Removed.dat" of the
 // MailingList folder as well when the remove list is another file (the
 // sending engine and the list tools read that one), when addRemove is on.
-void SaveRemovedFile(const QString &address, bool addRemove, const QString &removedFile);
+// With unlessListed a file that has the address as a line already is left
+// as it is (a treatment cut off and run again).
+void SaveRemovedFile(const QString &address, bool addRemove, const QString &removedFile,
+                     bool unlessListed = false);
 
 // The text body of a received message by its body type: the text, the
 // HTML made plain text, or the alternative text; empty for any other type.

@@ -22,7 +22,8 @@ bool isDatabaseList(const QString &subscribeList)
 
 } // namespace
 
-void ProcessSubscription(const clsAccount &account, const QString &kind, const QString &address)
+void ProcessSubscription(const clsAccount &account, const QString &kind, const QString &address,
+                         bool unlessListed)
 {
     const QString &list = account.SubscribeList;
     if (list.isEmpty())
@@ -36,9 +37,9 @@ void ProcessSubscription(const clsAccount &account, const QString &kind, const Q
             return;
         }
         if (isDatabaseList(list))
-            SubscribeToDB(list, address, 1);
+            SubscribeToDB(list, address, 1, unlessListed);
         else
-            ListSubscriptions::SubscribeToList(list, address);
+            ListSubscriptions::SubscribeToList(list, address, unlessListed);
     } else if (kind.compare(QLatin1String("Unsubscribe"), Qt::CaseInsensitive) == 0) {
         if (isDatabaseList(list))
             SubscribeToDB(list, address, 0);
@@ -47,7 +48,8 @@ void ProcessSubscription(const clsAccount &account, const QString &kind, const Q
     }
 }
 
-void SubscribeToDB(const QString &sDataFileInfo, const QString &sEmailAddress, qint16 SubscribeType)
+void SubscribeToDB(const QString &sDataFileInfo, const QString &sEmailAddress, qint16 SubscribeType,
+                   bool unlessListed)
 {
     const QString heading = QStringLiteral("SubscribeToDB_Error: ");
     QString server, kind, database, user, password, table;
@@ -82,20 +84,30 @@ void SubscribeToDB(const QString &sDataFileInfo, const QString &sEmailAddress, q
             QStringLiteral("SubscribeToDB: Can not find the email address field."));
         return;
     }
-    const QString statement = SubscribeType == 1 ? QStringLiteral("Insert into %1 (%2) Values(?)")
-                                                       .arg(db.quoted(table), db.quoted(column))
-                                                 : QStringLiteral("Delete from %1 where %2 = ?")
-                                                       .arg(db.quoted(table), db.quoted(column));
+    // Runs a statement on the address; false, logged, when it fails.
+    const auto run = [&](QSqlQuery &query, const QString &statement) {
+        if (query.prepare(statement)) {
+            query.addBindValue(sEmailAddress);
+            if (query.exec())
+                return true;
+        }
+        modUtility::WriteErrorLog(heading + query.lastError().text() + QStringLiteral(" - ")
+                                  + statement);
+        return false;
+    };
+    const QString quotedTable = db.quoted(table);
+    const QString quotedColumn = db.quoted(column);
     QSqlQuery query(db.database());
-    if (!query.prepare(statement)) {
-        modUtility::WriteErrorLog(heading + query.lastError().text() + QStringLiteral(" - ")
-                                  + statement);
-        return;
+    if (SubscribeType == 1 && unlessListed) {
+        if (!run(query, QStringLiteral("Select count(*) from %1 where %2 = ?")
+                            .arg(quotedTable, quotedColumn))
+            || !query.next() || query.value(0).toLongLong() > 0)
+            return;
+        query.finish();
     }
-    query.addBindValue(sEmailAddress);
-    if (!query.exec())
-        modUtility::WriteErrorLog(heading + query.lastError().text() + QStringLiteral(" - ")
-                                  + statement);
+    run(query, SubscribeType == 1
+                   ? QStringLiteral("Insert into %1 (%2) Values(?)").arg(quotedTable, quotedColumn)
+                   : QStringLiteral("Delete from %1 where %2 = ?").arg(quotedTable, quotedColumn));
 }
 
 } // namespace Subscriptions

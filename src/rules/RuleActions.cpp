@@ -16,6 +16,7 @@
 #include "StoredDateTime.h"
 #include "TextFiles.h"
 #include "TextHelpers.h"
+#include "clsScript.h"
 #include "globals.h"
 
 #include <QDir>
@@ -69,8 +70,13 @@ RuleActions::RuleActions(RuleSession &session, RuleEngineHost &host)
     , m_host(host)
 {}
 
-QString RuleActions::Run(const clsAction &action, const RuleMessage &message, const QString &sender)
+QString RuleActions::Run(const QString &rule, const clsAction &action, const RuleMessage &message,
+                         const QString &sender)
 {
+    if (m_session.Repeat && !SafeToRepeat(action.Action)) {
+        leftOut(rule, action);
+        return {};
+    }
     switch (action.Action) {
     case 1:
         Reply(action, message);
@@ -100,6 +106,20 @@ QString RuleActions::Run(const clsAction &action, const RuleMessage &message, co
         break;
     }
     return {};
+}
+
+bool RuleActions::SafeToRepeat(qint32 code)
+{
+    switch (code) {
+    case 1: // Reply
+    case 4: // Forward
+    case 6: // SentMessage
+    case 7: // StartProgram
+    case 9: // SentMessageToWebForm
+        return false;
+    default:
+        return true;
+    }
 }
 
 std::optional<QString> RuleActions::ReplyAddress(const QString &replyTo, const QString &fromAddress,
@@ -216,12 +236,12 @@ void RuleActions::EditList(const clsAction &action, const QString &sender, bool 
     const QString &list = action.File1;
     const qint16 kind = modUtility::GetAddressType(list);
     if (kind == modUtility::DatabaseTable) {
-        m_host.SubscribeToDB(list, sender, add ? 1 : 0);
+        m_host.SubscribeToDB(list, sender, add ? 1 : 0, m_session.Repeat);
     } else if (kind != modUtility::ListFile) {
         skip(name, QStringLiteral("not a list file: ") + modUtility::MaskPasswords(list));
         return;
     } else if (add) {
-        m_host.SubscribeToList(list, sender);
+        m_host.SubscribeToList(list, sender, m_session.Repeat);
     } else {
         m_host.RemoveAddress(list, sender);
     }
@@ -295,7 +315,8 @@ void RuleActions::ProcessWebForm(const clsAction &action, const RuleMessage &mes
              QStringLiteral("not a list file: ") + modUtility::MaskPasswords(action.File1));
         return;
     }
-    m_host.SubscribeToList(action.File1, ReceivedMailTexts::GetWebFormData(message.webForm()));
+    m_host.SubscribeToList(action.File1, ReceivedMailTexts::GetWebFormData(message.webForm()),
+                           m_session.Repeat);
     log(QStringLiteral("Process Web Form -- add address to file: ") + action.File1);
 }
 
@@ -470,6 +491,17 @@ void RuleActions::skip(const QString &action, const QString &why)
     modUtility::WriteErrorLog(QStringLiteral("frmReceiveMail_") + action + QStringLiteral(": ")
                               + why);
     log(action + QStringLiteral(" skipped: ") + why);
+}
+
+void RuleActions::leftOut(const QString &rule, const clsAction &action)
+{
+    const QString line = QStringLiteral("frmReceiveMail_ApplyRules: rule '") + rule
+                         + QStringLiteral("': ") + clsScript::ActionName(action.Action) + u'('
+                         + modUtility::MaskPasswords(action.File1)
+                         + QStringLiteral(") left out: the treatment of this message was cut off "
+                                          "in an earlier session, which may have run it already");
+    modUtility::WriteErrorLog(line);
+    m_session.m_sSessionLog += line + CrLf;
 }
 
 void RuleActions::log(const QString &text)

@@ -41,11 +41,21 @@ class RuleActions
 public:
     RuleActions(RuleSession &session, RuleEngineHost &host);
 
-    // Runs the action (codes 1 to 9; any other code does nothing). An
-    // action that cannot do its work in a way the user can mend in the rule
-    // is skipped and logged; the error text it gives (a program that cannot
-    // be started) ends the rules for this message.
-    QString Run(const clsAction &action, const RuleMessage &message, const QString &sender);
+    // Runs the action (codes 1 to 9; any other code does nothing) of the
+    // rule so named. An action that cannot do its work in a way the user can
+    // mend in the rule is skipped and logged; the error text it gives (a
+    // program that cannot be started) ends the rules for this message. In a
+    // treatment run again (RuleSession::Repeat) an action that is not safe
+    // to repeat is left out, in the session log and the error log.
+    QString Run(const QString &rule, const clsAction &action, const RuleMessage &message,
+                const QString &sender);
+
+    // Whether the action may run again when a treatment cut off part of the
+    // way runs again: it takes an address out, deletes the message, or adds
+    // a record the list is first checked for. A reply, a forward, a message
+    // sent or a program started may have happened already, and is not
+    // repeated.
+    static bool SafeToRepeat(qint32 code);
 
     // The address a reply goes to: the first address of the Reply-To text,
     // else of the sender's address. Nothing, with the reason, when that is no
@@ -88,6 +98,7 @@ private:
     // target), or an empty text.
     QString automaticAnswerRefused(const RuleMessage &message, const QString &target);
     void skip(const QString &action, const QString &why);
+    void leftOut(const QString &rule, const clsAction &action);
     // A test-run line.
     void log(const QString &text);
 

@@ -108,7 +108,7 @@ bool RuleEngine::ApplyRules(const QString &subject, const QString &from, const Q
                 if (const auto ruleActions = clsScript::ConvertScriptToAction(rule.Action)) {
                     const QString sender = message.FromAddress();
                     for (const clsActionPtr &action : *ruleActions) {
-                        const QString error = actions.Run(*action, received, sender);
+                        const QString error = actions.Run(rule.Name, *action, received, sender);
                         if (!error.isEmpty())
                             return failed(error, trace(true), result);
                     }

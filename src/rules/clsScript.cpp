@@ -446,14 +446,19 @@ std::optional<ConditionCollection> clsScript::ConvertScriptToCondition(QString &
     }
 }
 
+QString clsScript::ActionName(qint32 code)
+{
+    return kActionNames.value(code - 1);
+}
+
 QString clsScript::ConvertActionColToScript(const ActionCollection &col)
 {
     try {
         QStringList lines;
         for (qsizetype i = 0; i < col.size(); ++i) {
             const clsAction &action = itemAt(col, i);
-            lines.append(kActionNames.value(action.Action - 1) + u'(' + action.File1
-                         + kWordSeparator + action.File2 + u')');
+            lines.append(ActionName(action.Action) + u'(' + action.File1 + kWordSeparator
+                         + action.File2 + u')');
         }
         return lines.join(CrLf);
     } catch (const CodecFailure &failure) {

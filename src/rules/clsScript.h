@@ -30,6 +30,8 @@ public:
     // The actions of an action script, none when it cannot be read (a line
     // without "(", two actions of one code).
     static std::optional<ActionCollection> ConvertScriptToAction(const QString &sAction);
+    // The script name of an action code, "" for a code without one.
+    static QString ActionName(qint32 code);
 
     // The helper script that defines Contains and TimeBetween.
     static QString ScriptCode();

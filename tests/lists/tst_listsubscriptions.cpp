@@ -131,31 +131,46 @@ void TestListSubscriptions::subscribeToList_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("unlessListed");
     QTest::addColumn<QByteArray>("after");
-    QTest::newRow("ended list") << Header << "ann@example.com" << Header + "ann@example.com\r\n";
+    QTest::newRow("ended list") << Header << "ann@example.com" << false
+                                << Header + "ann@example.com\r\n";
     QTest::newRow("no final CR LF")
-        << QByteArray("[Email]\r\nbob@example.com") << "ann@example.com"
+        << QByteArray("[Email]\r\nbob@example.com") << "ann@example.com" << false
         << QByteArray("[Email]\r\nbob@example.com\r\nann@example.com\r\n");
-    QTest::newRow("LF-only end") << QByteArray("bob@example.com\n") << "ann@example.com"
+    QTest::newRow("LF-only end") << QByteArray("bob@example.com\n") << "ann@example.com" << false
                                  << QByteArray("bob@example.com\n\r\nann@example.com\r\n");
-    QTest::newRow("lone CR end") << QByteArray("bob@example.com\r") << "ann@example.com"
+    QTest::newRow("lone CR end") << QByteArray("bob@example.com\r") << "ann@example.com" << false
                                  << QByteArray("bob@example.com\rann@example.com\r\n");
-    QTest::newRow("empty file") << QByteArray() << "ann@example.com"
+    QTest::newRow("empty file") << QByteArray() << "ann@example.com" << false
                                 << QByteArray("ann@example.com\r\n");
     QTest::newRow("line breaks and controls dropped")
-        << Header << "Ann,\r\nann@exa\rmple.com\n\t\x01" << Header + "Ann,ann@example.com\r\n";
-    QTest::newRow("only control characters") << Header << "\r\n\r\n" << Header;
+        << Header << "Ann,\r\nann@exa\rmple.com\n\t\x01" << false
+        << Header + "Ann,ann@example.com\r\n";
+    QTest::newRow("only control characters") << Header << "\r\n\r\n" << false << Header;
     QTest::newRow("duplicate added again")
         << Header + "ann@example.com\r\n"
-        << "ann@example.com" << Header + "ann@example.com\r\nann@example.com\r\n";
+        << "ann@example.com" << false << Header + "ann@example.com\r\nann@example.com\r\n";
+    // Made again (a treatment cut off and run again): a list that has the
+    // record as a line already is left as it is.
+    QTest::newRow("unless listed: listed")
+        << Header + "ann@example.com\r\nbob@example.com\r\n"
+        << "ann@example.com" << true << Header + "ann@example.com\r\nbob@example.com\r\n";
+    QTest::newRow("unless listed: listed as the last line without its end")
+        << QByteArray("[Email]\r\nAnn,ann@example.com") << "Ann,\r\nann@example.com" << true
+        << QByteArray("[Email]\r\nAnn,ann@example.com");
+    QTest::newRow("unless listed: the address in another record")
+        << Header + "Ann,ann@example.com\r\n"
+        << "ann@example.com" << true << Header + "Ann,ann@example.com\r\nann@example.com\r\n";
 }
 
 void TestListSubscriptions::subscribeToList()
 {
     QFETCH(QByteArray, before);
     QFETCH(QString, text);
+    QFETCH(bool, unlessListed);
     const QString path = list(before);
-    SubscribeToList(path, text);
+    SubscribeToList(path, text, unlessListed);
     QTEST(TestDataFolder::readFile(path), "after");
 }
 
@@ -256,6 +271,8 @@ void TestListSubscriptions::heldListQueuesEditsInOrder()
             m_folder->path(QStringLiteral("lists/../lists/my.list.dir/members.txt"))));
         RemoveAddress(path, QStringLiteral("ann@example.com"));
         SubscribeToList(path, QStringLiteral("Ann again,ann@example.com"));
+        // Checked when it is made, after the one before it.
+        SubscribeToList(path, QStringLiteral("Ann again,ann@example.com"), true);
         SubscribeToList(path, QStringLiteral("Bob,bob@example.com"));
         RemoveAddress(path, QStringLiteral("bob@example.com"));
         // The send replaces the list meanwhile, as a rebuild does.

@@ -589,6 +589,7 @@ void TestMailStore::keepsTreatmentsAcrossReopening()
     done.marked = true;
     done.status = QStringLiteral("Returned mail(a@x)\t - once\r\n%");
     done.address = QStringLiteral("a@x");
+    done.bounce = MailStoreTreatment::FirstBounce;
     {
         MailStore store;
         QCOMPARE(store.Open(root()), MailStore::Ok);
@@ -597,22 +598,31 @@ void TestMailStore::keepsTreatmentsAcrossReopening()
         QCOMPARE(store.SetTreatment(QStringLiteral("b c"), MailStoreTreatment()), MailStore::Ok);
         QCOMPARE(store.SetTreatment(QStringLiteral("b c"), done, true), MailStore::Ok);
     }
-    // A line a crash cut short is no record, and the next is not written
-    // onto it.
+    // A record written before bounces were noted still reads. A line a
+    // crash cut short is no record, and the next is not written onto it.
     {
         QFile file(root() + "/treatment.idx");
         QVERIFY(file.open(QIODevice::Append));
+        file.write("D\told\t1\t0\tReturned%20mail\tb%40x\n");
         file.write("D\tc\t1");
     }
     {
         MailStore store;
         QCOMPARE(store.Open(root()), MailStore::Ok);
         QCOMPARE(store.Treatment(QStringLiteral("a"))->state, MailStoreTreatment::Started);
+        QCOMPARE(store.Treatment(QStringLiteral("a"))->bounce, MailStoreTreatment::NotAsked);
         const MailStoreTreatment read = store.Treatment(QStringLiteral("b c")).value();
         QCOMPARE(read.state, MailStoreTreatment::Done);
         QVERIFY(read.deleteOnServer && read.marked);
         QCOMPARE(read.status, done.status);
         QCOMPARE(read.address, done.address);
+        QCOMPARE(read.bounce, MailStoreTreatment::FirstBounce);
+        const MailStoreTreatment old = store.Treatment(QStringLiteral("old")).value();
+        QCOMPARE(old.state, MailStoreTreatment::Done);
+        QVERIFY(old.deleteOnServer && !old.marked);
+        QCOMPARE(old.status, QStringLiteral("Returned mail"));
+        QCOMPARE(old.address, QStringLiteral("b@x"));
+        QCOMPARE(old.bounce, MailStoreTreatment::NotAsked);
         QVERIFY(!store.Treatment(QStringLiteral("c")));
         QCOMPARE(store.SetTreatment(QStringLiteral("d"), MailStoreTreatment()), MailStore::Ok);
     }

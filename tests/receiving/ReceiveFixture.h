@@ -19,9 +19,9 @@
 class NoListHost final : public RuleEngineHost
 {
 public:
-    void SubscribeToList(const QString &, const QString &) override {}
+    void SubscribeToList(const QString &, const QString &, bool) override {}
     void RemoveAddress(const QString &, const QString &) override {}
-    void SubscribeToDB(const QString &, const QString &, qint16) override {}
+    void SubscribeToDB(const QString &, const QString &, qint16, bool) override {}
 };
 
 class ReceiveFixture

@@ -70,6 +70,15 @@ void TestReceivedTextFiles::numbersTakenNamesAndNeverWritesIntoAFile()
     QCOMPARE(TestDataFolder::readFile(folder() + QStringLiteral("/News.dat")), QByteArray("old"));
     QCOMPARE(TestDataFolder::readFile(folder() + QStringLiteral("/News (1).dat")),
              QByteArray("line 1\r\nline 2"));
+    // Saved again unless saved (a treatment cut off and run again): only a
+    // body no file holds yet is written.
+    QVERIFY(
+        SaveMailToFile(folder(), QStringLiteral("News"), QStringLiteral("line 1\r\nline 2"), true));
+    QVERIFY(SaveMailToFile(folder(), QStringLiteral("News"), QStringLiteral("old!"), true));
+    QCOMPARE(QDir(folder()).entryList(QDir::Files, QDir::Name),
+             QStringList({"News (1).dat", "News (2).dat", "News.dat"}));
+    QCOMPARE(TestDataFolder::readFile(folder() + QStringLiteral("/News (2).dat")),
+             QByteArray("old!"));
 }
 
 void TestReceivedTextFiles::goesOnPastNineHundredNinetyNine()

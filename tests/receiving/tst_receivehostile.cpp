@@ -5,6 +5,7 @@
 // in the middle of a message's rules or right after storing it.
 #include "AppPaths.h"
 #include "ChildRole.h"
+#include "ListSubscriptions.h"
 #include "LogLines.h"
 #include "Pop3TestServer.h"
 #include "ReceiveClient.h"
@@ -47,19 +48,18 @@ void pointAt(clsAccount &account, quint16 port)
     account.Timeout = QStringLiteral("30");
 }
 
-// The list edits of the rules, appended to the list file as a real one does.
+// The list additions of the rules, made as the receive window makes them,
+// counted.
 class ListHost : public RuleEngineHost
 {
 public:
-    void SubscribeToList(const QString &list, const QString &text) override
+    void SubscribeToList(const QString &list, const QString &text, bool unlessListed) override
     {
-        QFile file(list);
-        if (file.open(QIODevice::Append))
-            file.write(text.toUtf8() + "\r\n");
+        ListSubscriptions::SubscribeToList(list, text, unlessListed);
         ++added;
     }
     void RemoveAddress(const QString &, const QString &) override {}
-    void SubscribeToDB(const QString &, const QString &, qint16) override {}
+    void SubscribeToDB(const QString &, const QString &, qint16, bool) override {}
 
     int added = 0;
 };
@@ -72,9 +72,9 @@ public:
     explicit DyingHost(bool inRule)
         : m_inRule(inRule)
     {}
-    void SubscribeToList(const QString &list, const QString &text) override
+    void SubscribeToList(const QString &list, const QString &text, bool unlessListed) override
     {
-        ListHost::SubscribeToList(list, text);
+        ListHost::SubscribeToList(list, text, unlessListed);
         if (m_inRule)
             std::_Exit(kKilled);
     }
@@ -323,24 +323,24 @@ void TestReceiveHostile::aKilledSessionNeitherRepeatsNorForgets()
     h.f.store->Open(h.f.folder.path(QStringLiteral("MailBox/Sales")),
                     &ReceivedMailValues::SummarizeMessage);
     QVERIFY(h.run());
-    QCOMPARE(h.host.added, 0);
     QCOMPARE(TestDataFolder::readFile(list), QByteArray("anna@example.test\r\n"));
     QCOMPARE(h.f.storedIds(), QStringList({"m1"}));
     const QStringList cutOff = logLines(modUtility::LogFile::Error)
                                    .filter(QStringLiteral("cut off in an earlier session"));
     if (killed == "rule") {
-        // Whether the rest of its rules ran is unknown: logged, stored, kept
-        // on the server.
+        // Its treatment runs again: the addition, made already, is not made
+        // twice, and the deletion asked for after it is made.
         QCOMPARE(h.heard(QStringLiteral("RETR")), QStringList({"RETR 1"}));
+        QCOMPARE(h.host.added, 1);
         QCOMPARE(cutOff.size(), 1);
         QVERIFY(cutOff.first().endsWith(QStringLiteral("MsgID=m1")));
-        QCOMPARE(h.server.uids(), QList<QByteArray>({"m1"}));
     } else {
         // Its rules finished and asked for its deletion: made now.
         QVERIFY(h.heard(QStringLiteral("RETR")).isEmpty());
+        QCOMPARE(h.host.added, 0);
         QVERIFY(cutOff.isEmpty());
-        QVERIFY(h.server.uids().isEmpty());
     }
+    QVERIFY(h.server.uids().isEmpty());
 }
 
 VV_TEST_GUILESS_MAIN_WITH_ROLES(TestReceiveHostile, ChildRoles)

@@ -186,8 +186,12 @@ void TestReturnedMail::getEmailAddress()
 
 void TestReturnedMail::bounceMemory()
 {
+    // Asking alone records nothing.
+    QVERIFY(!HasBouncedBefore(QStringLiteral("ann@example.com")));
+    QVERIFY(!QFileInfo::exists(BounceMemoryPath()));
     QVERIFY(!CheckBounceBackTwice(QStringLiteral("ann@example.com")));
     QCOMPARE(memoryBytes(), QByteArray("ann@example.com\r\n"));
+    QVERIFY(HasBouncedBefore(QStringLiteral("ANN@example.com")));
     QVERIFY(CheckBounceBackTwice(QStringLiteral("ANN@example.com")));
     QCOMPARE(memoryBytes(), QByteArray("ann@example.com\r\n"));
 
@@ -242,8 +246,13 @@ void TestReturnedMail::saveRemovedFileAlsoFeedsTheMasterList()
 {
     const QString own = m_folder->writeFile(QStringLiteral("lists/removed.txt"), "old@x.com\r\n");
     SaveRemovedFile(QStringLiteral("ann@example.com"), true, own);
+    // Saved again unless listed (a treatment cut off and run again), an
+    // address goes only to the files that lack it.
+    SaveRemovedFile(QStringLiteral("ann@example.com"), true, own, true);
+    SaveRemovedFile(QStringLiteral("old@x.com"), true, own, true);
     QCOMPARE(TestDataFolder::readFile(own), QByteArray("old@x.com\r\nann@example.com\r\n"));
-    QCOMPARE(TestDataFolder::readFile(RemoveList::FilePath()), QByteArray("ann@example.com\r\n"));
+    QCOMPARE(TestDataFolder::readFile(RemoveList::FilePath()),
+             QByteArray("ann@example.com\r\nold@x.com\r\n"));
 }
 
 namespace {

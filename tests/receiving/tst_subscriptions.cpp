@@ -221,13 +221,19 @@ void TestSubscriptions::ruleHostEditsListsAndTables()
     ReceiveRuleHost host;
     const QString list =
         m_folder->writeFile(QStringLiteral("list.txt"), "[Email]\r\nann@x.test\r\n");
-    host.SubscribeToList(list, QStringLiteral("bob@x.test"));
+    host.SubscribeToList(list, QStringLiteral("bob@x.test"), false);
+    // Made again unless listed (a treatment cut off and run again), an
+    // addition is not written twice.
+    host.SubscribeToList(list, QStringLiteral("bob@x.test"), true);
     host.RemoveAddress(list, QStringLiteral("ann@x.test"));
     QCOMPARE(TestDataFolder::readFile(list), QByteArray("[Email]\r\nbob@x.test\r\n"));
-    host.SubscribeToDB(m_source->location(QStringLiteral("Members")), QStringLiteral("ann@x.test"),
-                       0);
+    const QString table = m_source->location(QStringLiteral("Members"));
+    host.SubscribeToDB(table, QStringLiteral("ann@x.test"), 0, false);
+    host.SubscribeToDB(table, QStringLiteral("zed@x.test"), 1, true);
+    host.SubscribeToDB(table, QStringLiteral("zed@x.test"), 1, true);
     QCOMPARE(emails(),
-             (QStringList{QStringLiteral("o'neil@x.test"), QStringLiteral("O'NEIL@x.test ")}));
+             (QStringList{QStringLiteral("o'neil@x.test"), QStringLiteral("O'NEIL@x.test "),
+                          QStringLiteral("zed@x.test")}));
 }
 
 #include "tst_subscriptions.moc"

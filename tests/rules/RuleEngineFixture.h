@@ -17,19 +17,23 @@
 class RecordingHost final : public RuleEngineHost
 {
 public:
-    void SubscribeToList(const QString &listFile, const QString &text) override
+    void SubscribeToList(const QString &listFile, const QString &text, bool unlessListed) override
     {
-        calls << QStringLiteral("SubscribeToList(%1|%2)").arg(listFile, text);
+        calls << QStringLiteral("SubscribeToList(%1|%2%3)")
+                     .arg(listFile, text,
+                          unlessListed ? QStringLiteral("|unless listed") : QString());
     }
     void RemoveAddress(const QString &listFile, const QString &address) override
     {
         calls << QStringLiteral("RemoveAddress(%1|%2)").arg(listFile, address);
     }
-    void SubscribeToDB(const QString &location, const QString &address,
-                       qint16 subscribeType) override
+    void SubscribeToDB(const QString &location, const QString &address, qint16 subscribeType,
+                       bool unlessListed) override
     {
-        calls
-            << QStringLiteral("SubscribeToDB(%1|%2|%3)").arg(location, address).arg(subscribeType);
+        calls << QStringLiteral("SubscribeToDB(%1|%2|%3%4)")
+                     .arg(location, address)
+                     .arg(subscribeType)
+                     .arg(unlessListed ? QStringLiteral("|unless listed") : QString());
     }
 
     QStringList calls;

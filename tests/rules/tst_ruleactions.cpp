@@ -98,6 +98,7 @@ private Q_SLOTS:
     void receivedMarkupStaysText();
     void forwardFoldersGoOnceSent();
     void programThatCannotStartEndsTheRules();
+    void aTreatmentRunAgainRepeatsOnlyWhatIsSafe();
 };
 
 void tst_RuleActions::replyWithTextFile()
@@ -571,6 +572,60 @@ void tst_RuleActions::programThatCannotStartEndsTheRules()
     QVERIFY(log.contains(CrLf + QStringLiteral("Action: StartProgram(")));
     QVERIFY(log.endsWith(QString(40, u'=')));
     QVERIFY(!log.contains(QStringLiteral("Completed message rule: A")));
+}
+
+void tst_RuleActions::aTreatmentRunAgainRepeatsOnlyWhatIsSafe()
+{
+    // The treatment of the message was cut off in an earlier session; this
+    // is no rule test run, and still the log says what was left out.
+    RuleEngineFixture f;
+    f.session.Repeat = true;
+    const QString db = QStringLiteral("SN:db(DB:SQL Server;DN:d;UN:u;PW:pw;TB:t)");
+    const QString file =
+        f.base.folder.writeFile(QStringLiteral("Messages/thanks.txt"), "Thank you.");
+    // Started, it would end the rules before the deletion.
+    const QString missing = f.base.folder.path(QStringLiteral("no such program"));
+    f.addRule(QStringLiteral("A"), QString(),
+              QStringLiteral("Reply(%1|#|)\r\nAddMailingList(/l/a.txt|#|)\r\nForward(%2|#|)\r\n"
+                             "SentMessage(%1|#|/l/b.txt)\r\nStartProgram(%3|#|)\r\n"
+                             "RemoveMailingList(/l/c.txt|#|)\r\nProcessWebForm(/l/form.txt|#|)\r\n"
+                             "SentMessageToWebForm(%1|#|)\r\nDelete(|#|)")
+                  .arg(file, db, missing));
+    f.addRule(QStringLiteral("B"), QString(), QStringLiteral("AddMailingList(%1|#|)").arg(db));
+    const auto mail = RuleEngineFixture::message(PlainMail);
+    QVERIFY(f.engine.ApplyRules(mail->Subject(), mail->FromName(), Recipients,
+                                QStringLiteral("Name: Ann\r\nEmail: ann@example.test"), Date,
+                                *mail));
+
+    // What takes an address out or deletes runs as before; additions are
+    // made unless the list has them already.
+    const QString sender = QStringLiteral("boss@example.test");
+    QCOMPARE(f.host.calls,
+             QStringList({QStringLiteral("SubscribeToList(/l/a.txt|%1|unless listed)").arg(sender),
+                          QStringLiteral("RemoveAddress(/l/c.txt|%1)").arg(sender),
+                          QStringLiteral("SubscribeToList(/l/form.txt|Ann, ann@example.test\r\n"
+                                         "|unless listed)"),
+                          QStringLiteral("SubscribeToDB(%1|%2|1|unless listed)").arg(db, sender)}));
+    QCOMPARE(f.session.m_sDeleteMark, QStringLiteral("Delete"));
+    // Nothing is queued or started again.
+    QVERIFY(f.outbox().isEmpty());
+    QCOMPARE(Globals::g_bOutboxChanged, qint16(0));
+    const QString heading = QStringLiteral("frmReceiveMail_ApplyRules: rule 'A': ");
+    const QString why = QStringLiteral(" left out: the treatment of this message was cut off in "
+                                       "an earlier session, which may have run it already");
+    const QStringList leftOut = {heading + QStringLiteral("Reply(") + file + u')' + why,
+                                 heading
+                                     + QStringLiteral("Forward(SN:db(DB:SQL Server;DN:d;UN:u;"
+                                                      "PW:***;TB:t))")
+                                     + why,
+                                 heading + QStringLiteral("SentMessage(") + file + u')' + why,
+                                 heading + QStringLiteral("StartProgram(") + missing + u')' + why,
+                                 heading + QStringLiteral("SentMessageToWebForm(") + file + u')'
+                                     + why};
+    QCOMPARE(f.errorLog().filter(QStringLiteral(" left out: ")), leftOut);
+    QVERIFY2(f.session.m_sSessionLog.contains(leftOut.join(CrLf) + CrLf
+                                              + QStringLiteral("Completed message rule: A")),
+             qPrintable(f.session.m_sSessionLog));
 }
 
 void tst_RuleActions::automaticAnswersAreLeftOut_data()

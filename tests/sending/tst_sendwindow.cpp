@@ -662,9 +662,9 @@ void TestSendWindow::ruleForwardGoesOutMarkedAndLeavesNoCopies()
     // to the list; the send timer sends it like any campaign.
     struct NoListEdits final : RuleEngineHost
     {
-        void SubscribeToList(const QString &, const QString &) override {}
+        void SubscribeToList(const QString &, const QString &, bool) override {}
         void RemoveAddress(const QString &, const QString &) override {}
-        void SubscribeToDB(const QString &, const QString &, qint16) override {}
+        void SubscribeToDB(const QString &, const QString &, qint16, bool) override {}
     } host;
     RuleSession session;
     session.Account = m_catalog->GetAccountByName(QStringLiteral("Shop"));

@@ -30,7 +30,9 @@ const QString kMessageSuffix = QStringLiteral(".eml");
 const QString kIdSuffix = QStringLiteral(".uid");
 const QString kTemporarySuffix = QStringLiteral(".part");
 constexpr int kIndexFields = 6;
-constexpr int kTreatmentFields = 6;
+// A record without a bounce noted has one field less, as every record had
+// before bounces were noted.
+constexpr int kTreatmentFields = 7;
 // Starts a change record: a tab and the changed entry's line, the last
 // record of an id holding over its entry. An id's field never starts with it.
 constexpr char kChangeMark = '=';
@@ -77,17 +79,20 @@ std::optional<MailStoreEntry> parseLine(const QByteArray &line)
 
 QByteArray treatmentLine(const QString &id, const MailStoreTreatment &treatment)
 {
-    const QList<QByteArray> fields = {
+    QList<QByteArray> fields = {
         QByteArray(1, treatment.state),       encodeField(id),
         treatment.deleteOnServer ? "1" : "0", treatment.marked ? "1" : "0",
         encodeField(treatment.status),        encodeField(treatment.address)};
+    if (treatment.bounce != MailStoreTreatment::NotAsked)
+        fields << QByteArray(1, treatment.bounce);
     return fields.join('\t') + '\n';
 }
 
 std::optional<std::pair<QString, MailStoreTreatment>> parseTreatment(const QByteArray &line)
 {
     const QList<QByteArray> fields = line.split('\t');
-    if (fields.size() != kTreatmentFields || fields.at(1).isEmpty())
+    if (fields.size() < kTreatmentFields - 1 || fields.size() > kTreatmentFields
+        || fields.at(1).isEmpty())
         return std::nullopt;
     MailStoreTreatment treatment;
     if (fields.at(0) == "S")
@@ -100,6 +105,11 @@ std::optional<std::pair<QString, MailStoreTreatment>> parseTreatment(const QByte
     treatment.marked = fields.at(3) == "1";
     treatment.status = QUrl::fromPercentEncoding(fields.at(4));
     treatment.address = QUrl::fromPercentEncoding(fields.at(5));
+    const QByteArray bounce = fields.value(6);
+    if (bounce == "1")
+        treatment.bounce = MailStoreTreatment::FirstBounce;
+    else if (bounce == "2")
+        treatment.bounce = MailStoreTreatment::BouncedBefore;
     return std::make_pair(QUrl::fromPercentEncoding(fields.at(1)), treatment);
 }
 

@@ -26,19 +26,28 @@ struct MailStoreEntry
 
 // How far a receive session got with a message on the server, kept beside
 // the messages so that a session cut off at any moment (a crash, a kill, a
-// lost link) neither treats a message twice nor forgets to delete it on the
-// server.
+// lost link) leaves no treatment half done, repeats none of it that may not
+// run twice, and forgets no deletion on the server.
 struct MailStoreTreatment
 {
     enum State : char {
         Started = 'S', // its actions (list edits, rules) may have begun
         Done = 'D',    // its actions are over; what they decided is below
     };
+    // What the bounce memory said of returned mail's failed address, noted
+    // before the memory is written: a treatment run again after a cut-off
+    // counts the bounce as the first run did, never a first one as a second.
+    enum Bounce : char {
+        NotAsked = '-',
+        FirstBounce = '1',
+        BouncedBefore = '2',
+    };
     State state = Started;
     bool deleteOnServer = false; // the message is to go from the server
     bool marked = false;         // its stored copy carries the delete mark
     QString status;              // what its row shows
     QString address;             // the address taken from it
+    Bounce bounce = NotAsked;
 };
 
 // The files a message is stored in, as FilesFor names them.
