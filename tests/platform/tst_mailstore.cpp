@@ -81,6 +81,8 @@ private Q_SLOTS:
     void anIndexChangedUnderItsSlicesIsReadAgain();
     void rebuildsAMissingOrDamagedIndex_data();
     void rebuildsAMissingOrDamagedIndex();
+    void aRebuiltIndexKeepsTheOrderWithinATick_data();
+    void aRebuiltIndexKeepsTheOrderWithinATick();
     void findsTheFolderOfAnId();
     void sharesOneStorePerFolder();
     void idsOfAnyLengthAreStored_data();
@@ -607,6 +609,64 @@ void TestMailStore::rebuildsAMissingOrDamagedIndex()
     MailStore third;
     QCOMPARE(third.Open(root()), MailStore::Ok);
     QCOMPARE(third.MessageCount(kInbox), 2);
+}
+
+void TestMailStore::aRebuiltIndexKeepsTheOrderWithinATick_data()
+{
+    // The messages c, a, d and b, added in that order, their files all
+    // written within one tick of the file times unless a later one is
+    // given; the index damaged as the row says.
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("later"); // a message whose file is a tick later
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("a damaged line first") << "garbage"
+                                          << "" << QStringList{"c", "a", "d", "b"};
+    QTest::newRow("missing") << "missing"
+                             << "" << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("listed in part") << "part"
+                                    << "" << QStringList{"d", "b", "a", "c"};
+    QTest::newRow("a later tick") << "garbage"
+                                  << "c" << QStringList{"a", "d", "b", "c"};
+}
+
+void TestMailStore::aRebuiltIndexKeepsTheOrderWithinATick()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, later);
+    QFETCH(QStringList, order);
+    const QString indexPath = root() + u'/' + MailStore::EncodeName(kInbox) + "/messages.idx";
+    QList<QByteArray> lines;
+    {
+        MailStore store;
+        QCOMPARE(store.Open(root(), summarize), MailStore::Ok);
+        QCOMPARE(store.CreateFolder(kInbox), MailStore::Ok);
+        const QDateTime tick = QDateTime::currentDateTime().addSecs(-60);
+        for (const QString id : {"c", "a", "d", "b"}) {
+            QCOMPARE(store.AddMessage(kInbox, "body " + id.toUtf8(), id), MailStore::Ok);
+            QFile file(store.MessagePath(kInbox, id));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(id == later ? tick.addSecs(1) : tick,
+                                     QFileDevice::FileModificationTime));
+        }
+        QFile index(indexPath);
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        lines = index.readAll().split('\n');
+    }
+    QFile index(indexPath);
+    if (damage == "missing") {
+        QVERIFY(index.remove());
+    } else {
+        QVERIFY(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        if (damage == "garbage")
+            index.write("not an entry\n" + lines.join('\n'));
+        else
+            index.write(lines.at(2) + '\n' + lines.at(3) + "\nbroken");
+        index.close();
+    }
+    QStringList ids;
+    for (const MailStoreEntry &entry : inboxReadAgain())
+        ids << entry.id;
+    QCOMPARE(ids, order);
 }
 
 void TestMailStore::findsTheFolderOfAnId()

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <tuple>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -728,30 +729,84 @@ MailStore::Slice MailStore::EntriesBefore(const QString &folder, qsizetype befor
     return slice;
 }
 
+namespace {
+
+// What a damaged index still tells of the ids it lists: their entries, with
+// their last change records, and the place each is first listed at.
+struct Salvage
+{
+    QHash<QString, MailStoreEntry> entries;
+    QHash<QString, qsizetype> places;
+};
+
+Salvage salvage(const QString &indexPath)
+{
+    Salvage salvaged;
+    QFile index(indexPath);
+    if (!index.open(QIODevice::ReadOnly))
+        return salvaged;
+    const QList<QByteArray> lines = index.readAll().split('\n');
+    // The last piece has no line end: a write cut off, or nothing.
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const QByteArray &line = lines.at(i);
+        const bool change = line.size() > 1 && line.at(0) == kChangeMark && line.at(1) == '\t';
+        const std::optional<MailStoreEntry> entry = parseLine(change ? line.mid(2) : line);
+        if (!entry)
+            continue;
+        if (change) {
+            if (salvaged.entries.contains(entry->id))
+                salvaged.entries.insert(entry->id, *entry);
+        } else if (!salvaged.places.contains(entry->id)) {
+            salvaged.places.insert(entry->id, salvaged.places.size());
+            salvaged.entries.insert(entry->id, *entry);
+        }
+    }
+    return salvaged;
+}
+
+} // namespace
+
 void MailStore::rebuild(const QString &folder, Folder &loaded)
 {
     // The places of the entries may change: a list reading them starts again.
     ++m_moves[folder];
-    QHash<QString, MailStoreEntry> known;
-    for (const MailStoreEntry &entry : std::as_const(loaded.entries))
-        known.insert(entry.id, entry);
     loaded = Folder();
     const QDir dir(folderPath(folder));
+    const Salvage salvaged = salvage(dir.filePath(kIndexName));
     for (const QString &stale : dir.entryList({u'*' + kTemporarySuffix}, QDir::Files))
         QFile::remove(dir.filePath(stale));
-    // The order added, as far as the files tell it.
-    const QFileInfoList files =
-        dir.entryInfoList({u'*' + kMessageSuffix}, QDir::Files, QDir::Time | QDir::Reversed);
-    for (const QFileInfo &file : files) {
-        const std::optional<QString> id = idOfFile(dir.path(), file.fileName());
+    // The order added, as far as the files tell it: by the time each was
+    // written, and within one tick of the file times (several messages may
+    // share it) as the damaged index lists them, else by id.
+    struct Message
+    {
+        QString id;
+        QString path;
+        std::filesystem::file_time_type written;
+        qsizetype listed;
+    };
+    QList<Message> messages;
+    for (const QString &name : dir.entryList({u'*' + kMessageSuffix}, QDir::Files)) {
+        const std::optional<QString> id = idOfFile(dir.path(), name);
         if (!id)
             continue;
+        const QString path = dir.filePath(name);
+        std::error_code error;
+        const auto written =
+            std::filesystem::last_write_time(QFile::encodeName(path).toStdString(), error);
+        messages.append({*id, path, written,
+                         salvaged.places.value(*id, std::numeric_limits<qsizetype>::max())});
+    }
+    std::sort(messages.begin(), messages.end(), [](const Message &a, const Message &b) {
+        return std::tie(a.written, a.listed, a.id) < std::tie(b.written, b.listed, b.id);
+    });
+    for (const Message &found : std::as_const(messages)) {
         // A damaged index is not trusted where the message itself can say.
-        MailStoreEntry entry = known.value(*id);
-        QFile message(file.filePath());
+        MailStoreEntry entry = salvaged.entries.value(found.id);
+        QFile message(found.path);
         if (m_summarize && message.open(QIODevice::ReadOnly))
             entry = m_summarize(message.readAll());
-        entry.id = *id;
+        entry.id = found.id;
         listEntry(loaded, entry);
     }
     writeIndex(folder, loaded);
