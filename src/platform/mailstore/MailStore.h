@@ -175,8 +175,8 @@ private:
     {
         QList<MailStoreEntry> entries;
         QHash<QString, qsizetype> positions;
-        // The ids a server listed alone that entries hold told apart (the id,
-        // " h:" and a digest of the message's header): how many of each.
+        // Each unique id that entries hold messages told apart under (the
+        // id, " h:" and a digest of the message's header), with how many.
         QHash<QString, qsizetype> toldApart;
         qsizetype changes = 0; // change records in the index since it was written whole
     };
