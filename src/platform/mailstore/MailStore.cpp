@@ -746,7 +746,7 @@ Salvage salvage(const QString &indexPath)
     if (!index.open(QIODevice::ReadOnly))
         return salvaged;
     const QList<QByteArray> lines = index.readAll().split('\n');
-    // The last piece has no line end: a write cut off, or nothing.
+    // What follows the last line end is a write cut off, or nothing.
     for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
         const QByteArray &line = lines.at(i);
         const bool change = line.size() > 1 && line.at(0) == kChangeMark && line.at(1) == '\t';
