@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int kMaxListEntries = 32000;
+constexpr qint64 kListBlock = 256 * 1024;
 
 // The hourglass pointer while a file is read or written.
 class WaitCursor
@@ -53,15 +54,18 @@ private:
 class ListItemReader
 {
 public:
-    explicit ListItemReader(QByteArrayView bytes)
+    // A byte-order mark is skipped at the file's start.
+    ListItemReader(QByteArrayView bytes, bool fileStart)
         : m_bytes(bytes)
     {
-        if (m_bytes.startsWith("\xEF\xBB\xBF"))
+        if (fileStart && m_bytes.startsWith("\xEF\xBB\xBF"))
             m_pos = 3;
     }
 
     bool atEnd() const { return m_pos >= m_bytes.size(); }
     qsizetype position() const { return m_pos; }
+    // The last item ended at a delimiter that more bytes cannot change.
+    bool delimited() const { return m_delimited; }
 
     QString next()
     {
@@ -99,16 +103,21 @@ private:
 
     void consumeDelimiter()
     {
+        m_delimited = !atEnd();
         if (atEnd())
             return;
-        if (m_bytes[m_pos] == '\r' && m_pos + 1 < m_bytes.size() && m_bytes[m_pos + 1] == '\n')
+        if (m_bytes[m_pos] == '\r' && m_pos + 1 < m_bytes.size() && m_bytes[m_pos + 1] == '\n') {
             m_pos += 2;
-        else
-            ++m_pos;
+            return;
+        }
+        // A CR last of the bytes may be the first half of a CR LF.
+        m_delimited = m_bytes[m_pos] != '\r' || m_pos + 1 < m_bytes.size();
+        ++m_pos;
     }
 
     QByteArrayView m_bytes;
     qsizetype m_pos = 0;
+    bool m_delimited = false;
 };
 
 int progressValue(qint64 value)
@@ -191,19 +200,35 @@ void clsFileController::openListFile(const QString &sFileName, QListWidget *lstC
         return;
     }
     const qint64 length = file.size();
-    // A list file can be large and only its first entries are wanted.
-    const uchar *mapped = length > 0 ? file.map(0, length) : nullptr;
-    const QByteArray read = mapped ? QByteArray() : file.readAll();
-    const QByteArrayView bytes = mapped ? QByteArrayView(mapped, length) : QByteArrayView(read);
-
     showProgress(QStringLiteral("Please wait,loading file ......"), length);
-    ListItemReader reader(bytes);
-    while (!reader.atEnd()) {
-        const QString item = reader.next();
-        if (lstControl->count() > kMaxListEntries)
-            break;
-        lstControl->addItem(item);
-        m_form->ProgressBar1->setValue(progressValue(reader.position()));
+    // A block at a time: a list file can be large and only its first entries
+    // are wanted. Read, never mapped: another program may cut the file short
+    // meanwhile, and a mapped page past its new end would kill the program.
+    QByteArray buffer;
+    qint64 parsed = 0; // the bytes of the file before the buffer
+    for (bool full = false, end = false; !full && !end;) {
+        const QByteArray block = file.read(kListBlock);
+        end = block.isEmpty();
+        buffer += block;
+        // An item is whole once its delimiter is read, or at the file's end.
+        // A file that ended short of its size was cut: its last item may be
+        // part of one.
+        const bool last = end && parsed + buffer.size() >= length;
+        ListItemReader reader(buffer, parsed == 0);
+        qsizetype taken = 0;
+        while (!reader.atEnd() && !full) {
+            const QString item = reader.next();
+            if (!last && !reader.delimited())
+                break;
+            taken = reader.position();
+            full = lstControl->count() > kMaxListEntries;
+            if (!full) {
+                lstControl->addItem(item);
+                m_form->ProgressBar1->setValue(progressValue(parsed + taken));
+            }
+        }
+        parsed += taken;
+        buffer.remove(0, taken);
     }
     lstControl->setEnabled(true);
     unloadProgress();

@@ -26,6 +26,9 @@ const QString kDeleteMark = QStringLiteral("Delete");
 const QString kMailStatusHeader = QStringLiteral("X-Mail-Status");
 const QString kRowKeyPrefix = QStringLiteral("Key=");
 const QString kConnected = QStringLiteral("Connected to the mail server sucessfully ");
+// What tells apart messages a server lists under one id: the id, this and a
+// digest of the message's header (Pop3HeaderTag).
+const QString kToldApartMark = QStringLiteral(" h:");
 
 QString now()
 {
@@ -182,6 +185,7 @@ void ReceiveSession::StartTask()
     m_lTotalMsg = 0;
     m_asMsgID.clear();
     m_seenIds.clear();
+    m_headerAsked = 0;
     m_walkedAll = false;
     m_bStopRequested = false;
     m_bBusy = true;
@@ -291,21 +295,20 @@ void ReceiveSession::m_oPop3_OnGetMsgID(const QString &sMsgID, qint32 lMsg)
         m_view.Progress(lMsg);
 
     if (m_action == DeleteListed) {
-        QString text;
         if (m_colDeleteList.isEmpty()) {
             m_oPop3.Close();
-        } else if (IsInDeleteList(sMsgID, text)) {
-            if (!m_schedule && m_view.HasProgress())
-                m_view.ProgressStatus(QStringLiteral("Deleting message '") + text
-                                      + QStringLiteral("' from the server ..."));
-            m_colDeleteList.removeIf([&](const QPair<QString, QString> &queued) {
-                return queued.first.compare(kRowKeyPrefix + sMsgID, Qt::CaseInsensitive) == 0;
-            });
-            if (!CheckStopProcess())
-                m_oPop3.DeleteMsg(lMsg);
-        } else if (!CheckStopProcess()) {
-            RetrieveNextMessage(lMsg);
+            return;
         }
+        // A row is queued under the id its message is stored by, which may
+        // not be the one listed now: others have come under it, or have
+        // gone and left it alone under it.
+        QString text;
+        if (IsInDeleteList(sMsgID, text))
+            DeleteIfQueued(sMsgID, lMsg);
+        else if (IsToldApartInDeleteList(sMsgID))
+            AskHeader(lMsg);
+        else
+            DeleteIfQueued(StoredAlone(sMsgID).value_or(sMsgID), lMsg);
         return;
     }
 
@@ -325,8 +328,22 @@ void ReceiveSession::m_oPop3_OnGetMsgID(const QString &sMsgID, qint32 lMsg)
     // A message moved to another folder was received already: the skip test
     // looks in every folder, not only in "Inbox".
     const std::optional<QString> storedAs = StoredId(sMsgID);
+    // Listed alone under an id that the store holds others under, told
+    // apart by their headers, it may be one of them: its header tells. Only
+    // then is it asked for, so a session of ordinary ids asks for none.
+    if (!storedAs && !sMsgID.contains(u' ') && m_oMailStore
+        && m_oMailStore->KnowsToldApart(sMsgID)) {
+        AskHeader(lMsg);
+        return;
+    }
+    GoOnListed(sMsgID, lMsg, storedAs);
+}
+
+void ReceiveSession::GoOnListed(const QString &sMsgID, qint32 lMsg,
+                                const std::optional<QString> &storedAs)
+{
     const bool stored = storedAs.has_value();
-    if (stored && retrieving) {
+    if (stored && m_action != HeadersOnly) {
         const std::optional<MailStoreTreatment> treated = m_oMailStore->Treatment(*storedAs);
         if (treated && treated->state == MailStoreTreatment::Done && treated->deleteOnServer) {
             // An earlier session stored it and asked for its deletion, but
@@ -355,8 +372,66 @@ void ReceiveSession::m_oPop3_OnGetMsgID(const QString &sMsgID, qint32 lMsg)
         m_oPop3.Retrieve(lMsg);
 }
 
+void ReceiveSession::DeleteIfQueued(const QString &id, qint32 lMsg)
+{
+    QString text;
+    if (!IsInDeleteList(id, text)) {
+        if (!CheckStopProcess())
+            RetrieveNextMessage(lMsg);
+        return;
+    }
+    if (!m_schedule && m_view.HasProgress())
+        m_view.ProgressStatus(QStringLiteral("Deleting message '") + text
+                              + QStringLiteral("' from the server ..."));
+    m_colDeleteList.removeIf([&](const QPair<QString, QString> &queued) {
+        return queued.first.compare(kRowKeyPrefix + id, Qt::CaseInsensitive) == 0;
+    });
+    if (!CheckStopProcess())
+        m_oPop3.DeleteMsg(lMsg);
+}
+
+bool ReceiveSession::IsToldApartInDeleteList(const QString &sMsgID) const
+{
+    const QString told = kRowKeyPrefix + sMsgID + kToldApartMark;
+    return std::any_of(m_colDeleteList.cbegin(), m_colDeleteList.cend(), [&](const auto &queued) {
+        return queued.first.startsWith(told, Qt::CaseInsensitive);
+    });
+}
+
+void ReceiveSession::AskHeader(qint32 lMsg)
+{
+    if (CheckStopProcess())
+        return;
+    m_headerAsked = lMsg;
+    m_oPop3.GetMsgHeader(lMsg);
+}
+
+bool ReceiveSession::GoOnByHeader(const QByteArray &header, qint32 lMsg)
+{
+    const QString listed = MessageId(lMsg);
+    const QString toldApart = listed + u' ' + Pop3HeaderTag(header);
+    if (m_action == DeleteListed) {
+        DeleteIfQueued(toldApart, lMsg);
+        return true;
+    }
+    const bool stored = m_oMailStore->FolderOf(toldApart).has_value();
+    // From here on the message goes by the id the store knows it by: its
+    // copy, its treatment, its row.
+    if (stored || m_oMailStore->Treatment(toldApart))
+        m_asMsgID.insert(lMsg, toldApart);
+    if (!stored && m_action == HeadersOnly)
+        return false;
+    GoOnListed(listed, lMsg, stored ? std::optional<QString>(toldApart) : std::nullopt);
+    return true;
+}
+
 void ReceiveSession::m_oPop3_OnGetMsgHeader(const QByteArray &sData, qint32 lMsg)
 {
+    if (lMsg == m_headerAsked) {
+        m_headerAsked = 0;
+        if (GoOnByHeader(sData, lMsg))
+            return;
+    }
     m_oMessage.LoadText(sData);
     ReceivedRow row;
     row.key = kRowKeyPrefix + MessageId(lMsg);
@@ -409,13 +484,18 @@ std::optional<QString> ReceiveSession::StoredId(const QString &id) const
         return std::nullopt;
     if (m_oMailStore->FolderOf(id))
         return id;
+    return StoredAlone(id);
+}
+
+std::optional<QString> ReceiveSession::StoredAlone(const QString &id) const
+{
     // A message a broken server listed alone under its unique id was stored
     // under that id; once a second message shares it, both are told apart by
     // their headers, and the stored one is known by its header.
-    const qsizetype blank = id.indexOf(u' ');
-    if (blank <= 0 || !QStringView(id).sliced(blank + 1).startsWith(u"h:"))
+    const qsizetype mark = id.indexOf(kToldApartMark);
+    if (!m_oMailStore || mark <= 0)
         return std::nullopt;
-    const QString unique = id.left(blank);
+    const QString unique = id.left(mark);
     const std::optional<QString> folder = m_oMailStore->FolderOf(unique);
     const std::optional<QByteArray> raw =
         folder ? m_oMailStore->ReadMessage(*folder, unique) : std::nullopt;
@@ -429,7 +509,7 @@ std::optional<QString> ReceiveSession::StoredId(const QString &id) const
         end += 2;
     else
         end = raw->size();
-    if (Pop3HeaderTag(QByteArrayView(*raw).first(end)) != QStringView(id).sliced(blank + 1))
+    if (Pop3HeaderTag(QByteArrayView(*raw).first(end)) != QStringView(id).sliced(mark + 1))
         return std::nullopt;
     return unique;
 }

@@ -142,6 +142,23 @@ private:
     // The id under which the message listed as `id` is stored; nothing when
     // it is not stored.
     std::optional<QString> StoredId(const QString &id) const;
+    // For an id told apart by a header: the id alone, when the message was
+    // stored under it before others shared it.
+    std::optional<QString> StoredAlone(const QString &id) const;
+    // After message lMsg's id, by what the store holds under it: skipped,
+    // deleted as an earlier session asked, or its header or itself asked for.
+    void GoOnListed(const QString &sMsgID, qint32 lMsg, const std::optional<QString> &storedAs);
+    // A delete session's step: the message goes when its row is queued
+    // under `id`.
+    void DeleteIfQueued(const QString &id, qint32 lMsg);
+    // Whether a row of a message told apart under the id is queued.
+    bool IsToldApartInDeleteList(const QString &sMsgID) const;
+    // Asks for the header of message lMsg, to know it by (GoOnByHeader).
+    void AskHeader(qint32 lMsg);
+    // Goes on with the message listed alone whose header AskHeader asked
+    // for, known by the id the store holds it under told apart when it holds
+    // it; false when a header session is to list it as new.
+    bool GoOnByHeader(const QByteArray &header, qint32 lMsg);
     // Stores the message in m_oMessage in the Inbox (its file written on
     // the store's thread) and lists its row; `done` gets whether it was
     // stored, on this thread and in the order the messages were given.
@@ -172,6 +189,7 @@ private:
     // really listed, whatever count it gave.
     QHash<qint32, QString> m_asMsgID;
     QSet<QString> m_seenIds;
+    qint32 m_headerAsked = 0; // the message AskHeader asked for
     bool m_walkedAll = false; // the walk reached the last message
     qint32 m_lTotalMsg = 0;
     qint32 m_lReturnedCount = 0;

@@ -1,5 +1,5 @@
-#include "FileSizeLimit.h"
 #include "CommonDialog.h"
+#include "FileSizeLimit.h"
 #include "ScriptedDialogs.h"
 #include "TestDataFolder.h"
 #include "TextFiles.h"
@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QListWidget>
 #include <QtTest>
-
 
 namespace {
 
@@ -49,7 +48,9 @@ private Q_SLOTS:
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
     void openListFile();
+    void openListFileStopsAfter32001Entries_data();
     void openListFileStopsAfter32001Entries();
+    void openListFileSurvivesTheFileCutShort();
     void saveListFile();
     void getFileNameOpen();
     void getFileNameSave();
@@ -259,17 +260,56 @@ void TestTextFiles::openListFile()
     QVERIFY(dialogs.messages().isEmpty());
 }
 
+void TestTextFiles::openListFileStopsAfter32001Entries_data()
+{
+    // Items over many blocks of the reading, quoted ones among them.
+    QTest::addColumn<QByteArray>("separator");
+    QTest::newRow("CR LF lines") << QByteArray("\r\n");
+    QTest::newRow("one line") << QByteArray(",");
+}
+
 void TestTextFiles::openListFileStopsAfter32001Entries()
 {
+    QFETCH(QByteArray, separator);
+    const auto text = [](int n) -> QString {
+        return (n % 2 ? QStringLiteral("q,%1") : QStringLiteral("user%1")).arg(n)
+               + QStringLiteral("@example.test");
+    };
     TestDataFolder folder;
     QByteArray bytes;
-    for (int line = 0; line < 40000; ++line)
-        bytes += "user" + QByteArray::number(line) + "@example.test\r\n";
+    for (int n = 0; n < 40000; ++n) {
+        const QByteArray item = text(n).toUtf8();
+        bytes += (n % 2 ? '"' + item + '"' : item) + separator;
+    }
     const QString path = folder.writeFile(QStringLiteral("big.txt"), bytes);
     QListWidget list;
     clsFileController().openListFile(path, &list);
     QCOMPARE(list.count(), 32001);
-    QCOMPARE(list.item(32000)->text(), QStringLiteral("user32000@example.test"));
+    for (int n = 0; n < list.count(); ++n)
+        QCOMPARE(list.item(n)->text(), text(n));
+}
+
+void TestTextFiles::openListFileSurvivesTheFileCutShort()
+{
+    // Another program empties the file while it is read: the entries read
+    // before stay, and the program goes on.
+    TestDataFolder folder;
+    QByteArray bytes;
+    for (int line = 0; line < 30000; ++line)
+        bytes += "user" + QByteArray::number(line) + "@example.test\r\n";
+    const QString path = folder.writeFile(QStringLiteral("big.txt"), bytes);
+    QListWidget list;
+    list.setEnabled(false);
+    QObject::connect(list.model(), &QAbstractItemModel::rowsInserted, &list, [&] {
+        if (list.count() == 1)
+            QVERIFY(QFile::resize(path, 0));
+    });
+    clsFileController().openListFile(path, &list);
+    QVERIFY(list.count() >= 1);
+    QVERIFY(list.count() < 30000);
+    QCOMPARE(list.item(list.count() - 1)->text(),
+             QStringLiteral("user%1@example.test").arg(list.count() - 1));
+    QVERIFY(list.isEnabled());
 }
 
 void TestTextFiles::saveListFile()

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
+
 namespace {
 
 const QString kInbox = QStringLiteral("Inbox");
@@ -75,8 +77,12 @@ private Q_SLOTS:
     void dropsACutChangeRecord();
     void aKillDuringMarksLeavesAReadableIndex();
     void readsTheNewestSliceFirst();
+    void anIndexChangedUnderItsSlicesIsReadAgain_data();
+    void anIndexChangedUnderItsSlicesIsReadAgain();
     void rebuildsAMissingOrDamagedIndex_data();
     void rebuildsAMissingOrDamagedIndex();
+    void aRebuiltIndexKeepsTheOrderWithinATick_data();
+    void aRebuiltIndexKeepsTheOrderWithinATick();
     void findsTheFolderOfAnId();
     void sharesOneStorePerFolder();
     void idsOfAnyLengthAreStored_data();
@@ -464,6 +470,105 @@ void TestMailStore::readsTheNewestSliceFirst()
     QCOMPARE(rest.entries.size(), 5);
 }
 
+void TestMailStore::anIndexChangedUnderItsSlicesIsReadAgain_data()
+{
+    // How another program (a restore, a copy of an older index) changes the
+    // index between two slices of a list.
+    QTest::addColumn<QString>("change");
+    QTest::newRow("older copy written over it") << "older copy";
+    QTest::newRow("cut mid-line") << "cut";
+    QTest::newRow("emptied") << "emptied";
+    QTest::newRow("rewritten, same size") << "same size";
+    QTest::newRow("replaced") << "replaced";
+}
+
+void TestMailStore::anIndexChangedUnderItsSlicesIsReadAgain()
+{
+    QFETCH(QString, change);
+    // An index of many pages, so that the older slices lie well past the
+    // end of a shortened file.
+    constexpr int kMessages = 2000;
+    const auto idOf = [](int n) {
+        return QStringLiteral("m%1").arg(n, 4, 10, QChar(u'0'));
+    };
+    {
+        MailStore store;
+        QCOMPARE(store.Open(root(), summarize), MailStore::Ok);
+        QCOMPARE(store.CreateFolder(kInbox), MailStore::Ok);
+        for (int n = 0; n < kMessages; ++n)
+            QCOMPARE(store.AddMessage(kInbox, QByteArray(100, 'x') + idOf(n).toUtf8(), idOf(n)),
+                     MailStore::Ok);
+    }
+    const QString indexPath = root() + u'/' + MailStore::EncodeName(kInbox) + "/messages.idx";
+    QFile index(indexPath);
+    QVERIFY(index.open(QIODevice::ReadOnly));
+    const QByteArray whole = index.readAll();
+    index.close();
+
+    MailStore store;
+    QCOMPARE(store.Open(root(), summarize), MailStore::Ok);
+    const MailStore::Slice newest = store.EntriesBefore(kInbox, -1, 10);
+    QCOMPARE(newest.total, kMessages);
+    QCOMPARE(newest.entries.first().id, idOf(kMessages - 1));
+
+    const auto rewrite = [&](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+               && file.write(bytes) == bytes.size();
+    };
+    qsizetype listed = kMessages; // what the changed index lists
+    // The first 500 lines: an older copy of the index.
+    const QByteArray older = [&] {
+        qsizetype end = 0;
+        for (int line = 0; line < 500; ++line)
+            end = whole.indexOf('\n', end) + 1;
+        return whole.left(end);
+    }();
+    if (change == "older copy") {
+        listed = 500;
+        QVERIFY(rewrite(indexPath, older));
+    } else if (change == "cut") {
+        QVERIFY(QFile::resize(indexPath, whole.size() / 3));
+        listed = whole.left(whole.size() / 3).count('\n');
+    } else if (change == "emptied") {
+        QVERIFY(QFile::resize(indexPath, 0));
+        listed = 0;
+    } else if (change == "same size") {
+        // The two oldest lines swapped, with a time of its own: a file
+        // system tick may hold both writes.
+        const qsizetype second = whole.indexOf('\n') + 1;
+        const qsizetype third = whole.indexOf('\n', second) + 1;
+        const QByteArray swapped =
+            whole.mid(second, third - second) + whole.left(second) + whole.mid(third);
+        QVERIFY(rewrite(indexPath, swapped));
+        QFile file(indexPath);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                 QFileDevice::FileModificationTime));
+    } else {
+        listed = 500;
+        QVERIFY(rewrite(indexPath + ".new", older));
+        QVERIFY(std::rename(QFile::encodeName(indexPath + ".new").constData(),
+                            QFile::encodeName(indexPath).constData())
+                == 0);
+    }
+
+    // The next slice survives the change and tells the list to start again.
+    const MailStore::Slice next = store.EntriesBefore(kInbox, newest.first, 10);
+    QVERIFY(next.ok);
+    QVERIFY(next.moves != newest.moves);
+    // Started again, the list reads the index as it stands now.
+    const MailStore::Slice again = store.EntriesBefore(kInbox, -1, 10);
+    QVERIFY(again.ok);
+    if (listed > 10) {
+        QCOMPARE(again.moves, next.moves);
+        QCOMPARE(again.total, listed);
+    }
+    // Read to its end, what the index lacks is found in the message files.
+    QCOMPARE(store.MessageCount(kInbox), kMessages);
+    QCOMPARE(inboxReadAgain().size(), kMessages);
+}
+
 void TestMailStore::rebuildsAMissingOrDamagedIndex_data()
 {
     QTest::addColumn<QByteArray>("index"); // empty: the index file is removed
@@ -504,6 +609,64 @@ void TestMailStore::rebuildsAMissingOrDamagedIndex()
     MailStore third;
     QCOMPARE(third.Open(root()), MailStore::Ok);
     QCOMPARE(third.MessageCount(kInbox), 2);
+}
+
+void TestMailStore::aRebuiltIndexKeepsTheOrderWithinATick_data()
+{
+    // The messages c, a, d and b, added in that order, their files all
+    // written within one tick of the file times unless a later one is
+    // given; the index damaged as the row says.
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("later"); // a message whose file is a tick later
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("a damaged line first") << "garbage"
+                                          << "" << QStringList{"c", "a", "d", "b"};
+    QTest::newRow("missing") << "missing"
+                             << "" << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("listed in part") << "part"
+                                    << "" << QStringList{"d", "b", "a", "c"};
+    QTest::newRow("a later tick") << "garbage"
+                                  << "c" << QStringList{"a", "d", "b", "c"};
+}
+
+void TestMailStore::aRebuiltIndexKeepsTheOrderWithinATick()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, later);
+    QFETCH(QStringList, order);
+    const QString indexPath = root() + u'/' + MailStore::EncodeName(kInbox) + "/messages.idx";
+    QList<QByteArray> lines;
+    {
+        MailStore store;
+        QCOMPARE(store.Open(root(), summarize), MailStore::Ok);
+        QCOMPARE(store.CreateFolder(kInbox), MailStore::Ok);
+        const QDateTime tick = QDateTime::currentDateTime().addSecs(-60);
+        for (const QString id : {"c", "a", "d", "b"}) {
+            QCOMPARE(store.AddMessage(kInbox, "body " + id.toUtf8(), id), MailStore::Ok);
+            QFile file(store.MessagePath(kInbox, id));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(id == later ? tick.addSecs(1) : tick,
+                                     QFileDevice::FileModificationTime));
+        }
+        QFile index(indexPath);
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        lines = index.readAll().split('\n');
+    }
+    QFile index(indexPath);
+    if (damage == "missing") {
+        QVERIFY(index.remove());
+    } else {
+        QVERIFY(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        if (damage == "garbage")
+            index.write("not an entry\n" + lines.join('\n'));
+        else
+            index.write(lines.at(2) + '\n' + lines.at(3) + "\nbroken");
+        index.close();
+    }
+    QStringList ids;
+    for (const MailStoreEntry &entry : inboxReadAgain())
+        ids << entry.id;
+    QCOMPARE(ids, order);
 }
 
 void TestMailStore::findsTheFolderOfAnId()

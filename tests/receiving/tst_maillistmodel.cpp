@@ -82,6 +82,7 @@ private Q_SLOTS:
     void aDragCarriesTheListType();
     void loadsAFolderASliceAtATime();
     void aLoadMeetsChangesOnTheWay();
+    void aLoadStartsAgainOnAnIndexCutUnderIt();
 };
 
 void TestMailListModel::showsTheIndexNewestFirst()
@@ -345,6 +346,35 @@ void TestMailListModel::aLoadMeetsChangesOnTheWay()
     expected.prepend(QStringLiteral("new"));
     QCOMPARE(shownIds(model), expected);
     QCOMPARE(model.index(0, MailListModel::Status).data().toString(), QStringLiteral("Received"));
+}
+
+void TestMailListModel::aLoadStartsAgainOnAnIndexCutUnderIt()
+{
+    constexpr int kCount = 3000;
+    QTemporaryDir dir;
+    const QSharedPointer<MailStore> store = storeOf(dir.path(), kCount);
+    QVERIFY(store);
+    MailListModel model;
+    QSignalSpy loaded(&model, &MailListModel::Loaded);
+    QCOMPARE(model.Load(store, QStringLiteral("Inbox")), kCount);
+    QVERIFY(model.IsLoading());
+    // Another program writes an older copy of the index over it, in place:
+    // its first thousand lines.
+    QFile index(dir.filePath(MailStore::EncodeName(QStringLiteral("Inbox")) + "/messages.idx"));
+    QVERIFY(index.open(QIODevice::ReadOnly));
+    QByteArray older = index.readAll();
+    index.close();
+    qsizetype end = 0;
+    for (int line = 0; line < 1000; ++line)
+        end = older.indexOf('\n', end) + 1;
+    older.truncate(end);
+    QVERIFY(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(index.write(older), older.size());
+    index.close();
+
+    // The list starts again and ends with every stored message, in order.
+    QVERIFY(loaded.wait());
+    QCOMPARE(shownIds(model), newestFirst(kCount));
 }
 
 QTEST_MAIN(TestMailListModel)

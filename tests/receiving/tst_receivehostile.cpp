@@ -140,11 +140,11 @@ struct HostileFixture
 
     // One session to its one ReceiveMailDone, the server's commands heard
     // afresh.
-    bool run()
+    bool run(qint16 action = ReceiveSession::RetrieveNew)
     {
         server.clearCommands();
         QSignalSpy done(session.get(), &ReceiveSession::ReceiveMailDone);
-        session->setAction(ReceiveSession::RetrieveNew);
+        session->setAction(action);
         session->StartTask();
         if (!QTest::qWaitFor([&] { return done.size() > 0; }, 60000))
             return false;
@@ -176,6 +176,9 @@ private Q_SLOTS:
     void deletionsCutOffAreMadeByTheNextSession();
     void idsLongerThanAFileNameAreStoredOnce();
     void messagesSharingAnIdAreEachStoredOnce();
+    void aMessageLeftAloneUnderASharedIdIsKnownByItsHeader();
+    void aMessageLeftAloneUnderASharedIdIsStillDeleted_data();
+    void aMessageLeftAloneUnderASharedIdIsStillDeleted();
     void aKilledSessionNeitherRepeatsNorForgets_data();
     void aKilledSessionNeitherRepeatsNorForgets();
 };
@@ -287,14 +290,112 @@ void TestReceiveHostile::messagesSharingAnIdAreEachStoredOnce()
     QCOMPARE(subjects, QStringList({"first", "second", "other", "third"}));
 
     // Neither again, nor when the first of them is gone and the others
-    // move up a number.
+    // move up a number: deleted by the mailbox's Delete of its row, which
+    // is queued under the id it was stored by.
     h.newSession();
     QVERIFY(h.run());
     QVERIFY(h.heard(QStringLiteral("RETR")).isEmpty());
-    h.server.removeMessageAt(0);
+    h.session->QueueDelete(QStringLiteral("Key=same"), QStringLiteral("Anna"));
+    QVERIFY(h.run(ReceiveSession::DeleteListed));
+    QCOMPARE(h.heard(QStringLiteral("DELE")), QStringList({"DELE 1"}));
+    QCOMPARE(h.server.uids(), QList<QByteArray>({"same", "other", "same"}));
     QVERIFY(h.run());
     QVERIFY(h.heard(QStringLiteral("RETR")).isEmpty());
     QCOMPARE(h.f.storedIds().size(), 4);
+}
+
+void TestReceiveHostile::aMessageLeftAloneUnderASharedIdIsKnownByItsHeader()
+{
+    HostileFixture h;
+    const QString list = h.f.folder.writeFile(QStringLiteral("MailingList/news.txt"), {});
+    addDeleteRule(*h.f.account, list);
+    // Two messages under one id are stored told apart.
+    h.server.addMessage("other", message(QStringLiteral("other")));
+    h.server.addMessage("twin", message(QStringLiteral("first twin")));
+    h.server.addMessage("twin", message(QStringLiteral("second twin")));
+    QVERIFY(h.run());
+    QCOMPARE(h.f.storedIds().size(), 3);
+    QVERIFY(h.f.storedIds().at(1).startsWith(QStringLiteral("twin h:")));
+    // Another program deletes the first: the second is listed alone under
+    // the id. Its header, asked for it alone, says it is stored: it is not
+    // retrieved, treated or stored again.
+    h.server.removeMessageAt(1);
+    for (int session = 0; session < 2; ++session) {
+        h.newSession();
+        h.f.view->rows.clear();
+        QVERIFY(h.run());
+        QCOMPARE(h.heard(QStringLiteral("TOP")), QStringList({"TOP 2 0"}));
+        QVERIFY(h.heard(QStringLiteral("RETR")).isEmpty());
+        QCOMPARE(h.f.storedIds().size(), 3);
+        QVERIFY(h.f.view->rows.isEmpty());
+    }
+    // Nor is it listed by a header session.
+    h.newSession();
+    QVERIFY(h.run(ReceiveSession::HeadersOnly));
+    QCOMPARE(h.heard(QStringLiteral("TOP")), QStringList({"TOP 2 0"}));
+    QVERIFY(h.f.view->rows.isEmpty());
+    // The mailbox's Delete of its row deletes it on the server.
+    h.newSession();
+    h.session->QueueDelete(QStringLiteral("Key=") + h.f.storedIds().at(2), QStringLiteral("Anna"));
+    QVERIFY(h.run(ReceiveSession::DeleteListed));
+    QCOMPARE(h.heard(QStringLiteral("DELE")), QStringList({"DELE 2"}));
+    QCOMPARE(h.server.uids(), QList<QByteArray>({"other"}));
+
+    // A new message under the id, with a header of its own, is received.
+    h.server.addMessage("twin", message(QStringLiteral("third twin")));
+    h.newSession();
+    QVERIFY(h.run());
+    QCOMPARE(h.heard(QStringLiteral("RETR")), QStringList({"RETR 2"}));
+    QCOMPARE(h.f.storedIds().size(), 4);
+    QCOMPARE(h.f.storedIds().last(), QStringLiteral("twin"));
+    // Ids no stored message shares cost no header.
+    h.newSession();
+    QVERIFY(h.run());
+    QVERIFY(h.heard(QStringLiteral("TOP")).isEmpty());
+    QVERIFY(h.heard(QStringLiteral("RETR")).isEmpty());
+    QCOMPARE(h.host.added, 0);
+}
+
+void TestReceiveHostile::aMessageLeftAloneUnderASharedIdIsStillDeleted_data()
+{
+    // Its stored copy deleted in the mailbox: only its treatment knows it.
+    QTest::addColumn<bool>("deletedHere");
+    QTest::newRow("stored") << false;
+    QTest::newRow("deleted in the mailbox") << true;
+}
+
+void TestReceiveHostile::aMessageLeftAloneUnderASharedIdIsStillDeleted()
+{
+    QFETCH(bool, deletedHere);
+    HostileFixture h;
+    const QString list = h.f.folder.writeFile(QStringLiteral("MailingList/news.txt"), {});
+    addDeleteRule(*h.f.account, list);
+    // Two messages under one id, the second to be deleted by its rule; the
+    // link is lost at the QUIT that would have made the deletion.
+    h.server.addMessage("twin", message(QStringLiteral("keep me")));
+    h.server.addMessage("twin", message(QStringLiteral("delete me")));
+    h.server.setDropAt("QUIT");
+    QVERIFY(h.run());
+    QCOMPARE(h.heard(QStringLiteral("DELE")), QStringList({"DELE 2"}));
+    QCOMPARE(h.f.storedIds().size(), 2);
+    QCOMPARE(h.host.added, 1);
+    if (deletedHere)
+        QCOMPARE(h.f.store->DeleteMessage(kInbox, h.f.storedIds().at(1)), MailStore::Ok);
+    // Another program deletes the first: the one to be deleted is listed
+    // alone under the id. Its deletion is made without its rules run again.
+    h.server.setDropAt({});
+    h.server.removeMessageAt(0);
+    h.newSession();
+    QVERIFY(h.run());
+    QCOMPARE(h.heard(QStringLiteral("TOP")), QStringList({"TOP 1 0"}));
+    // Received again when deleted here, as any such message is.
+    QCOMPARE(h.heard(QStringLiteral("RETR")),
+             deletedHere ? QStringList({"RETR 1"}) : QStringList());
+    QCOMPARE(h.heard(QStringLiteral("DELE")), QStringList({"DELE 1"}));
+    QVERIFY(h.server.uids().isEmpty());
+    QCOMPARE(h.host.added, 1);
+    QCOMPARE(TestDataFolder::readFile(list).count("anna@example.test"), 1);
+    QCOMPARE(h.f.storedIds().size(), 2);
 }
 
 void TestReceiveHostile::aKilledSessionNeitherRepeatsNorForgets_data()

@@ -15,10 +15,12 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <tuple>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -36,6 +38,25 @@ constexpr int kTreatmentFields = 7;
 // Starts a change record: a tab and the changed entry's line, the last
 // record of an id holding over its entry. An id's field never starts with it.
 constexpr char kChangeMark = '=';
+// What follows a unique id that a server gave several messages, after a
+// blank: " h:" and a digest of the message's header.
+const QString kToldApartMark = QStringLiteral(" h:");
+// The same as an index line writes it.
+const QByteArray kEncodedToldApartMark = QUrl::toPercentEncoding(kToldApartMark);
+// How much of an index is read at a time: in one pass when a reading
+// starts, and going back from its end.
+constexpr qsizetype kScanBlock = 1024 * 1024;
+constexpr qsizetype kBackBlock = 64 * 1024;
+// How often a reading starts again on an index that keeps changing under
+// it before the index is taken as damaged.
+constexpr int kReadAttempts = 3;
+
+// The id a server listed alone that `id` tells apart; empty when none.
+QString toldApartFrom(const QString &id)
+{
+    const qsizetype mark = id.indexOf(kToldApartMark);
+    return mark > 0 ? id.left(mark) : QString();
+}
 
 // How many change records an index of that many entries takes before it is
 // written whole again: a share of it, so a mark costs little on average and
@@ -186,6 +207,116 @@ bool isKept(QChar c)
 }
 
 } // namespace
+
+// A folder's index as a reading found it: read by position, and checked
+// against the file now at its path, which another program may cut short,
+// write anew or replace at any time.
+class MailStore::IndexFile
+{
+public:
+    bool open(const QString &path)
+    {
+        m_file.setFileName(path);
+        if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return false;
+        const std::optional<Stamp> stamp = stampOfOpened(m_file);
+        m_stamp = stamp.value_or(Stamp());
+        return stamp.has_value();
+    }
+
+    qint64 size() const { return m_stamp.size; }
+
+    // The bytes at that place, all of them: false when the file no longer
+    // has them.
+    bool read(qint64 offset, char *into, qint64 length)
+    {
+        if (!m_file.seek(offset))
+            return false;
+        while (length > 0) {
+            const qint64 got = m_file.read(into, length);
+            if (got <= 0)
+                return false;
+            into += got;
+            length -= got;
+        }
+        return true;
+    }
+
+    // The file at the path is another now, or not as it was found (with
+    // the records appended since).
+    bool changed() const { return stampOfPath(m_file.fileName()) != m_stamp; }
+
+    // The store appended that many bytes to the file: expected from now on.
+    void appended(qint64 bytes)
+    {
+        m_stamp.size += bytes;
+        // Its times changed with it; another program's write in between
+        // shows in the size.
+        if (const std::optional<Stamp> now = stampOfPath(m_file.fileName());
+            now && now->size == m_stamp.size && now->inode == m_stamp.inode
+            && now->device == m_stamp.device)
+            m_stamp = *now;
+    }
+
+private:
+    // What tells a file apart from itself at another time: its size, its
+    // times and, where the system gives it, the file itself.
+    struct Stamp
+    {
+        qint64 size = 0;
+        qint64 modified = 0;
+        qint64 changed = 0;
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const Stamp &) const = default;
+    };
+
+#ifdef Q_OS_LINUX
+    static qint64 nanoseconds(const timespec &time)
+    {
+        return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    }
+
+    static Stamp stampOf(const struct stat &status)
+    {
+        return Stamp{status.st_size, nanoseconds(status.st_mtim), nanoseconds(status.st_ctim),
+                     quint64(status.st_dev), quint64(status.st_ino)};
+    }
+
+    static std::optional<Stamp> stampOfPath(const QString &path)
+    {
+        struct stat status = {};
+        if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+            return std::nullopt;
+        return stampOf(status);
+    }
+
+    static std::optional<Stamp> stampOfOpened(const QFile &file)
+    {
+        struct stat status = {};
+        if (::fstat(file.handle(), &status) != 0)
+            return std::nullopt;
+        return stampOf(status);
+    }
+#else
+    static std::optional<Stamp> stampOfPath(const QString &path)
+    {
+        const QFileInfo info(path);
+        if (!info.exists())
+            return std::nullopt;
+        return Stamp{info.size(), info.lastModified().toMSecsSinceEpoch(),
+                     info.metadataChangeTime().toMSecsSinceEpoch(), 0, 0};
+    }
+
+    static std::optional<Stamp> stampOfOpened(const QFile &file)
+    {
+        return stampOfPath(file.fileName());
+    }
+#endif
+
+    QFile m_file;
+    Stamp m_stamp;
+};
 
 QSharedPointer<MailStore> MailStore::ForFolder(const QString &path, const Summarizer &summarize)
 {
@@ -351,69 +482,150 @@ MailStore::Folder *MailStore::load(const QString &folder)
     if (CheckFolder(folder) != Ok)
         return nullptr;
     Reading reading = m_readings.take(folder);
-    if (!reading.started)
-        startReading(folder, reading);
-    readNewest(reading, std::numeric_limits<qsizetype>::max());
+    readTo(folder, reading, -1, std::numeric_limits<qsizetype>::max());
     return finishReading(folder, reading);
 }
+
+qsizetype MailStore::readTo(const QString &folder, Reading &reading, qsizetype before,
+                            qsizetype count)
+{
+    for (int attempt = 1;; ++attempt) {
+        if (!reading.started)
+            startReading(folder, reading);
+        const qsizetype place = before < 0 || before > reading.total ? reading.total : before;
+        const qsizetype wanted = reading.total - place + std::min(count, place);
+        readNewest(reading, wanted - reading.newest.size());
+        if (!reading.stale || attempt == kReadAttempts)
+            return place;
+        // What was read may be of another file, and the places a list asked
+        // for are not the ones meant: the list starts again.
+        reading = Reading();
+        ++m_moves[folder];
+    }
+}
+
+namespace {
+
+// Notes the ids told apart that whole lines of an index list.
+void noteToldApart(QByteArrayView lines, QSet<QString> &toldApart)
+{
+    for (qsizetype hit = lines.indexOf(kEncodedToldApartMark); hit >= 0;
+         hit = lines.indexOf(kEncodedToldApartMark, hit + 1)) {
+        const qsizetype start = lines.lastIndexOf('\n', hit) + 1;
+        const qsizetype end = lines.indexOf('\t', start);
+        // Only an id, the first field, counts; a change record's is "=".
+        if (end < hit)
+            continue;
+        const QString from = toldApartFrom(
+            QUrl::fromPercentEncoding(lines.sliced(start, end - start).toByteArray()));
+        if (!from.isEmpty())
+            toldApart.insert(from);
+    }
+}
+
+} // namespace
 
 void MailStore::startReading(const QString &folder, Reading &reading)
 {
     reading.started = true;
     // The index is read afresh: what was kept open may be a replaced file.
     m_appenders.remove(folder);
-    auto index = std::make_shared<QFile>(folderPath(folder) + u'/' + kIndexName);
-    if (!index->open(QIODevice::ReadOnly)) {
+    auto index = std::make_shared<IndexFile>();
+    if (!index->open(folderPath(folder) + u'/' + kIndexName)) {
         reading.sound = false;
         return;
     }
-    // The store never cuts its index short in place (it is replaced whole or
-    // appended to), so what is mapped stays readable.
-    if (const qint64 size = index->size(); size > 0) {
-        if (const uchar *mapped = index->map(0, size)) {
-            reading.bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size);
-            reading.file = std::move(index);
-        } else {
-            reading.bytes = index->readAll();
+    reading.file = index;
+    // One pass a block at a time: where the whole lines end (a line cut off
+    // by a kill while it was appended is no record), how many entries and
+    // change records there are, and the ids told apart. Every field is
+    // percent-encoded, so the change mark stands nowhere but at the start
+    // of a change record: the counts need no walk over lines. In a damaged
+    // index they may be wrong; reading it to its start finds that.
+    QByteArray buffer;
+    qsizetype carried = 0; // a line not ended yet, at the buffer's start
+    qint64 offset = 0;     // where the buffer starts in the file
+    qsizetype lines = 0;
+    while (offset + carried < index->size()) {
+        const auto length =
+            qsizetype(carried + std::min<qint64>(kScanBlock, index->size() - offset - carried));
+        buffer.resize(length);
+        if (!index->read(offset + carried, buffer.data() + carried, length - carried)) {
+            reading.stale = true;
+            return;
         }
+        const char *data = buffer.constData();
+        const qsizetype whole = buffer.lastIndexOf('\n') + 1;
+        lines += std::count(data, data + whole, '\n');
+        reading.changes += std::count(data, data + whole, kChangeMark);
+        noteToldApart(QByteArrayView(data, whole), reading.toldApart);
+        carried = length - whole;
+        if (whole > 0)
+            std::memmove(buffer.data(), data + whole, carried);
+        offset += whole;
     }
-    // A line cut off by a kill while it was appended is no record.
-    reading.size = reading.bytes.lastIndexOf('\n') + 1;
-    reading.cut = reading.size < reading.bytes.size();
+    reading.size = offset;
+    reading.cut = carried > 0;
     reading.unread = reading.size;
-    // Every field is percent-encoded, so the change mark stands nowhere but
-    // at the start of a change record: the counts need no walk over lines.
-    // In a damaged index they may be wrong; reading it to its start finds that.
-    const char *data = reading.bytes.constData();
-    reading.changes = std::count(data, data + reading.size, kChangeMark);
-    reading.total = std::count(data, data + reading.size, '\n') - reading.changes;
+    reading.blockStart = reading.size;
+    reading.total = lines - reading.changes;
 }
 
-QByteArray MailStore::lineAt(const Reading &reading, qsizetype start)
+std::optional<QByteArray> MailStore::lineAt(Reading &reading, qsizetype start)
 {
-    const QByteArray &bytes = start < reading.size ? reading.bytes : reading.appended;
-    if (start >= reading.size)
+    if (start >= reading.size) {
+        const QByteArray &bytes = reading.appended;
         start -= reading.size;
-    return bytes.mid(start, bytes.indexOf('\n', start) - start);
+        return bytes.mid(start, bytes.indexOf('\n', start) - start);
+    }
+    // Mostly one read: a line seldom takes more.
+    for (qsizetype length = 512;; length *= 2) {
+        length = std::min(length, reading.size - start);
+        QByteArray bytes(length, Qt::Uninitialized);
+        if (!reading.file->read(start, bytes.data(), length))
+            return std::nullopt;
+        if (const qsizetype end = bytes.indexOf('\n'); end >= 0)
+            return bytes.first(end);
+        if (start + length >= reading.size)
+            return std::nullopt;
+    }
+}
+
+std::optional<QByteArrayView> MailStore::lineBefore(Reading &reading)
+{
+    // What lies past the unread lines is done with.
+    reading.block.truncate(reading.unread - reading.blockStart);
+    for (;;) {
+        // The line's end is the block's last byte.
+        const qsizetype end = reading.block.size() - 1;
+        const qsizetype before = end > 0 ? reading.block.lastIndexOf('\n', end - 1) : -1;
+        if (end >= 0 && (before >= 0 || reading.blockStart == 0))
+            return QByteArrayView(reading.block).sliced(before + 1, end - before - 1);
+        const qsizetype back = std::max(kBackBlock, reading.block.size());
+        const qsizetype from = std::max<qsizetype>(0, reading.blockStart - back);
+        QByteArray grown(reading.blockStart - from, Qt::Uninitialized);
+        if (!reading.file->read(from, grown.data(), grown.size()))
+            return std::nullopt;
+        reading.block = grown + reading.block;
+        reading.blockStart = from;
+    }
 }
 
 void MailStore::readNewest(Reading &reading, qsizetype count)
 {
-    const char *data = reading.bytes.constData();
     const qsizetype upTo = reading.newest.size() + std::min(count, reading.size);
-    while (reading.sound && reading.unread > 0 && reading.newest.size() < upTo) {
-        const qsizetype end = reading.unread - 1; // the line's end
-        qsizetype start = end;
-        while (start > 0 && data[start - 1] != '\n')
-            --start;
-        reading.unread = start;
-        const qsizetype length = end - start;
-        if (length > 2 && data[start] == kChangeMark && data[start + 1] == '\t') {
-            const auto *idEnd =
-                static_cast<const char *>(std::memchr(data + start + 2, '\t', length - 2));
-            const QString id = idEnd ? QUrl::fromPercentEncoding(
-                                   QByteArray(data + start + 2, idEnd - data - start - 2))
-                                     : QString();
+    while (reading.sound && !reading.stale && reading.unread > 0 && reading.newest.size() < upTo) {
+        const std::optional<QByteArrayView> line = lineBefore(reading);
+        if (!line) {
+            reading.stale = true;
+            break;
+        }
+        reading.unread -= line->size() + 1;
+        if (line->size() > 2 && line->at(0) == kChangeMark && line->at(1) == '\t') {
+            const qsizetype idEnd = line->indexOf('\t', 2);
+            const QString id =
+                idEnd > 2 ? QUrl::fromPercentEncoding(line->sliced(2, idEnd - 2).toByteArray())
+                          : QString();
             if (id.isEmpty()) {
                 reading.sound = false;
                 break;
@@ -421,14 +633,19 @@ void MailStore::readNewest(Reading &reading, qsizetype count)
             // Going back, an id's last record is met first; it holds. A
             // record always follows the line of the entry it changes.
             if (!reading.changed.contains(id))
-                reading.changed.insert(id, start + 2);
+                reading.changed.insert(id, reading.unread + 2);
             continue;
         }
-        std::optional<MailStoreEntry> entry = parseLine(QByteArray(data + start, length));
+        std::optional<MailStoreEntry> entry = parseLine(line->toByteArray());
         if (entry) {
             if (const auto change = reading.changed.constFind(entry->id);
                 change != reading.changed.cend()) {
-                entry = parseLine(lineAt(reading, *change));
+                const std::optional<QByteArray> changed = lineAt(reading, *change);
+                if (!changed) {
+                    reading.stale = true;
+                    break;
+                }
+                entry = parseLine(*changed);
                 reading.sound = entry.has_value();
             }
         } else {
@@ -437,19 +654,22 @@ void MailStore::readNewest(Reading &reading, qsizetype count)
         if (reading.sound)
             reading.newest << *entry;
     }
+    // What was read is the index's only while the file is still as found.
+    if (reading.file && !reading.stale && reading.file->changed())
+        reading.stale = true;
 }
 
 MailStore::Folder *MailStore::finishReading(const QString &folder, Reading &reading)
 {
     Folder loaded;
-    bool sound = reading.sound && reading.unread == 0 && reading.newest.size() == reading.total;
+    bool sound = reading.sound && !reading.stale && reading.unread == 0
+                 && reading.newest.size() == reading.total;
     if (sound) {
         loaded.entries.reserve(reading.newest.size());
         loaded.positions.reserve(reading.newest.size());
         for (auto it = reading.newest.crbegin(); sound && it != reading.newest.crend(); ++it) {
             sound = !loaded.positions.contains(it->id);
-            loaded.positions.insert(it->id, loaded.entries.size());
-            loaded.entries << *it;
+            listEntry(loaded, *it);
         }
         // A change record of an id the index does not list is damage too.
         for (auto it = reading.changed.cbegin(); sound && it != reading.changed.cend(); ++it)
@@ -490,21 +710,16 @@ MailStore::Slice MailStore::EntriesBefore(const QString &folder, qsizetype befor
     if (!m_open || count < 0 || CheckFolder(folder) != Ok)
         return slice;
     slice.ok = true;
-    slice.moves = m_moves.value(folder);
     if (!m_folders.contains(folder)) {
         Reading &reading = m_readings[folder];
-        if (!reading.started)
-            startReading(folder, reading);
-        const qsizetype total = reading.total;
-        if (before < 0 || before > total)
-            before = total;
-        const qsizetype wanted = total - before + count;
-        readNewest(reading, wanted - reading.newest.size());
+        const qsizetype place = readTo(folder, reading, before, count);
         // The last slice finishes the folder: then it is checked as a whole.
-        if (reading.sound && reading.newest.size() == wanted && before - count > 0) {
-            slice.total = total;
-            slice.first = before - count;
-            slice.entries = reading.newest.mid(total - before, count);
+        if (reading.sound && !reading.stale && place - count > 0
+            && reading.newest.size() == reading.total - place + count) {
+            slice.moves = m_moves.value(folder);
+            slice.total = reading.total;
+            slice.first = place - count;
+            slice.entries = reading.newest.mid(reading.total - place, count);
             return slice;
         }
     }
@@ -524,32 +739,85 @@ MailStore::Slice MailStore::EntriesBefore(const QString &folder, qsizetype befor
     return slice;
 }
 
+namespace {
+
+// What a damaged index still tells of the ids it lists: their entries, with
+// their last change records, and the place each is first listed at.
+struct Salvage
+{
+    QHash<QString, MailStoreEntry> entries;
+    QHash<QString, qsizetype> places;
+};
+
+Salvage salvage(const QString &indexPath)
+{
+    Salvage salvaged;
+    QFile index(indexPath);
+    if (!index.open(QIODevice::ReadOnly))
+        return salvaged;
+    const QList<QByteArray> lines = index.readAll().split('\n');
+    // What follows the last line end is a write cut off, or nothing.
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const QByteArray &line = lines.at(i);
+        const bool change = line.size() > 1 && line.at(0) == kChangeMark && line.at(1) == '\t';
+        const std::optional<MailStoreEntry> entry = parseLine(change ? line.mid(2) : line);
+        if (!entry)
+            continue;
+        if (change) {
+            if (salvaged.entries.contains(entry->id))
+                salvaged.entries.insert(entry->id, *entry);
+        } else if (!salvaged.places.contains(entry->id)) {
+            salvaged.places.insert(entry->id, salvaged.places.size());
+            salvaged.entries.insert(entry->id, *entry);
+        }
+    }
+    return salvaged;
+}
+
+} // namespace
+
 void MailStore::rebuild(const QString &folder, Folder &loaded)
 {
     // The places of the entries may change: a list reading them starts again.
     ++m_moves[folder];
-    QHash<QString, MailStoreEntry> known;
-    for (const MailStoreEntry &entry : std::as_const(loaded.entries))
-        known.insert(entry.id, entry);
     loaded = Folder();
     const QDir dir(folderPath(folder));
+    const Salvage salvaged = salvage(dir.filePath(kIndexName));
     for (const QString &stale : dir.entryList({u'*' + kTemporarySuffix}, QDir::Files))
         QFile::remove(dir.filePath(stale));
-    // The order added, as far as the files tell it.
-    const QFileInfoList files =
-        dir.entryInfoList({u'*' + kMessageSuffix}, QDir::Files, QDir::Time | QDir::Reversed);
-    for (const QFileInfo &file : files) {
-        const std::optional<QString> id = idOfFile(dir.path(), file.fileName());
+    // The order added, as far as the files tell it: by the time each was
+    // written, and within one tick of the file times (several messages may
+    // share it) as the damaged index lists them, else by id.
+    struct Message
+    {
+        QString id;
+        QString path;
+        std::filesystem::file_time_type written;
+        qsizetype listed;
+    };
+    QList<Message> messages;
+    for (const QString &name : dir.entryList({u'*' + kMessageSuffix}, QDir::Files)) {
+        const std::optional<QString> id = idOfFile(dir.path(), name);
         if (!id)
             continue;
+        const QString path = dir.filePath(name);
+        std::error_code error;
+        const auto written =
+            std::filesystem::last_write_time(QFile::encodeName(path).toStdString(), error);
+        messages.append({*id, path, written,
+                         salvaged.places.value(*id, std::numeric_limits<qsizetype>::max())});
+    }
+    std::sort(messages.begin(), messages.end(), [](const Message &a, const Message &b) {
+        return std::tie(a.written, a.listed, a.id) < std::tie(b.written, b.listed, b.id);
+    });
+    for (const Message &found : std::as_const(messages)) {
         // A damaged index is not trusted where the message itself can say.
-        MailStoreEntry entry = known.value(*id);
-        QFile message(file.filePath());
+        MailStoreEntry entry = salvaged.entries.value(found.id);
+        QFile message(found.path);
         if (m_summarize && message.open(QIODevice::ReadOnly))
             entry = m_summarize(message.readAll());
-        entry.id = *id;
-        loaded.positions.insert(entry.id, loaded.entries.size());
-        loaded.entries << entry;
+        entry.id = found.id;
+        listEntry(loaded, entry);
     }
     writeIndex(folder, loaded);
 }
@@ -588,8 +856,21 @@ bool MailStore::appendIndex(const QString &folder, const QByteArray &line) const
 void MailStore::reindex(Folder &loaded)
 {
     loaded.positions.clear();
-    for (qsizetype i = 0; i < loaded.entries.size(); ++i)
-        loaded.positions.insert(loaded.entries.at(i).id, i);
+    loaded.toldApart.clear();
+    for (qsizetype i = 0; i < loaded.entries.size(); ++i) {
+        const QString &id = loaded.entries.at(i).id;
+        loaded.positions.insert(id, i);
+        if (const QString from = toldApartFrom(id); !from.isEmpty())
+            ++loaded.toldApart[from];
+    }
+}
+
+void MailStore::listEntry(Folder &loaded, const MailStoreEntry &entry)
+{
+    loaded.positions.insert(entry.id, loaded.entries.size());
+    loaded.entries << entry;
+    if (const QString from = toldApartFrom(entry.id); !from.isEmpty())
+        ++loaded.toldApart[from];
 }
 
 MailStore::Reading *MailStore::readingOf(const QString &folder)
@@ -597,7 +878,9 @@ MailStore::Reading *MailStore::readingOf(const QString &folder)
     if (m_folders.contains(folder))
         return nullptr;
     const auto found = m_readings.find(folder);
-    return found != m_readings.end() && found->sound && !found->cut ? &found.value() : nullptr;
+    return found != m_readings.end() && found->sound && !found->cut && !found->stale
+               ? &found.value()
+               : nullptr;
 }
 
 qint32 MailStore::FindMessage(const QString &folder, const QString &id)
@@ -620,6 +903,24 @@ std::optional<QString> MailStore::FolderOf(const QString &id)
             return folder;
     }
     return std::nullopt;
+}
+
+bool MailStore::KnowsToldApart(const QString &id)
+{
+    if (id.isEmpty() || !loadTreatments())
+        return false;
+    if (m_treatedApart.contains(id))
+        return true;
+    for (const QString &folder : Folders()) {
+        // A folder a list is reading need not be read whole for it.
+        if (const Reading *reading = readingOf(folder)) {
+            if (reading->toldApart.contains(id))
+                return true;
+        } else if (const Folder *loaded = load(folder); loaded && loaded->toldApart.contains(id)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 qint32 MailStore::AddMessage(const QString &folder, const QByteArray &raw,
@@ -677,8 +978,7 @@ qint32 MailStore::ListWritten(const QString &folder, const MailStoreFiles &files
         m_folders.remove(folder);
         return Failed;
     }
-    loaded->positions.insert(entry.id, loaded->entries.size());
-    loaded->entries << entry;
+    listEntry(*loaded, entry);
     return Ok;
 }
 
@@ -739,6 +1039,7 @@ qint32 MailStore::UpdateEntry(const QString &folder, const MailStoreEntry &entry
         // What is read keeps mirroring the file, the record with it.
         reading->changed.insert(entry.id, reading->size + reading->appended.size() + 2);
         reading->appended += record;
+        reading->file->appended(record.size());
         ++reading->changes;
         for (MailStoreEntry &read : reading->newest) {
             if (read.id == entry.id)
@@ -839,7 +1140,17 @@ bool MailStore::loadTreatments()
         return false;
     }
     m_treatments = std::move(treatments);
+    noteTreatedApart();
     return true;
+}
+
+void MailStore::noteTreatedApart()
+{
+    m_treatedApart.clear();
+    for (auto it = m_treatments->cbegin(); it != m_treatments->cend(); ++it) {
+        if (const QString from = toldApartFrom(it.key()); !from.isEmpty())
+            m_treatedApart.insert(from);
+    }
 }
 
 std::optional<MailStoreTreatment> MailStore::Treatment(const QString &id)
@@ -882,6 +1193,8 @@ qint32 MailStore::SetTreatment(const QString &id, const MailStoreTreatment &trea
     if (id.isEmpty() || !loadTreatments() || !appendTreatment(id, treatment, sync))
         return Failed;
     m_treatments->insert(id, treatment);
+    if (const QString from = toldApartFrom(id); !from.isEmpty())
+        m_treatedApart.insert(from);
     return Ok;
 }
 
@@ -908,5 +1221,6 @@ qint32 MailStore::KeepTreatments(
         return Failed;
     m_treatmentLineOpen = false;
     m_treatments = std::move(kept);
+    noteTreatedApart();
     return Ok;
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -107,6 +108,10 @@ public:
     qint32 FindMessage(const QString &folder, const QString &id);
     // The folder that holds the id, if any folder does.
     std::optional<QString> FolderOf(const QString &id);
+    // Whether a message a server listed under `id` among others, and that
+    // was told apart from them by the id, " h:" and a digest of its header,
+    // is stored in any folder or has its treatment recorded.
+    bool KnowsToldApart(const QString &id);
     // Stores the raw text under entry.id. With sync the file and its folder
     // reach the disk before the call returns (a message about to be deleted
     // on the server must not exist only in a cache).
@@ -179,26 +184,35 @@ private:
     {
         QList<MailStoreEntry> entries;
         QHash<QString, qsizetype> positions;
+        // Each unique id that entries hold messages told apart under (the
+        // id, " h:" and a digest of the message's header), with how many.
+        QHash<QString, qsizetype> toldApart;
         qsizetype changes = 0; // change records in the index since it was written whole
     };
-    // A folder's index being read from the newest entry back: the file is
-    // mapped, not copied, and its lines are found going back from its end
-    // only as far as the slices asked for, so the first screen of a large
-    // folder does not wait for the whole index.
+    // A folder's index being read from the newest entry back: its lines are
+    // found going back from its end only as far as the slices asked for, so
+    // the first screen of a large folder does not wait for the whole index.
+    // The file is read by position, never mapped: another program may cut
+    // it short at any moment (a restore, a copy of an older index), and a
+    // mapped page past its new end would kill the program when touched.
+    class IndexFile;
     struct Reading
     {
         bool started = false;
-        std::shared_ptr<QFile> file; // open while bytes maps it
-        QByteArray bytes;            // the index, mapped when it can be
-        qsizetype size = 0;          // its whole lines: up to the last line end
-        QByteArray appended;         // change records written while it is read, after size
-        qsizetype unread = 0;        // the lines before this place are not read yet
-        qsizetype total = 0;         // the entries the index lists
+        std::shared_ptr<IndexFile> file;
+        QByteArray block; // the index from blockStart on, as far as it is unread
+        qsizetype blockStart = 0;
+        qsizetype size = 0;   // its whole lines: up to the last line end
+        QByteArray appended;  // change records written while it is read, after size
+        qsizetype unread = 0; // the lines before this place are not read yet
+        qsizetype total = 0;  // the entries the index lists
         // Where the last change record of an id starts (past size: in appended).
         QHash<QString, qsizetype> changed;
         qsizetype changes = 0;
+        QSet<QString> toldApart; // see Folder::toldApart
         bool sound = true;
         bool cut = false;             // the last line has no end: a write cut off
+        bool stale = false;           // the file changed under the reading
         QList<MailStoreEntry> newest; // read so far, newest first
     };
 
@@ -210,19 +224,30 @@ private:
     // The id a message file stands for; nothing when it is none of ours.
     static std::optional<QString> idOfFile(const QString &folderPath, const QString &fileName);
     bool loadTreatments();
+    void noteTreatedApart();
     bool appendTreatment(const QString &id, const MailStoreTreatment &treatment, bool sync);
     Folder *load(const QString &folder);
     // The folder's index being read by slices, when it is sound so far.
     Reading *readingOf(const QString &folder);
     void startReading(const QString &folder, Reading &reading);
-    static QByteArray lineAt(const Reading &reading, qsizetype start);
-    // Reads back from the newest entry not read yet, at most count entries.
+    // The line starting at `start`; nothing when the file no longer has it.
+    static std::optional<QByteArray> lineAt(Reading &reading, qsizetype start);
+    // The unread line before `unread`, read from the file as far back as it
+    // goes; nothing when the file no longer has it. Valid until the next call.
+    static std::optional<QByteArrayView> lineBefore(Reading &reading);
+    // Reads back from the newest entry not read yet, at most count entries;
+    // stale when the file changed under the reading.
     static void readNewest(Reading &reading, qsizetype count);
+    // Reads the entries from the newest down to `count` before place
+    // `before` (-1: the newest), starting again (the places moved) when the
+    // file changed under the reading. The place, within the entries now.
+    qsizetype readTo(const QString &folder, Reading &reading, qsizetype before, qsizetype count);
     Folder *finishReading(const QString &folder, Reading &reading);
     void rebuild(const QString &folder, Folder &loaded);
     bool writeIndex(const QString &folder, Folder &loaded) const;
     bool appendIndex(const QString &folder, const QByteArray &line) const;
     static void reindex(Folder &loaded);
+    static void listEntry(Folder &loaded, const MailStoreEntry &entry);
 
     QString m_path;
     Summarizer m_summarize;
@@ -236,6 +261,7 @@ private:
     mutable QHash<QString, std::shared_ptr<QFile>> m_appenders;
     // The treatments, read once; the file kept open for appending.
     std::optional<QHash<QString, MailStoreTreatment>> m_treatments;
+    QSet<QString> m_treatedApart; // see Folder::toldApart, for m_treatments
     std::unique_ptr<QFile> m_treatmentFile;
     bool m_treatmentLineOpen = false; // the file ends inside a line
     bool m_open = false;
