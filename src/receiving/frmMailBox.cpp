@@ -180,6 +180,8 @@ void frmMailBox::CloseForm()
                                   + QStringLiteral("\r\n") + errors);
         m_closable = true;
         cmdHide->setText(QStringLiteral("Close"));
+        // Kept open for a warning alone too: the session is over.
+        cmdStop->setEnabled(false);
         return;
     }
     modUtility::WriteErrorLog(QStringLiteral("Unload frmMailBox ") + stamp);

@@ -255,6 +255,7 @@ void TestReceiveWindow::progressWindowTellsALogOnInClear()
     QVERIFY(progress->isVisible());
     QCOMPARE(progress->rtfErrorLog->toPlainText(), warning);
     QCOMPARE(progress->cmdHide->text(), QStringLiteral("Close"));
+    QVERIFY(!progress->cmdStop->isEnabled());
     QVERIFY(!progress->imgError->isVisibleTo(progress));
     QVERIFY(progress->imgAnimation->isVisibleTo(progress));
 }
