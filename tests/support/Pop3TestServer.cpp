@@ -1,12 +1,13 @@
 #include "Pop3TestServer.h"
 
+#include "TlsReadyListener.h"
+
 #include <QFile>
 #include <QSemaphore>
 #include <QSet>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
-#include <QTcpServer>
 
 namespace {
 
@@ -36,25 +37,13 @@ QByteArray headerOf(const QByteArray &raw)
     return end < 0 ? raw : raw.left(end + 4);
 }
 
-// Hands out its connections as sockets that can start TLS.
-class Listener : public QTcpServer
-{
-protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        auto *socket = new QSslSocket(this);
-        socket->setSocketDescriptor(descriptor);
-        addPendingConnection(socket);
-    }
-};
-
 } // namespace
 
 Pop3TestServer::Pop3TestServer()
 {
     QSemaphore listening;
     m_thread.reset(QThread::create([this, &listening] {
-        Listener listener;
+        TlsReadyListener listener;
         if (listener.listen(QHostAddress::LocalHost, 0))
             m_port = listener.serverPort();
         listening.release();
