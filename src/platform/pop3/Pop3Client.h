@@ -66,7 +66,6 @@ public:
     // The account logged on to the server of the next sessions through TLS
     // before: one that offers no STLS any more gets no log-on, and the
     // session ends with OnError (Pop3Error::TlsFailed) saying so.
-    bool TlsUsedBefore() const { return m_tlsUsedBefore; }
     void setTlsUsedBefore(bool on) { m_tlsUsedBefore = on; }
 
     void Connect(const QString &server, const QString &user, const QString &password);
