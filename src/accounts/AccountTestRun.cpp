@@ -2,10 +2,12 @@
 
 #include "AddressCheck.h"
 #include "LogFiles.h"
+#include "MailTls.h"
 #include "NumericText.h"
 #include "Pop3Types.h"
 #include "SendLogs.h"
 #include "TextHelpers.h"
+#include "TlsLogOnMemory.h"
 #include "clsSendMailX.h"
 #include "modStringParse.h"
 
@@ -15,10 +17,6 @@ namespace {
 
 const QString kPopError =
     QStringLiteral("Error occurred while receiving email. Please review the details below.");
-// An account without the SSL tick logs on in clear text to a server that
-// offers no TLS; the test says so.
-const QString kPasswordInClear =
-    QStringLiteral("Warning: the server offers no TLS, so the password was sent unencrypted.");
 
 QString dashes()
 {
@@ -136,6 +134,11 @@ void AccountTestRun::SentMail()
     sender.setUsername(account.AuthUserName);
     sender.setPassword(account.AuthPassword);
     sender.setSSL(account.UsesSecureConnection());
+    // The test keeps no memory of its own log-ons (its settings are not
+    // stored yet), but never logs on in clear where the account would not.
+    sender.setTlsUsedBefore(TlsLogOnMemory(account.id, TlsLogOnMemory::Protocol::Smtp,
+                                           account.SMTPServer, account.STMPPort)
+                                .UsedBefore());
 
     m_bSmtpTesting = true;
     UpdateButtons();
@@ -158,8 +161,9 @@ void AccountTestRun::m_oSendMail_DebugLog(const QString &Response)
 
 void AccountTestRun::reportPasswordInClear()
 {
-    append(kPasswordInClear + CrLf);
-    modUtility::WriteSendMailLog(kPasswordInClear);
+    const QString warning = MailTls::passwordInClearWarning();
+    append(warning + CrLf);
+    modUtility::WriteSendMailLog(warning);
 }
 
 void AccountTestRun::m_oSendMail_DebugMessage(const QString &ErrorDesc)
@@ -227,6 +231,9 @@ void AccountTestRun::CheckMailBox()
         return;
     }
     m_oPop3.setPort(*port);
+    m_oPop3.setTlsUsedBefore(TlsLogOnMemory(account.id, TlsLogOnMemory::Protocol::Pop3,
+                                            account.POPServer, account.POPPort)
+                                 .UsedBefore());
     m_oPop3.setTimeout(timeoutOf(account));
     m_oPop3.Connect(account.POPServer, account.POPUserName, account.POPPassword);
     m_report += CrLf + CrLf + dashes() + CrLf + QStringLiteral("Check incoming mailbox...") + CrLf

@@ -12,18 +12,39 @@ class QSslSocket;
 // let pass, and a handshake that breaks is never followed by a try in clear
 // text, which anyone on the path could force. A server that offers to start
 // TLS is always spoken to through it. Only a server that offers no TLS at all,
-// for an account that does not ask for a secure connection, gets the log-on
-// in clear text, and the session says so.
+// for an account that does not ask for a secure connection and has never
+// logged on to that server through TLS, gets the log-on in clear text, and
+// the session says so.
 namespace MailTls {
+
+// Why a session must not log on without TLS.
+enum class Need {
+    None,       // nothing asks for it
+    Asked,      // the account asks for a secure connection
+    UsedBefore, // the account logged on to this server through TLS before: an
+                // offer that went missing since was most likely taken out on
+                // the way
+};
+
+// An account's asking for a secure connection comes first.
+Need needFor(bool secureAsked, bool usedBefore);
 
 // What a session on a plain connection does once it knows whether the
 // server offers to start TLS (STARTTLS, STLS).
 enum class Plan {
     StartTls, // offered: taken, whatever the account asks for
-    Refuse,   // not offered, but the account asks for a secure connection
-    Clear,    // not offered, and the account does not ask: on in clear text
+    Refuse,   // not offered, but TLS is needed: the session ends
+    Clear,    // not offered, and not needed: on in clear text
 };
-Plan planFor(bool offered, bool secureAsked);
+Plan planFor(bool offered, Need need);
+
+// The failure of a session refused for `need` by a server that does not
+// offer `command` (STARTTLS, STLS).
+QString refusal(Need need, const QString &command);
+
+// What the account test, the receive window and the send window say of a
+// log-on in clear text.
+QString passwordInClearWarning();
 
 // Keeps the certificate problems that the socket's handshakes report in
 // `problems` (which must outlive the socket); the handshake then fails.

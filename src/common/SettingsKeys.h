@@ -12,6 +12,9 @@ inline const QString Register = QStringLiteral("Software\\Zevizid\\Vevivade V2\\
 inline const QString Preference = QStringLiteral("Software\\Zevizid\\Vevivade V2\\Preference");
 // One value per mail account name: the account's last tracking campaign.
 inline const QString Campaign = QStringLiteral("Software\\Zevizid\\Vevivade V2\\Campaign");
+// One value per mail account and protocol: the server (name and port) the
+// account last logged on to through TLS (TlsLogOnMemory).
+inline const QString TlsLogOns = QStringLiteral("Software\\Zevizid\\Vevivade V2\\TLS");
 // The previous version's settings; its "Location" is its program folder.
 inline const QString PreviousVersionSetting =
     QStringLiteral("Software\\Zevizid\\Vevivade\\Setting");

@@ -7,6 +7,8 @@ Pop3ReceiveClient::Pop3ReceiveClient(QObject *parent)
     , m_client(new Pop3Client(this))
 {
     connect(m_client, &Pop3Client::OnConnected, this, &ReceiveClient::OnConnected);
+    connect(m_client, &Pop3Client::OnPasswordSentInClear, this,
+            &ReceiveClient::OnPasswordSentInClear);
     connect(m_client, &Pop3Client::OnGetTotalOfMails, this, &ReceiveClient::OnGetTotalOfMails);
     connect(m_client, &Pop3Client::OnGetMsgID, this, &ReceiveClient::OnGetMsgID);
     connect(m_client, &Pop3Client::OnRetrieved, this, &ReceiveClient::OnRetrieved);
@@ -27,6 +29,11 @@ qint32 Pop3ReceiveClient::StartSSL()
 void Pop3ReceiveClient::EndSSL()
 {
     m_client->EndSSL();
+}
+
+void Pop3ReceiveClient::setTlsUsedBefore(bool on)
+{
+    m_client->setTlsUsedBefore(on);
 }
 
 void Pop3ReceiveClient::setPort(qint32 port)

@@ -20,6 +20,9 @@ public:
     // 0 when the next connection can be secured.
     virtual qint32 StartSSL() = 0;
     virtual void EndSSL() = 0;
+    // The account logged on to the server through TLS before: a server that
+    // offers no STLS any more gets no log-on (OnError, then OnClosed).
+    virtual void setTlsUsedBefore(bool on) = 0;
     virtual void setPort(qint32 port) = 0;
     virtual void setTimeout(qint32 seconds) = 0;
     // 1 writes the protocol log "popmail.log".
@@ -34,7 +37,10 @@ public:
     virtual bool IsConnected() const = 0;
 
 Q_SIGNALS:
+    // Logged on: through TLS, unless OnPasswordSentInClear came before it.
     void OnConnected();
+    // The server offers no TLS: the password went out unencrypted.
+    void OnPasswordSentInClear();
     void OnGetTotalOfMails(qint32 lCount);
     void OnGetMsgID(const QString &sMsgID, qint32 lMsg);
     void OnRetrieved(const QByteArray &sData, qint32 lCount);
@@ -57,6 +63,7 @@ public:
 
     qint32 StartSSL() override;
     void EndSSL() override;
+    void setTlsUsedBefore(bool on) override;
     void setPort(qint32 port) override;
     void setTimeout(qint32 seconds) override;
     void setEnableLog(qint32 on) override;

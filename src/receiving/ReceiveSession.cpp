@@ -3,6 +3,7 @@
 #include "BounceTracking.h"
 #include "LogFiles.h"
 #include "MailStore.h"
+#include "MailTls.h"
 #include "Pop3Types.h"
 #include "ReceiveClient.h"
 #include "ReceiveView.h"
@@ -71,6 +72,8 @@ ReceiveSession::ReceiveSession(ReceiveClient &client, ReceiveView &view, RuleEng
         Q_EMIT ReceiveMailDone();
     });
     connect(&client, &ReceiveClient::OnConnected, this, &ReceiveSession::m_oPop3_OnConnected);
+    connect(&client, &ReceiveClient::OnPasswordSentInClear, this,
+            &ReceiveSession::m_oPop3_OnPasswordSentInClear);
     connect(&client, &ReceiveClient::OnGetTotalOfMails, this,
             &ReceiveSession::m_oPop3_OnGetTotalOfMails);
     connect(&client, &ReceiveClient::OnGetMsgID, this, &ReceiveSession::m_oPop3_OnGetMsgID);
@@ -213,6 +216,10 @@ void ReceiveSession::StartTask()
         return;
     }
     m_oPop3.setPort(*port);
+    m_tlsLogOns.emplace(account.id, TlsLogOnMemory::Protocol::Pop3, account.POPServer,
+                        account.POPPort);
+    m_passwordInClear = false;
+    m_oPop3.setTlsUsedBefore(m_tlsLogOns->UsedBefore());
     m_oPop3.setEnableLog(m_oPreference.WriteSMTPLog() == 1 ? 1 : 0);
     bool timeoutOk = false;
     const int timeout = account.Timeout.trimmed().toInt(&timeoutOk);
@@ -224,11 +231,22 @@ void ReceiveSession::StartTask()
 
 void ReceiveSession::m_oPop3_OnConnected()
 {
+    if (!m_passwordInClear && m_tlsLogOns)
+        m_tlsLogOns->Remember();
     LogBoth(kConnected);
     if (!m_schedule && m_view.HasProgress())
         m_view.ProgressStatus(kConnected);
     if (!CheckStopProcess())
         m_oPop3.GetTotalOfMails();
+}
+
+void ReceiveSession::m_oPop3_OnPasswordSentInClear()
+{
+    m_passwordInClear = true;
+    const QString warning = MailTls::passwordInClearWarning();
+    modUtility::WriteErrorLog(QStringLiteral("m_oPop3_OnPasswordSentInClear: ") + warning);
+    if (!m_schedule)
+        m_view.ProgressWarning(warning);
 }
 
 void ReceiveSession::m_oPop3_OnGetTotalOfMails(qint32 lCount)

@@ -6,6 +6,7 @@
 #include "ReceiveView.h"
 #include "RuleEngine.h"
 #include "RuleEngineHost.h"
+#include "TlsLogOnMemory.h"
 #include "clsPreference.h"
 
 #include <QHash>
@@ -107,6 +108,7 @@ Q_SIGNALS:
 private:
     bool PrepareConnection();
     void m_oPop3_OnConnected();
+    void m_oPop3_OnPasswordSentInClear();
     void m_oPop3_OnGetTotalOfMails(qint32 lCount);
     void m_oPop3_OnGetMsgID(const QString &sMsgID, qint32 lMsg);
     void m_oPop3_OnGetMsgHeader(const QByteArray &sData, qint32 lMsg);
@@ -197,8 +199,11 @@ private:
     bool m_bStopRequested = false;
     bool m_bBusy = false;
     bool m_ssl = false;
-    QString m_lockKey;           // the account held while the session runs
-    bool m_closeWaiting = false; // closed while messages were being stored
+    // The account's log-ons through TLS to its server, as the session began.
+    std::optional<TlsLogOnMemory> m_tlsLogOns;
+    bool m_passwordInClear = false; // this session logged on in clear text
+    QString m_lockKey;              // the account held while the session runs
+    bool m_closeWaiting = false;    // closed while messages were being stored
     QTimer tmrSchedule;
     // Last, so it is gone first: its work touches no member of the session.
     ReceiveStoreQueue m_storeQueue;

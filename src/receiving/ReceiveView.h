@@ -44,6 +44,8 @@ public:
         Q_UNUSED(code)
         Q_UNUSED(text)
     }
+    // A warning among the errors; the session goes on.
+    virtual void ProgressWarning(const QString &text) { Q_UNUSED(text) }
     virtual void ProgressClose() {}
 
     // Panel 1 or 2 of the window's status bar.

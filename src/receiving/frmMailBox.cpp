@@ -105,24 +105,33 @@ void frmMailBox::setTotalMessage(qint32 total)
     pbrProgress->setMaximum(total < std::numeric_limits<qint32>::max() ? total + 1 : total);
 }
 
-void frmMailBox::ErrorDisplay(qint32 ErrCode, const QString &sErrDesc)
+void frmMailBox::appendToErrorLog(const QString &line)
 {
-    const QString line =
-        QStringLiteral("ErrCode: ") + QString::number(ErrCode) + QStringLiteral(", ") + sErrDesc;
     if (rtfErrorLog->toPlainText().isEmpty())
         rtfErrorLog->setPlainText(line);
     else
         rtfErrorLog->appendPlainText(line);
+    if (cmdShowDetail->text() == kDetailClosed)
+        cmdShowDetail_Click();
+}
+
+void frmMailBox::ErrorDisplay(qint32 ErrCode, const QString &sErrDesc)
+{
+    appendToErrorLog(QStringLiteral("ErrCode: ") + QString::number(ErrCode) + QStringLiteral(", ")
+                     + sErrDesc);
     lblConnect->setText(QStringLiteral("Some errors occurred while processing the requested "
                                        "task. Please review the list of errors below for more "
                                        "details."));
     lblStatus->clear();
-    if (cmdShowDetail->text() == kDetailClosed)
-        cmdShowDetail_Click();
     cmdStop->setEnabled(false);
     imgError->show();
     imgAnimation->hide();
     m_closable = true;
+}
+
+void frmMailBox::WarningDisplay(const QString &text)
+{
+    appendToErrorLog(text);
 }
 
 void frmMailBox::setProgressValue(qint32 iMessage)
@@ -171,6 +180,8 @@ void frmMailBox::CloseForm()
                                   + QStringLiteral("\r\n") + errors);
         m_closable = true;
         cmdHide->setText(QStringLiteral("Close"));
+        // Kept open for a warning alone too: the session is over.
+        cmdStop->setEnabled(false);
         return;
     }
     modUtility::WriteErrorLog(QStringLiteral("Unload frmMailBox ") + stamp);

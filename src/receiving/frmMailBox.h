@@ -28,6 +28,9 @@ public:
     qint32 TotalMessage() const { return m_totalMessage; }
     void setTotalMessage(qint32 total);
     void ErrorDisplay(qint32 ErrCode, const QString &sErrDesc);
+    // A line in the error list that does not stop the session: the list is
+    // opened, and the window stays open with it at the end.
+    void WarningDisplay(const QString &text);
     void Progress(qint32 iMessage);
     void UpdateProgress(qint32 iMessage, qint32 iTotalMessage, qint32 Status);
     // Unloads the window after a session, or keeps it open to show its
@@ -62,6 +65,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Appends the line to the error list and shows the list.
+    void appendToErrorLog(const QString &line);
     void setHeightTwips(int twips);
     void setProgressValue(qint32 iMessage);
 

@@ -441,6 +441,12 @@ void frmReceiveMail::ProgressError(qint32 code, const QString &text)
         m_frmMailBox->ErrorDisplay(code, text);
 }
 
+void frmReceiveMail::ProgressWarning(const QString &text)
+{
+    if (m_frmMailBox)
+        m_frmMailBox->WarningDisplay(text);
+}
+
 void frmReceiveMail::ProgressClose()
 {
     if (m_frmMailBox)

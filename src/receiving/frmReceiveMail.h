@@ -122,6 +122,7 @@ private:
     void ProgressTotal(qint32 total) override;
     void Progress(qint32 message) override;
     void ProgressError(qint32 code, const QString &text) override;
+    void ProgressWarning(const QString &text) override;
     void ProgressClose() override;
     void SetStatusPanel(int panel, const QString &text) override;
     void SetMainStatus(const QString &text, bool picture) override;

@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "LocationMasking.h"
 #include "LogFiles.h"
+#include "MailTls.h"
 #include "RuleActions.h"
 #include "SendStatus.h"
 #include "StartUp.h"
@@ -201,10 +202,18 @@ void SendJobQueue::SentMail()
     connect(m_oSendMail, &clsSendMailX::Prepare, this, &SendJobQueue::m_oSendMail_Prepare);
     connect(m_oSendMail, &clsSendMailX::Progress, this, &SendJobQueue::m_oSendMail_Progress);
     connect(m_oSendMail, &clsSendMailX::Submit, this, &SendJobQueue::m_oSendMail_Submit);
+    connect(m_oSendMail, &clsSendMailX::PasswordSentInClear, this,
+            &SendJobQueue::m_oSendMail_PasswordSentInClear);
+    connect(m_oSendMail, &clsSendMailX::LoggedOnThroughTls, this, [this] {
+        if (m_tlsLogOns)
+            m_tlsLogOns->Remember();
+    });
     // An unload during the turn above has asked the job to stop already.
     m_stopping = m_unloaded;
     m_state.errorPane.clear();
     m_replyBuffer.clear();
+    m_tlsLogOns.reset();
+    m_passwordInClearTold = false;
     m_jobStart = Clock::currentDateTime();
     m_lastPosition = 0;
     m_numberToSend.clear();
@@ -300,6 +309,9 @@ void SendJobQueue::SentMail()
     m_oSendMail->setPassword(account->AuthPassword);
     m_oSendMail->setSSL(account->ExtraString1.compare(QLatin1String("SSL"), Qt::CaseInsensitive)
                         == 0);
+    m_tlsLogOns.emplace(account->id, TlsLogOnMemory::Protocol::Smtp, account->SMTPServer,
+                        account->STMPPort);
+    m_oSendMail->setTlsUsedBefore(m_tlsLogOns->UsedBefore());
     mark(12);
 
     SendLogs::WriteJobHeaders(logJob,
@@ -434,6 +446,16 @@ void SendJobQueue::m_oSendMail_Progress(const QString &sType, qint32 lNum,
 void SendJobQueue::m_oSendMail_DebugLog(const QString &Response)
 {
     m_replyBuffer.append(Response);
+}
+
+void SendJobQueue::m_oSendMail_PasswordSentInClear()
+{
+    // Each connection of the job logs on alike: once says it.
+    if (m_passwordInClearTold)
+        return;
+    m_passwordInClearTold = true;
+    appendErrorPane(MailTls::passwordInClearWarning() + CrLf);
+    SendLogs::WritePasswordInClear();
 }
 
 void SendJobQueue::m_oSendMail_DebugMessage(const QString &ErrorDesc, const QString &sRecipients,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SendLogs.h"
+#include "TlsLogOnMemory.h"
 #include "TrackingClient.h"
 #include "WindowFactory.h"
 #include "clsCatalog.h"
@@ -151,6 +152,8 @@ private:
     void m_oSendMail_Progress(const QString &sType, qint32 lNum, const QString &sRecipients,
                               qint32 lLastPos);
     void m_oSendMail_Submit(qint32 lNumEmail);
+    // Told in the error pane and "Mail.log", once a job.
+    void m_oSendMail_PasswordSentInClear();
 
     SendTaskRow *row(const QString &key);
     void setRowIcon(const QString &icon);
@@ -171,6 +174,9 @@ private:
     std::unique_ptr<TrackingClient> m_tracking;
     Globals::SendingMailHold m_hold;
     SendLogs::SendMailReplyBuffer m_replyBuffer;
+    // The job's account's log-ons through TLS to its SMTP server.
+    std::optional<TlsLogOnMemory> m_tlsLogOns;
+    bool m_passwordInClearTold = false; // in this job
 
     QTimer *m_tmrstart;
     QTimer *m_tmrDuration;

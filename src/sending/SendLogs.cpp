@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "LocationMasking.h"
 #include "LogFiles.h"
+#include "MailTls.h"
 #include "TextHelpers.h"
 #include "modStringParse.h"
 
@@ -142,6 +143,11 @@ void WriteJobTotals(qint32 addressesSent, qint32 addressUnSent, qint32 addresses
         dashRule(),
         QString(),
     }));
+}
+
+void WritePasswordInClear()
+{
+    modUtility::WriteMailLog(MailTls::passwordInClearWarning());
 }
 
 QString FailedMessageText(const QString &recipients, const QString &errorText)

@@ -54,6 +54,8 @@ void WriteJobHeaders(const SendLogJob &job, const SendLogServer &server);
 void WriteJobError(const QString &account, const QString &mailTo, const QString &errorText);
 // The totals that end every job's block in "Mail.log".
 void WriteJobTotals(qint32 addressesSent, qint32 addressUnSent, qint32 addressesSkip);
+// A line in the job's block of "Mail.log": the job logged on in clear text.
+void WritePasswordInClear();
 
 // "sendmail.log": a failed message. The text without the rule is what the
 // send window's error pane shows.

@@ -105,12 +105,17 @@ clsSendMailX::clsSendMailX(QObject *parent)
             [this] { m_preference.GetSettings(); });
 
     connect(&m_oMassSender, &MassSender::OnSent, this, &clsSendMailX::m_oMassSender_OnSent);
+    connect(&m_oMassSender, &MassSender::OnPasswordSentInClear, this,
+            &clsSendMailX::PasswordSentInClear);
+    connect(&m_oMassSender, &MassSender::OnLoggedOnThroughTls, this,
+            &clsSendMailX::LoggedOnThroughTls);
     connect(&m_oSMTP, &MailObject::OnConnected, this,
             [this] { Q_EMIT DebugLog(QStringLiteral("Connected")); });
     connect(&m_oSMTP, &MailObject::OnAuthenticated, this,
             [this] { Q_EMIT DebugLog(QStringLiteral("Authenticated")); });
     connect(&m_oSMTP, &MailObject::OnServerRespond, this, &clsSendMailX::DebugLog);
     connect(&m_oSMTP, &MailObject::OnPasswordSentInClear, this, &clsSendMailX::PasswordSentInClear);
+    connect(&m_oSMTP, &MailObject::OnLoggedOnThroughTls, this, &clsSendMailX::LoggedOnThroughTls);
     connect(&m_oSMTP, &MailObject::OnError, this, &clsSendMailX::m_oSMTP_OnError);
     connect(&m_oSMTP, &MailObject::OnClosed, this, &clsSendMailX::m_oSMTP_OnClosed);
 }

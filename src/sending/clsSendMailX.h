@@ -25,8 +25,8 @@ class QEventLoop;
 // source (a single address, a list file, a database table, an Outlook
 // folder) through the SMTP server of one account. The caller copies the
 // campaign and its account into the settings and calls SendMail, which
-// returns when the job is over and reports everything through the seven
-// signals meanwhile. Lists go in batches: each batch is handed to the mass
+// returns when the job is over and reports everything through its signals
+// meanwhile. Lists go in batches: each batch is handed to the mass
 // sender, its results are awaited on the event loop, then the account's idle
 // time passes before the next one.
 class clsSendMailX : public QObject, protected RecipientJob
@@ -72,6 +72,9 @@ public:
     // TLS from the start on port 465, required STARTTLS on any other.
     bool SSL() const { return m_bSSL; }
     void setSSL(bool on) { m_bSSL = on; }
+    // The account logged on to this server through TLS before: a server that
+    // offers no STARTTLS any more gets no log-on, and each message fails.
+    void setTlsUsedBefore(bool on) { m_oSMTP.setTlsUsedBefore(on); }
     // The attachment paths as the caller lists them; the files attached are
     // those of AttachPath.
     QStringList Attachment() const { return m_attachment; }
@@ -164,9 +167,11 @@ Q_SIGNALS:
                       const QString &sSubject);
     // The SMTP dialogue of a single-address send.
     void DebugLog(const QString &Response);
-    // A single-address send logged on to a server that offers no TLS: the
-    // password went out unencrypted.
+    // A connection logged on to a server that offers no TLS: the password
+    // went out unencrypted.
     void PasswordSentInClear();
+    // A connection logged on through TLS, and the server took the password.
+    void LoggedOnThroughTls();
     // "Sent", "Unsent", "Skip", "Idle" or "Cont".
     void Progress(const QString &sType, qint32 lNum, const QString &sRecipients, qint32 lLastPos);
     // While a list file is counted.

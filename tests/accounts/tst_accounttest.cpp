@@ -1,13 +1,16 @@
 // The account test end to end: its SMTP part through the capture server and
 // its POP3 part against Dovecot, stopping in each part, the suggestion after
 // a refused log-on, a port that is no number, the warning after a password
-// sent unencrypted, and the sending-mail flag shared with other holders.
+// sent unencrypted, no log-on in clear text where the account used TLS
+// before, and the sending-mail flag shared with other holders.
 #include "AccountFixture.h"
 #include "AccountTestRun.h"
 #include "CaptureServer.h"
 #include "DovecotServer.h"
 #include "LogFiles.h"
+#include "MailTls.h"
 #include "TestCertificates.h"
+#include "TlsLogOnMemory.h"
 #include "clsSendMailX.h"
 #include "globals.h"
 
@@ -17,8 +20,7 @@
 
 namespace {
 
-const QString kPasswordInClear =
-    QStringLiteral("Warning: the server offers no TLS, so the password was sent unencrypted.");
+const QString kPasswordInClear = MailTls::passwordInClearWarning();
 
 } // namespace
 
@@ -34,6 +36,7 @@ private Q_SLOTS:
     void stopDuringTheSmtpPartSkipsThePop3Part();
     void stopDuringThePop3PartClosesTheSession();
     void warnsOfAPasswordSentUnencrypted();
+    void neverLogsOnInClearWhereTheAccountUsedTls();
     void releasesOnlyItsOwnHoldOnTheSendingFlag();
 
 private:
@@ -260,6 +263,41 @@ void TestAccountTest::warnsOfAPasswordSentUnencrypted()
     QVERIFY(popReport.indexOf(kPasswordInClear)
             < popReport.indexOf(QLatin1String("Connect to POP server successfully.")));
     QCOMPARE(logText(modUtility::LogFile::SendMail).count(kPasswordInClear), 2);
+}
+
+void TestAccountTest::neverLogsOnInClearWhereTheAccountUsedTls()
+{
+    // A stored account that logged on to both servers through TLS before;
+    // neither offers TLS now. The test logs on nowhere, and says why.
+    REQUIRE_PEERS({QStringLiteral("--user"), QStringLiteral("smtpuser"),
+                   QStringLiteral("--password"), QStringLiteral("smtp-Pw")},
+                  false);
+    clsAccountPtr tested = account();
+    tested->id = 5;
+    tested->Authenticate = -1;
+    tested->AuthUserName = QStringLiteral("smtpuser");
+    tested->AuthPassword = QStringLiteral("smtp-Pw");
+    TlsLogOnMemory(5, TlsLogOnMemory::Protocol::Smtp, tested->SMTPServer, tested->STMPPort)
+        .Remember();
+    TlsLogOnMemory(5, TlsLogOnMemory::Protocol::Pop3, tested->POPServer, tested->POPPort)
+        .Remember();
+    AccountTestRun run(tested);
+    run.Start();
+    run.tmrSend_Timer();
+    QCOMPARE(run.SmtpPicture(), AccountTestRun::Picture::Failed);
+    run.tmrReceive_Timer();
+    QTRY_VERIFY_WITH_TIMEOUT(!run.Busy(), 20000);
+    QCOMPARE(run.PopPicture(), AccountTestRun::Picture::Failed);
+    const QString report = run.Report();
+    QVERIFY2(
+        report.contains(MailTls::refusal(MailTls::Need::UsedBefore, QStringLiteral("STARTTLS"))),
+        qPrintable(report));
+    QVERIFY2(report.contains(MailTls::refusal(MailTls::Need::UsedBefore, QStringLiteral("STLS"))),
+             qPrintable(report));
+    QVERIFY(!report.contains(kPasswordInClear));
+    QVERIFY(!report.contains(QLatin1String("Authenticated")));
+    QVERIFY(!report.contains(QLatin1String("Connect to POP server successfully.")));
+    QVERIFY(m_capture->messages().isEmpty());
 }
 
 void TestAccountTest::releasesOnlyItsOwnHoldOnTheSendingFlag()

@@ -3,12 +3,13 @@
 // The server's end of a scripted SMTP dialogue, played with blocking calls on
 // the test's thread while the client runs on another: the test says each
 // reply and hears the exact bytes the client wrote.
+#include "TlsReadyListener.h"
+
 #include <QByteArrayList>
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
-#include <QTcpServer>
 #include <QThread>
 
 #include <memory>
@@ -190,20 +191,7 @@ public:
     }
 
 private:
-    // Hands out its connections as TLS-capable sockets, plain until
-    // startTls().
-    class Listener : public QTcpServer
-    {
-    protected:
-        void incomingConnection(qintptr descriptor) override
-        {
-            auto *socket = new QSslSocket(this);
-            socket->setSocketDescriptor(descriptor);
-            addPendingConnection(socket);
-        }
-    };
-
-    Listener m_listener;
+    TlsReadyListener m_listener;
     std::unique_ptr<QSslSocket> m_socket;
     QByteArray m_buffer;
 };

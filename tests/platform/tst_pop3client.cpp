@@ -1,6 +1,7 @@
 // The POP3 client in scripted dialogues: the test plays the server, hears the
 // exact bytes the client wrote and checks the events that came back.
 #include "LogFiles.h"
+#include "MailTls.h"
 #include "PeerProcess.h"
 #include "Pop3Client.h"
 #include "Pop3Events.h"
@@ -185,6 +186,8 @@ private Q_SLOTS:
     void neverLogsOnInClearWhenTlsIsRequired();
     void neverLogsOnWhenOfferedStlsFails_data();
     void neverLogsOnWhenOfferedStlsFails();
+    void neverLogsOnInClearWhereTlsWasUsed_data();
+    void neverLogsOnInClearWhereTlsWasUsed();
     void choosesTlsByTheSecureFlagAndPort_data();
     void choosesTlsByTheSecureFlagAndPort();
     void readsThePortOfAnAccount_data();
@@ -824,6 +827,41 @@ void TestPop3Client::neverLogsOnWhenOfferedStlsFails()
     QCOMPARE(events.passwordsInClear, 0);
     // No second try in clear text.
     QVERIFY(!server.connectedAgain());
+    const QByteArray log =
+        TestDataFolder::readFile(m_folder->path(QStringLiteral("Logs/popmail.log")));
+    QVERIFY(!log.contains("C: USER"));
+}
+
+void TestPop3Client::neverLogsOnInClearWhereTlsWasUsed_data()
+{
+    QTest::addColumn<QByteArray>("capabilities");
+    QTest::newRow("no CAPA") << kNoCapabilities;
+    QTest::newRow("STLS taken out of CAPA") << QByteArray("+OK\r\nUSER\r\nUIDL\r\n.\r\n");
+}
+
+void TestPop3Client::neverLogsOnInClearWhereTlsWasUsed()
+{
+    // An account without the SSL tick that logged on to this server through
+    // TLS before.
+    QFETCH(QByteArray, capabilities);
+    ScriptedSmtpServer server;
+    Pop3Client client;
+    client.setEnableLog(1);
+    client.setTlsUsedBefore(true);
+    Pop3Events events(client);
+    connectTo(client, server);
+
+    QVERIFY(server.accept());
+    server.say("+OK ready\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("CAPA\r\n"));
+    server.say(capabilities);
+    QCOMPARE(server.hearLine(), QByteArray("QUIT\r\n"));
+    server.say("+OK\r\n");
+    QVERIFY(events.waitForClosed());
+    QCOMPARE(events.seen, (QStringList{"error 4", "closed"}));
+    QCOMPARE(events.errors.first(),
+             MailTls::refusal(MailTls::Need::UsedBefore, QStringLiteral("STLS")));
+    QCOMPARE(events.passwordsInClear, 0);
     const QByteArray log =
         TestDataFolder::readFile(m_folder->path(QStringLiteral("Logs/popmail.log")));
     QVERIFY(!log.contains("C: USER"));

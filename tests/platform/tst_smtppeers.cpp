@@ -28,6 +28,7 @@ struct SendOutcome
     QList<std::pair<qint32, QString>> errors;
     bool authenticated = false;
     bool passwordInClear = false;
+    bool loggedOnThroughTls = false;
 };
 
 SendOutcome sendNow(MailObject &mail)
@@ -41,12 +42,15 @@ SendOutcome sendNow(MailObject &mail)
                                         [&] { outcome.authenticated = true; });
     const auto inClear = QObject::connect(&mail, &MailObject::OnPasswordSentInClear,
                                           [&] { outcome.passwordInClear = true; });
+    const auto throughTls = QObject::connect(&mail, &MailObject::OnLoggedOnThroughTls,
+                                             [&] { outcome.loggedOnThroughTls = true; });
     QSignalSpy closed(&mail, &MailObject::OnClosed);
     if (!mail.SendNow() || !closed.wait(20000))
         outcome.errors.append({-1, QStringLiteral("no OnClosed")});
     QObject::disconnect(errors);
     QObject::disconnect(logOn);
     QObject::disconnect(inClear);
+    QObject::disconnect(throughTls);
     return outcome;
 }
 
@@ -267,6 +271,8 @@ void TestSmtpPeers::logsOnWithCramMd5AndRefusesAWrongPassword()
     mail.setLogFile(log);
     const SendOutcome outcome = sendNow(mail);
     QCOMPARE(outcome.authenticated, accepted);
+    QVERIFY(outcome.passwordInClear);
+    QVERIFY(!outcome.loggedOnThroughTls);
     QCOMPARE(server.messages().size(), accepted ? 1 : 0);
     if (accepted) {
         QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.value(0).second));
@@ -319,6 +325,7 @@ void TestSmtpPeers::requiresAVerifiedCertificateWhenTlsIsAsked()
     const SendOutcome outcome = sendNow(mail);
     const QByteArray written = TestDataFolder::readFile(log);
     QVERIFY(!outcome.passwordInClear);
+    QCOMPARE(outcome.loggedOnThroughTls, trusted);
     if (trusted) {
         QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.value(0).second));
         QCOMPARE(server.messages().size(), 1);

@@ -1,5 +1,6 @@
 // The SMTP client against scripted servers: the test plays the server from
 // its own thread and checks the exact bytes the client writes.
+#include "MailTls.h"
 #include "PeerProcess.h"
 #include "ScriptedSmtpServer.h"
 #include "SmtpSession.h"
@@ -125,6 +126,8 @@ private Q_SLOTS:
     void requiresStartTlsWhenAsked();
     void neverLogsOnWhenOfferedTlsFails_data();
     void neverLogsOnWhenOfferedTlsFails();
+    void neverLogsOnInClearWhereTlsWasUsed_data();
+    void neverLogsOnInClearWhereTlsWasUsed();
     void refusesAddressesThatWouldAddCommands();
     void fallsBackToHeloWithoutExtensions();
 };
@@ -474,8 +477,10 @@ void TestSmtpSession::logsOnWithEachMechanism()
     QVERIFY(server.takeMessage(kContent.size()));
     QVERIFY(client->finished());
     QVERIFY2(result.ok(), qPrintable(result.text));
-    // The server offers no TLS: the log-on that went readable is told, once.
+    // The server offers no TLS: the log-on that went readable is told, once,
+    // and the result says so too.
     QCOMPARE(watch.told.load(), 1);
+    QCOMPARE(int(result.logOn), int(SmtpResult::LogOn::InClear));
 }
 
 void TestSmtpSession::reportsARefusedLogOnAndMasksTheLog()
@@ -857,6 +862,52 @@ void TestSmtpSession::neverLogsOnWhenOfferedTlsFails()
     QCOMPARE(watch.told.load(), 0);
     // No second try in clear text.
     QVERIFY(!server.connectedAgain());
+}
+
+void TestSmtpSession::neverLogsOnInClearWhereTlsWasUsed_data()
+{
+    QTest::addColumn<bool>("logOn");
+    QTest::newRow("with a log-on") << true;
+    QTest::newRow("without a log-on") << false;
+}
+
+void TestSmtpSession::neverLogsOnInClearWhereTlsWasUsed()
+{
+    // An account without the SSL tick that logged on to this server through
+    // TLS before; the server's offer of STARTTLS has gone.
+    QFETCH(bool, logOn);
+    ScriptedSmtpServer server;
+    SmtpResult result;
+    ClearTextWatch watch;
+    ClientThread client(
+        [&](SmtpSession &session) {
+            SmtpServer at = serverAt(server.port());
+            at.tlsUsedBefore = true;
+            if (logOn) {
+                at.userName = QStringLiteral("tester");
+                at.password = QStringLiteral("s3cret");
+            }
+            result = session.send(at, envelope(), kContent, {}, SmtpSession::After::Quit);
+        },
+        nullptr, &watch);
+    QVERIFY(server.accept());
+    QVERIFY(server.greet({"AUTH PLAIN LOGIN"}));
+    if (logOn) {
+        // Neither the password nor the message goes out.
+        QCOMPARE(server.hearLine(), QByteArray("QUIT\r\n"));
+        server.say("221 Bye\r\n");
+        QVERIFY(client.finished());
+        QCOMPARE(result.code, qint32(SmtpError::TlsFailed));
+        QCOMPARE(result.text,
+                 MailTls::refusal(MailTls::Need::UsedBefore, QStringLiteral("STARTTLS")));
+    } else {
+        // No password to keep from the path: the message goes as before.
+        QVERIFY(server.takeMessage(kContent.size()));
+        QVERIFY(client.finished());
+        QVERIFY2(result.ok(), qPrintable(result.text));
+    }
+    QCOMPARE(int(result.logOn), int(SmtpResult::LogOn::None));
+    QCOMPARE(watch.told.load(), 0);
 }
 
 void TestSmtpSession::refusesAddressesThatWouldAddCommands()

@@ -26,6 +26,7 @@ public:
         return sslResult;
     }
     void EndSSL() override { commands << QStringLiteral("end ssl"); }
+    void setTlsUsedBefore(bool on) override { tlsUsedBefore = on; }
     void setPort(qint32 value) override { port = value; }
     void setTimeout(qint32) override {}
     void setEnableLog(qint32 on) override { log = on; }
@@ -41,6 +42,8 @@ public:
                 return;
             }
             connected = true;
+            if (inClear)
+                Q_EMIT OnPasswordSentInClear();
             Q_EMIT OnConnected();
         });
     }
@@ -110,6 +113,9 @@ public:
     // Runs as each command is given, before it is answered.
     std::function<void(const QString &)> onCommand;
     qint32 sslResult = 0;
+    // The log-on goes in clear text, as to a server that offers no TLS.
+    bool inClear = false;
+    bool tlsUsedBefore = false;
     qint32 port = 0;
     qint32 log = 0;
     bool connected = false;

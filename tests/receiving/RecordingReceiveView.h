@@ -37,6 +37,7 @@ public:
     {
         errors << QStringLiteral("%1 %2").arg(code).arg(text);
     }
+    void ProgressWarning(const QString &text) override { warnings << text; }
     void ProgressClose() override { shown << QStringLiteral("progress close"); }
     void SetStatusPanel(int panel, const QString &text) override
     {
@@ -66,6 +67,7 @@ public:
     bool progressOpen = false;
     QStringList shown;
     QStringList errors;
+    QStringList warnings;
     QString panels[2];
     QString mainStatus;
     bool mainPicture = false;

@@ -6,6 +6,7 @@
 #include "LogFiles.h"
 #include "MailListView.h"
 #include "MailStore.h"
+#include "MailTls.h"
 #include "ReceiveWindowFixture.h"
 #include "SavePreferences.h"
 #include "WebEngineTest.h"
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void popLogSizeRule_data();
     void popLogSizeRule();
     void progressWindowShowsErrorsAndStaysOpen();
+    void progressWindowTellsALogOnInClear();
     void progressWindowCounts();
 
 private:
@@ -224,6 +226,38 @@ void TestReceiveWindow::progressWindowShowsErrorsAndStaysOpen()
     QPointer<frmMailBox> watched = progress;
     progress->close();
     QVERIFY(QTest::qWaitFor([&] { return watched.isNull(); }, 2000));
+}
+
+void TestReceiveWindow::progressWindowTellsALogOnInClear()
+{
+    frmReceiveMail *window = openWindow();
+    m_client->inClear = true;
+    const QString warning = MailTls::passwordInClearWarning();
+    // Told as soon as it happened, in the error list, which opens; the
+    // session goes on and can still be stopped.
+    bool toldAtOnce = false;
+    m_client->onCommand = [&](const QString &command) {
+        const frmMailBox *progress = window->ProgressWindow();
+        if (command == QLatin1String("stat") && progress)
+            toldAtOnce = progress->rtfErrorLog->toPlainText() == warning
+                         && progress->cmdShowDetail->text() == QLatin1String("<< Detail")
+                         && progress->cmdStop->isEnabled();
+    };
+    QSignalSpy done(window, &frmReceiveMail::ReceiveMailDone);
+    QVERIFY(window->Form_Load());
+    QVERIFY(waitDone(window, done));
+    QVERIFY(toldAtOnce);
+    QCOMPARE(window->Store()->MessageCount(QStringLiteral("Inbox")), 2);
+    // No error: the list holds the warning alone, and the window stays open
+    // with it once the session is over.
+    frmMailBox *progress = window->ProgressWindow();
+    QVERIFY(progress);
+    QVERIFY(progress->isVisible());
+    QCOMPARE(progress->rtfErrorLog->toPlainText(), warning);
+    QCOMPARE(progress->cmdHide->text(), QStringLiteral("Close"));
+    QVERIFY(!progress->cmdStop->isEnabled());
+    QVERIFY(!progress->imgError->isVisibleTo(progress));
+    QVERIFY(progress->imgAnimation->isVisibleTo(progress));
 }
 
 void TestReceiveWindow::progressWindowCounts()

@@ -6,6 +6,7 @@
 #include "CaptureServer.h"
 #include "FakeClock.h"
 #include "LogLines.h"
+#include "MailTls.h"
 #include "MimeMessage.h"
 #include "RuleEngine.h"
 #include "SavePreferences.h"
@@ -15,6 +16,7 @@
 #include "StartUp.h"
 #include "StoredDateTime.h"
 #include "TestDataFolder.h"
+#include "TlsLogOnMemory.h"
 #include "TrackingServiceStub.h"
 #include "clsRegister.h"
 #include "frmSendMailX.h"
@@ -96,6 +98,7 @@ private Q_SLOTS:
     void duplicateAndSentCampaignsGetNoRow();
     void jobWithoutCatalogFailsAtItsStep();
     void ruleForwardGoesOutMarkedAndLeavesNoCopies();
+    void neverLogsOnInClearWhereTlsWasUsed();
 
 private:
     clsAccountPtr addAccount(quint16 port);
@@ -166,6 +169,59 @@ void TestSendWindow::cleanup()
     m_folder.reset();
     Globals::g_oRegister = clsRegister();
     Globals::g_bOutboxChanged = 0;
+}
+
+void TestSendWindow::neverLogsOnInClearWhereTlsWasUsed()
+{
+    // The same server, on the same port, first with STARTTLS, then without.
+    const quint16 port = m_server->port();
+    const auto restartServer = [&](const QStringList &tls) {
+        m_server.reset();
+        m_server = std::make_unique<CaptureServer>();
+        return m_server->start(tls
+                                   + QStringList{QStringLiteral("--user"), QStringLiteral("tester"),
+                                                 QStringLiteral("--password"),
+                                                 QStringLiteral("s3cret")},
+                               port);
+    };
+    QVERIFY(restartServer({QStringLiteral("--cert"), m_certificates.path("server.pem"),
+                           QStringLiteral("--key"), m_certificates.path("server.key")}));
+    savePreferences([](clsPreference &preference) { preference.setWriteSMTPLog(1); });
+    const QByteArray list = "[Name],[Email]\r\nAnn,ann@example.test\r\nCarl,carl@example.test\r\n";
+    const clsAccountPtr account = m_catalog->GetAccountByName(QStringLiteral("Shop"));
+    const TlsLogOnMemory memory(account->id, TlsLogOnMemory::Protocol::Smtp, account->SMTPServer,
+                                account->STMPPort);
+    const QString dialogue = m_folder->path(QStringLiteral("Logs/smtp1.log"));
+
+    addCampaign(QStringLiteral("Through TLS"), list);
+    QCOMPARE(schedule(true), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(jobsEnded(), kJobTimeoutMs);
+    QCOMPARE(icons(), QStringList{QStringLiteral("Completed")});
+    QCOMPARE(m_server->receivedBy().size(), 2);
+    QVERIFY(queue().state().errorPane.isEmpty());
+    QVERIFY(TestDataFolder::readFile(dialogue).contains("C: AUTH PLAIN ****"));
+    QVERIFY(memory.UsedBefore());
+    frmSendMailX::UnloadSendWindow();
+    QTRY_VERIFY(!frmSendMailX::loaded());
+
+    // Someone on the path takes STARTTLS out of the server's offer.
+    QVERIFY(restartServer({}));
+    const clsMailPtr stripped = addCampaign(QStringLiteral("Stripped"), list);
+    QCOMPARE(schedule(true), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(jobsEnded(), kJobTimeoutMs);
+    QCOMPARE(icons(), QStringList{QStringLiteral("Error")});
+    QVERIFY(m_server->messages().isEmpty());
+    // No log-on at all, and each message failed with the error that says why.
+    const QByteArray written = TestDataFolder::readFile(dialogue);
+    QVERIFY(written.contains("S: 250"));
+    QVERIFY(!written.contains("C: AUTH"));
+    const QString refusal = MailTls::refusal(MailTls::Need::UsedBefore, QStringLiteral("STARTTLS"));
+    const SendWindowState &state = queue().state();
+    QCOMPARE(state.errorPane.count(refusal), 2);
+    QVERIFY(!state.errorPane.contains(MailTls::passwordInClearWarning()));
+    QVERIFY(!logText(modUtility::LogFile::Mail).contains(MailTls::passwordInClearWarning()));
+    QCOMPARE(m_catalog->GetMail(stripped->id)->Status, qint32(clsMail::StatusFailed));
+    QVERIFY(memory.UsedBefore());
 }
 
 clsAccountPtr TestSendWindow::addAccount(quint16 port)
@@ -256,8 +312,11 @@ void TestSendWindow::sendsACampaignEndToEnd()
     QCOMPARE(state.skip, QStringLiteral("Addresses Skip: 1"));
     QCOMPARE(state.statusBar, QStringLiteral("1 of 1 tasks have completed successfully"));
     QCOMPARE(state.stopCaption, QStringLiteral("&Close"));
+    // The server offers no TLS: the log-on in clear text is told, once.
     QVERIFY(state.errorPane.startsWith(
-        QStringLiteral("SendTo: reject-bob@example.test  ErrCode: 550, Error: ")));
+        MailTls::passwordInClearWarning()
+        + QStringLiteral("\r\nSendTo: reject-bob@example.test  ErrCode: 550, Error: ")));
+    QCOMPARE(state.errorPane.count(MailTls::passwordInClearWarning()), 1);
     // The widgets show the state under the controls' names.
     QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lblsent"))->text(), state.sent);
     auto *tasks = window->findChild<QTreeWidget *>(QStringLiteral("lvwTasks"));
@@ -321,7 +380,7 @@ void TestSendWindow::sendsACampaignEndToEnd()
         + QStringLiteral("\r\nSMTPServer: 127.0.0.1, Port: %1, Authenticate: -1")
               .arg(m_server->port());
     QCOMPARE(logText(modUtility::LogFile::Mail),
-             header
+             header + QStringLiteral("\r\n") + MailTls::passwordInClearWarning()
                  + QStringLiteral("\r\n# Number of addresses sent   : 2\r\n"
                                   "# Number of addresses un-sent: 1\r\n"
                                   "# Number of addresses skip   : 1\r\n"

@@ -7,10 +7,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-bool CaptureServer::start(const QStringList &options)
+bool CaptureServer::start(const QStringList &options, quint16 port)
 {
     const QString python = PeerProcess::findProgram(QStringLiteral("/usr/bin/python3"));
-    m_port = PeerProcess::freePort();
+    m_port = port != 0 ? port : PeerProcess::freePort();
     const QStringList arguments =
         QStringList{RepositoryFiles::path(QStringLiteral("tests/peers/smtp_capture.py")),
                     QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--dir"),

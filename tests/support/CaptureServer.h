@@ -15,7 +15,8 @@
 class CaptureServer
 {
 public:
-    bool start(const QStringList &options = {});
+    // On a free port, or on `port` (that of a server stopped before).
+    bool start(const QStringList &options = {}, quint16 port = 0);
     quint16 port() const { return m_port; }
 
     // The messages saved so far, in arrival order.

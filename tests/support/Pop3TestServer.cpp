@@ -1,9 +1,13 @@
 #include "Pop3TestServer.h"
 
+#include "TlsReadyListener.h"
+
+#include <QFile>
 #include <QSemaphore>
 #include <QSet>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 
 namespace {
 
@@ -39,14 +43,15 @@ Pop3TestServer::Pop3TestServer()
 {
     QSemaphore listening;
     m_thread.reset(QThread::create([this, &listening] {
-        QTcpServer listener;
+        TlsReadyListener listener;
         if (listener.listen(QHostAddress::LocalHost, 0))
             m_port = listener.serverPort();
         listening.release();
         while (m_port != 0 && !m_stop) {
             if (!listener.waitForNewConnection(kPollMs))
                 continue;
-            std::unique_ptr<QTcpSocket> socket(listener.nextPendingConnection());
+            std::unique_ptr<QSslSocket> socket(
+                static_cast<QSslSocket *>(listener.nextPendingConnection()));
             socket->setParent(nullptr);
             serve(*socket);
         }
@@ -106,6 +111,41 @@ void Pop3TestServer::setDropAt(const QByteArray &command)
     m_dropAt = command;
 }
 
+void Pop3TestServer::offerStls(const QString &certFile, const QString &keyFile, bool offered)
+{
+    QMutexLocker lock(&m_mutex);
+    m_certFile = certFile;
+    m_keyFile = keyFile;
+    m_stlsOffered = offered;
+}
+
+QByteArray Pop3TestServer::capabilities(const QSslSocket &socket) const
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_certFile.isEmpty())
+        return "-ERR no such message or command\r\n";
+    return QByteArray("+OK\r\nUSER\r\nUIDL\r\n")
+           + (m_stlsOffered && !socket.isEncrypted() ? "STLS\r\n" : "") + ".\r\n";
+}
+
+bool Pop3TestServer::startTls(QSslSocket &socket)
+{
+    QString certFile;
+    QString keyFile;
+    {
+        QMutexLocker lock(&m_mutex);
+        certFile = m_certFile;
+        keyFile = m_keyFile;
+    }
+    QFile key(keyFile);
+    if (!key.open(QIODevice::ReadOnly) || !say(socket, "+OK Begin TLS negotiation\r\n"))
+        return false;
+    socket.setLocalCertificate(QSslCertificate::fromPath(certFile).value(0));
+    socket.setPrivateKey(QSslKey(key.readAll(), QSsl::Ec));
+    socket.startServerEncryption();
+    return socket.waitForEncrypted(5000);
+}
+
 bool Pop3TestServer::say(QTcpSocket &socket, const QByteArray &bytes)
 {
     socket.write(bytes);
@@ -117,7 +157,7 @@ bool Pop3TestServer::say(QTcpSocket &socket, const QByteArray &bytes)
     return true;
 }
 
-void Pop3TestServer::serve(QTcpSocket &socket)
+void Pop3TestServer::serve(QSslSocket &socket)
 {
     QList<Message> session;
     {
@@ -135,7 +175,8 @@ void Pop3TestServer::serve(QTcpSocket &socket)
         while (!buffer.contains("\r\n")) {
             if (m_stop)
                 return;
-            if (socket.waitForReadyRead(kPollMs))
+            // What came with the end of a TLS handshake is read already.
+            if (socket.bytesAvailable() > 0 || socket.waitForReadyRead(kPollMs))
                 buffer += socket.readAll();
             else if (socket.state() != QAbstractSocket::ConnectedState)
                 return; // dropped: nothing is deleted
@@ -161,6 +202,14 @@ void Pop3TestServer::serve(QTcpSocket &socket)
         QByteArray answer;
         if (verb == "USER" || verb == "PASS" || verb == "NOOP" || verb == "RSET") {
             answer = "+OK\r\n";
+        } else if (verb == "CAPA") {
+            answer = capabilities(socket);
+        } else if (verb == "STLS" && capabilities(socket).contains("STLS")) {
+            // Nothing said before the handshake counts after it.
+            buffer.clear();
+            if (!startTls(socket))
+                return;
+            continue;
         } else if (verb == "STAT") {
             qint64 count = 0;
             qint64 size = 0;

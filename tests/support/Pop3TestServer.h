@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class QSslSocket;
 class QTcpSocket;
 
 class Pop3TestServer
@@ -43,6 +44,12 @@ public:
     // On hearing this command line the server drops the connection without
     // a word ("QUIT": no deletion is ever made).
     void setDropAt(const QByteArray &command);
+    // Answers CAPA from now on, listing STLS and taking the client into TLS
+    // with this certificate (the test authority's, which the client must
+    // trust) while `offered`; without it CAPA lists no STLS, as when someone
+    // on the path took it out. A server never given a certificate knows no
+    // CAPA.
+    void offerStls(const QString &certFile, const QString &keyFile, bool offered = true);
 
 private:
     struct Message
@@ -52,14 +59,21 @@ private:
     };
 
     void run();
-    void serve(QTcpSocket &socket);
+    void serve(QSslSocket &socket);
     bool say(QTcpSocket &socket, const QByteArray &bytes);
+    // The answer to CAPA, and to STLS after which the server takes the
+    // client into TLS (false: the handshake failed).
+    QByteArray capabilities(const QSslSocket &socket) const;
+    bool startTls(QSslSocket &socket);
 
     mutable QMutex m_mutex;
     QList<Message> m_messages;
     QStringList m_commands;
     std::optional<qint64> m_statCount;
     QByteArray m_dropAt;
+    QString m_certFile;
+    QString m_keyFile;
+    bool m_stlsOffered = false;
     std::atomic_bool m_stop{false};
     std::atomic<quint16> m_port{0};
     std::unique_ptr<QThread> m_thread;

@@ -220,6 +220,7 @@ void Pop3Client::Connect(const QString &server, const QString &user, const QStri
     target.host = server;
     target.port = quint16(m_port);
     target.tls = Pop3TlsFor(m_ssl, target.port);
+    target.tlsUsedBefore = m_tlsUsedBefore;
     target.user = user;
     target.password = password;
     target.timeoutSeconds = m_timeout > 0 ? m_timeout : 60;

@@ -63,6 +63,10 @@ public:
     // Back to the plain rule: STLS whenever the server offers it, clear text
     // with a server that offers no TLS.
     void EndSSL();
+    // The account logged on to the server of the next sessions through TLS
+    // before: one that offers no STLS any more gets no log-on, and the
+    // session ends with OnError (Pop3Error::TlsFailed) saying so.
+    void setTlsUsedBefore(bool on) { m_tlsUsedBefore = on; }
 
     void Connect(const QString &server, const QString &user, const QString &password);
     void GetTotalOfMails();
@@ -74,6 +78,7 @@ public:
     bool IsConnected() const { return m_connected; }
 
 Q_SIGNALS:
+    // Logged on: through TLS, unless OnPasswordSentInClear came before it.
     void OnConnected();
     // The server offers no TLS, and the account does not ask for it: the
     // password went out unencrypted (before OnConnected).
@@ -108,6 +113,7 @@ private:
     qint32 m_answerTime = Pop3Limits::AnswerSeconds;
     qint32 m_enableLog = 0;
     bool m_ssl = false;
+    bool m_tlsUsedBefore = false;
     std::atomic_bool m_connected{false};
     // Events nobody listens to are not sent across threads.
     std::atomic_bool m_retrieveWatched{false};

@@ -142,11 +142,13 @@ bool Pop3Session::startTls()
     QList<QByteArray> capabilities;
     if (!readCapabilities(capabilities))
         return false;
-    switch (MailTls::planFor(capabilities.contains("STLS"), m_server.tls == Pop3Tls::StartTls)) {
+    const MailTls::Need need =
+        MailTls::needFor(m_server.tls == Pop3Tls::StartTls, m_server.tlsUsedBefore);
+    switch (MailTls::planFor(capabilities.contains("STLS"), need)) {
     case MailTls::Plan::StartTls:
         break;
     case MailTls::Plan::Refuse:
-        fail(Pop3Error::TlsFailed, QStringLiteral("The server does not offer STLS."));
+        fail(Pop3Error::TlsFailed, MailTls::refusal(need, QStringLiteral("STLS")));
         return false;
     case MailTls::Plan::Clear:
         return true;

@@ -22,6 +22,9 @@ struct Pop3Server
     QString host;
     quint16 port = 110;
     Pop3Tls tls = Pop3Tls::Opportunistic;
+    // The account logged on to this server through TLS before: a server that
+    // offers no STLS now gets no log-on.
+    bool tlsUsedBefore = false;
     QString user;
     QString password;
     int timeoutSeconds = 60; // for each wait on the server

@@ -216,6 +216,7 @@ SmtpServer MailObject::deliveryServer() const
 {
     SmtpServer server = m_server;
     server.port = m_port > 0 ? quint16(m_port) : kDefaultPort;
+    server.tlsUsedBefore = m_tlsUsedBefore;
     if (!m_ssl)
         server.tls = TlsMode::Opportunistic;
     else
@@ -266,6 +267,8 @@ void MailObject::finishSend(const SmtpResult &result)
     m_sendThread->wait();
     m_sendThread.reset();
     m_events.reset();
+    if (result.logOn == SmtpResult::LogOn::ThroughTls)
+        Q_EMIT OnLoggedOnThroughTls();
     if (!result.ok())
         Q_EMIT OnError(result.code, result.text);
     Q_EMIT OnClosed();

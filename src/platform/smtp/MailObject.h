@@ -45,6 +45,10 @@ public:
     // Back to STARTTLS whenever the server offers it, and clear text with a
     // server that offers no TLS.
     void SSLCleanup();
+    // The account logged on to the server of the next messages through TLS
+    // before: one that offers no STARTTLS any more gets no log-on, and the
+    // message fails (SmtpError::TlsFailed) saying so. Kept like SSLInit.
+    void setTlsUsedBefore(bool on) { m_tlsUsedBefore = on; }
     // Delivery settings back to their defaults (option text, server, port,
     // log-on, time-out, log file), so nothing carries over from the last
     // message unless it is set again. TLS stays as SSLInit left it.
@@ -147,6 +151,9 @@ Q_SIGNALS:
     // The server offers no TLS, and the account does not ask for it: the
     // password went out unencrypted. Raised with the dialogue events.
     void OnPasswordSentInClear();
+    // The send logged on through TLS and the server took the password;
+    // raised before OnClosed.
+    void OnLoggedOnThroughTls();
     // The send is over and the connection closed.
     void OnClosed();
 
@@ -161,6 +168,7 @@ private:
     SmtpServer m_server;
     int m_port = 0;
     bool m_ssl = false;
+    bool m_tlsUsedBefore = false;
     QString m_options;
     QString m_logFile;
     bool m_asynchronous = true;

@@ -58,6 +58,12 @@ Q_SIGNALS:
     // or the server's reply code, with ErrDesc saying why.
     void OnSent(qint32 lRet, const QString &ErrDesc, qint32 nKey, const QString &tParam,
                 const QString &SenderAddr, const QString &Recipients);
+    // How a connection a message opened logged on, told just before that
+    // message's OnSent: the password went out unencrypted (the server offers
+    // no TLS and the account does not ask for it), or through TLS and the
+    // server took it.
+    void OnPasswordSentInClear();
+    void OnLoggedOnThroughTls();
     // No message is waiting or under way any more: the last one was reported
     // or Stop dropped the rest. Lets a caller wait on the event loop.
     void OnFinished();

@@ -111,6 +111,7 @@ SmtpResult SmtpSession::send(const SmtpServer &server, const SmtpEnvelope &envel
 {
     m_failure = {};
     m_openedForLastMessage = false;
+    m_logOn = SmtpResult::LogOn::None;
     m_log.open(logFile);
     SmtpResult result;
     if (const QString problem = envelope.problem(); !problem.isEmpty()) {
@@ -147,6 +148,7 @@ SmtpResult SmtpSession::send(const SmtpServer &server, const SmtpEnvelope &envel
     if (after == After::Quit)
         quit();
     m_log.close();
+    result.logOn = m_logOn;
     return result;
 }
 
@@ -244,13 +246,17 @@ bool SmtpSession::connectAndLogOn(const SmtpServer &server)
     if (!hello())
         return false;
     if (!m_socket->isEncrypted()) {
-        switch (MailTls::planFor(m_caps.startTls, server.tls != TlsMode::Opportunistic)) {
+        // Without a log-on there is no password to keep from the path.
+        const MailTls::Need need =
+            MailTls::needFor(server.tls != TlsMode::Opportunistic,
+                             server.tlsUsedBefore && !server.userName.isEmpty());
+        switch (MailTls::planFor(m_caps.startTls, need)) {
         case MailTls::Plan::StartTls:
             if (!startTls())
                 return false;
             break;
         case MailTls::Plan::Refuse:
-            fail(SmtpError::TlsFailed, QStringLiteral("The server does not offer STARTTLS."));
+            fail(SmtpError::TlsFailed, MailTls::refusal(need, QStringLiteral("STARTTLS")));
             return false;
         case MailTls::Plan::Clear:
             break;
@@ -353,6 +359,7 @@ bool SmtpSession::logOn()
         // can also take it out of the server's offer.
         if (!protectedLink) {
             m_log.note(QStringLiteral("The server offers no TLS: the password goes unencrypted."));
+            m_logOn = SmtpResult::LogOn::InClear;
             if (m_observer)
                 m_observer->passwordSentInClear();
         }
@@ -365,6 +372,8 @@ bool SmtpSession::logOn()
             ok = logOnCramMd5();
         if (ok) {
             m_log.note(QStringLiteral("Logged on with ") + mechanism + QLatin1Char('.'));
+            if (protectedLink)
+                m_logOn = SmtpResult::LogOn::ThroughTls;
             if (m_observer)
                 m_observer->authenticated();
         }

@@ -200,4 +200,6 @@ private:
     QStringList m_tlsErrors;
     SmtpDialogueLog m_log;
     bool m_openedForLastMessage = false;
+    // How the password went out in the current send().
+    SmtpResult::LogOn m_logOn = SmtpResult::LogOn::None;
 };

@@ -22,6 +22,9 @@ struct SmtpServer
     QString host;
     quint16 port = 25;
     TlsMode tls = TlsMode::Opportunistic;
+    // The account logged on to this server through TLS before: a server that
+    // offers no STARTTLS now gets no log-on.
+    bool tlsUsedBefore = false;
     QString userName; // empty: no log-on
     QString password;
     int timeoutSeconds = 60;
@@ -77,6 +80,11 @@ struct SmtpResult
     // The server let a wait run out (connecting, a reply, taking data),
     // whatever the code.
     bool timedOut = false;
+    // How the password went out on a connection opened for this message,
+    // whatever the code: through TLS (and the server took it), or in clear
+    // text (taken or not).
+    enum class LogOn { None, ThroughTls, InClear };
+    LogOn logOn = LogOn::None;
 
     bool ok() const { return code == SmtpError::None; }
     static SmtpResult failure(qint32 code, const QString &text) { return {code, text}; }
