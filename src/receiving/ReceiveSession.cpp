@@ -110,7 +110,18 @@ void ReceiveSession::QueueDelete(const QString &key, const QString &from)
 
 void ReceiveSession::Log(const QString &line)
 {
-    m_rules.m_sSessionLog += line + QStringLiteral("\r\n");
+    QString &log = m_rules.m_sSessionLog;
+    log += line + QStringLiteral("\r\n");
+    // Only a rule test run shows the log, but a window keeps it for its
+    // life: a normal run keeps its newest lines only, or a window open
+    // through a large session would hold every message's rule lines. It is
+    // cut back only once it has grown to twice what is kept, so keeping it
+    // short costs no more than writing it.
+    constexpr qsizetype kept = qsizetype(1) << 20;
+    if (m_rules.TestRule || log.size() <= 2 * kept)
+        return;
+    const qsizetype lineStart = log.indexOf(u'\n', log.size() - kept);
+    log.remove(0, lineStart < 0 ? log.size() - kept : lineStart + 1);
 }
 
 void ReceiveSession::LogBoth(const QString &line)

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void missingPasswordIsAskedInAShownSession();
     void aSecondSessionOfTheAccountIsRefused();
     void theShownTextsOfASession();
+    void aNormalRunKeepsTheNewestOfItsLog();
     void aStoreFailureKeepsTheMessageOnTheServer();
     void aMessageIsDeletedOnlyOnceStoredInTheOrderReceived();
     void anEndMidWayLosesAndRepeatsNothing_data();
@@ -308,6 +309,36 @@ void TestReceiveSession::theShownTextsOfASession()
     QCOMPARE(log.at(1), QStringLiteral("Connected to the mail server sucessfully "));
     QCOMPARE(log.at(2), QStringLiteral("OnReceived message: message 1"));
     QVERIFY(f.session->SessionLog().endsWith(QString(60, u'-') + QStringLiteral("\r\n")));
+}
+
+void TestReceiveSession::aNormalRunKeepsTheNewestOfItsLog()
+{
+    // Each message logs its subject twice: five of these make 3.5 million
+    // characters of log.
+    const QString filler(350000, u'x');
+    for (const bool testRun : {false, true}) {
+        ReceiveFixture f;
+        for (int i = 1; i <= 5; ++i)
+            f.client.addMessage(
+                QStringLiteral("id%1").arg(i),
+                ReceiveFixture::message(QStringLiteral("message %1 ").arg(i) + filler));
+        f.session->setTestRule(testRun);
+        QVERIFY(f.run());
+        QCOMPARE(f.storedIds().size(), 5);
+        const QString log = f.session->SessionLog();
+        QVERIFY(log.contains(QStringLiteral("OnReceived message: message 5 ")));
+        if (testRun) {
+            // The report keeps every line.
+            QVERIFY(log.contains(QStringLiteral("OnReceived message: message 1 ")));
+            QVERIFY(log.size() > 3500000);
+        } else {
+            QVERIFY(!log.contains(QStringLiteral("OnReceived message: message 1 ")));
+            QVERIFY2(log.size() <= 2 * (1 << 20), qPrintable(QString::number(log.size())));
+            // Cut back at a line's start, not inside a subject.
+            QVERIFY(!log.startsWith(u'x'));
+        }
+        QVERIFY(log.endsWith(QString(60, u'-') + QStringLiteral("\r\n")));
+    }
 }
 
 void TestReceiveSession::aStoreFailureKeepsTheMessageOnTheServer()
