@@ -368,9 +368,9 @@ void TestSmtpMass::sessionsWaitingForTheServerDoNotHoldEachOtherUp()
     Results results(sender);
     QElapsedTimer timer;
     timer.start();
-    // Small messages, and large ones that are composed aside.
+    // Small messages, and large ones (of 2.3 MB) that are composed aside.
     submitMessages(sender, sink.port(), 5);
-    submitMessages(sender, sink.port(), 5, 10, QString(), 6, 10000);
+    submitMessages(sender, sink.port(), 5, 10, QString(), 6, 120000);
     QVERIFY(results.waitForFinished());
     // Were the sessions that share a thread (five of them) to wait one after
     // the other, that would take five seconds.

@@ -105,6 +105,34 @@ QByteArray withBoundariesNumbered(QByteArray message)
     return message;
 }
 
+// Checks that the message composed in one pass from its shared texts is what
+// the parts make of the texts filled in whole, byte for byte.
+void verifyOnePass(const MailContent &shared, MimeComposer::Transport transport,
+                   const QByteArray &where)
+{
+    MailContent whole = shared;
+    whole.bodyTemplate.reset();
+    whole.altBodyTemplate.reset();
+    whole.body = shared.bodyText();
+    whole.altBody = shared.altBodyText();
+    const MimeComposer::Message parts = MimeComposer::compose(whole, kDate, transport);
+    const MimeComposer::DataMessage onePass =
+        MimeComposer::composeForData(shared, kDate, transport);
+    const QByteArray expected = withBoundariesNumbered(DataBlock::of(parts.bytes));
+    const QByteArray actual = withBoundariesNumbered(onePass.bytes);
+    if (actual != expected) {
+        qsizetype at = 0;
+        while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+            ++at;
+        const QByteArray difference = where + ": differs at byte " + QByteArray::number(at) + ": "
+                                      + actual.mid(at - 20, 60).toHex(' ') + " / "
+                                      + expected.mid(at - 20, 60).toHex(' ');
+        QFAIL(difference.constData());
+    }
+    QVERIFY2(onePass.size == parts.bytes.size(), where.constData());
+    QVERIFY2(onePass.eightBit == parts.eightBit, where.constData());
+}
+
 // Text of every kind a quoted-printable or dot-stuffing pass must get right,
 // cut at random places into literal text and values.
 std::pair<QString, QStringList> mixedPieces(quint32 seed)
@@ -159,6 +187,8 @@ private Q_SLOTS:
     void sharesAnUnchangedFileAndRereadsAChangedOne();
     void composesInOnePassWhatThePartsMake_data();
     void composesInOnePassWhatThePartsMake();
+    void cutsSharedTextIntoLinesAroundValuesOfEveryLength_data();
+    void cutsSharedTextIntoLinesAroundValuesOfEveryLength();
     void composesAFileAndASharedTextForEveryMessage();
 };
 
@@ -609,34 +639,61 @@ void TestSmtpMime::composesInOnePassWhatThePartsMake()
                 if (html)
                     shared.altBodyTemplate = text;
                 shared.fieldValues = ownValues;
-                MailContent whole = shared;
-                whole.bodyTemplate.reset();
-                whole.altBodyTemplate.reset();
-                whole.body = text->filled(ownValues);
-                whole.altBody = html ? whole.body : QString();
-
-                const MimeComposer::Message parts = MimeComposer::compose(whole, kDate, transport);
-                const MimeComposer::DataMessage onePass =
-                    MimeComposer::composeForData(shared, kDate, transport);
-                const QByteArray expected = withBoundariesNumbered(DataBlock::of(parts.bytes));
-                const QByteArray actual = withBoundariesNumbered(onePass.bytes);
                 const QByteArray where =
                     charset.toLatin1() + " encoding " + QByteArray::number(encoding)
                     + (html ? " html" : "")
                     + (transport == MimeComposer::Transport::SevenBit ? " 7-bit server" : "");
-                if (actual != expected) {
-                    qsizetype at = 0;
-                    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
-                        ++at;
-                    const QByteArray difference = where + ": differs at byte "
-                                                  + QByteArray::number(at) + ": "
-                                                  + actual.mid(at - 20, 60).toHex(' ') + " / "
-                                                  + expected.mid(at - 20, 60).toHex(' ');
-                    QFAIL(difference.constData());
-                }
-                QVERIFY2(onePass.size == parts.bytes.size(), where.constData());
-                QVERIFY2(onePass.eightBit == parts.eightBit, where.constData());
+                verifyOnePass(shared, transport, where);
+                if (QTest::currentTestFailed())
+                    return;
             }
+        }
+    }
+}
+
+void TestSmtpMime::cutsSharedTextIntoLinesAroundValuesOfEveryLength_data()
+{
+    // "{n}" marks a slot; the values are cut from the pattern.
+    QTest::addColumn<QString>("marked");
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("values at line ends and line starts")
+        << QStringLiteral("Zeile eins, {0}\r\n{1}\r\nZeile drei für {0} und {1}\r\n").repeated(3)
+        << QStringLiteral("Anna Bauer ");
+    QTest::newRow("soft breaks landing in values and next to escapes")
+        << QString(70, u'a') + QStringLiteral("{0}") + QString(60, u'b')
+               + QStringLiteral("ü{1}=\r\n") + QString(73, u'c') + QStringLiteral("{0}=d")
+        << QStringLiteral("xü=y z");
+    QTest::newRow("a dot at a line start after a value")
+        << QStringLiteral("{0}.eins\r\n") + QString(74, u'a') + QStringLiteral("{1}.zwei\r\n.{0}.")
+        << QStringLiteral(".a.");
+    QTest::newRow("blanks before values that start a line")
+        << QStringLiteral("eins {0}zwei\t{1}drei {0}") << QStringLiteral("\r\nx \t");
+    QTest::newRow("CR LF split across a value")
+        << QStringLiteral("eins\r{0}\r\nzwei {1}\n") << QStringLiteral("\nab\r");
+    QTest::newRow("values longer than a line")
+        << QStringLiteral("<p>{0}</p>\r\n{1}") << QStringLiteral("Grüße aus Köln = ");
+}
+
+void TestSmtpMime::cutsSharedTextIntoLinesAroundValuesOfEveryLength()
+{
+    // The literal text is escaped once for the template and cut into lines
+    // for each message; a value of each length from empty to two lines moves
+    // the joins to every place of a line.
+    QFETCH(QString, marked);
+    QFETCH(QString, pattern);
+    constexpr int kLongest = 160;
+    const QString source = pattern.repeated(kLongest / pattern.size() + 2);
+    for (const QString &charset : {QStringLiteral("iso-8859-1"), QStringLiteral("utf-8")}) {
+        MailContent shared = plainMessage();
+        shared.charset = charset;
+        shared.transferEncoding = MailContent::QuotedPrintable;
+        shared.bodyTemplate = templateOf(marked);
+        for (int length = 0; length <= kLongest; ++length) {
+            shared.fieldValues = {source.left(length), source.mid(1, kLongest - length)};
+            verifyOnePass(shared, MimeComposer::Transport::EightBit,
+                          charset.toLatin1() + " first value of " + QByteArray::number(length));
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 }

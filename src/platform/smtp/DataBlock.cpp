@@ -81,9 +81,6 @@ QByteArray dataBlock(const QByteArray &content)
     return out;
 }
 
-// RFC 2045: at most 76 characters on a quoted-printable line, the "=" of a
-// soft break included.
-constexpr qsizetype kMaxQuotedText = 75;
 constexpr qsizetype kBase64LineChars = 76;
 constexpr char kHex[] = "0123456789ABCDEF";
 constexpr char kBase64Alphabet[] =
@@ -216,104 +213,57 @@ void DataWriter::appendDataForm(QByteArrayView text, qsizetype size)
     m_lineStart = text.back() == '\n';
 }
 
-void DataWriter::appendQuotedPrintable(const QList<QByteArrayView> &pieces)
+void EscapedTexts::reserve(qsizetype texts, qsizetype bytes)
 {
-    // Each step below writes at most a dot, a run of 75 bytes (with 16 bytes
-    // of slack behind it), a soft break and an escape.
-    constexpr qsizetype kStepRoom = 128;
-    char *out = m_out.data() + m_used;
-    char *limit = m_out.data() + m_out.size();
-    qsizetype lineLength = 0;
-    bool lineStart = m_lineStart;
-    for (qsizetype p = 0; p < pieces.size(); ++p) {
-        const uchar *in = reinterpret_cast<const uchar *>(pieces[p].data());
-        const qsizetype size = pieces[p].size();
-        // The byte at k, which may lie in the pieces that follow (the encoder
-        // looks two bytes ahead: does a blank end its line, does a CR start a
-        // CR LF); -1 past the end of the text.
-        const auto at = [&](qsizetype k) -> int {
-            if (k < size)
-                return in[k];
-            k -= size;
-            for (qsizetype q = p + 1; q < pieces.size(); ++q) {
-                if (k < pieces[q].size())
-                    return uchar(pieces[q][k]);
-                k -= pieces[q].size();
-            }
-            return -1;
-        };
-        const auto lineEndAt = [&](qsizetype k) {
-            const int byte = at(k);
-            return byte < 0 || byte == '\n' || (byte == '\r' && at(k + 1) == '\n');
-        };
-        qsizetype i = 0;
-        while (i < size) {
-            if (limit - out < kStepRoom) {
-                m_used = out - m_out.constData();
-                out = room(kStepRoom + (size - i) + (size - i) / 8);
-                limit = m_out.data() + m_out.size();
-            }
-            // Most of a text is bytes kept as they are: copied a run at a
-            // time, as far as the line has room. Only a blank ending the run
-            // can end a line (relays strip such a blank), so only that one is
-            // looked at again. A run that starts a line starts with a byte it
-            // keeps, so a dot there is doubled before it.
-            if (lineStart && in[i] == '.') {
-                *out++ = '.';
-                ++m_added;
-            }
-            qsizetype run =
-                copyKeptRun(in + i, out, std::min(kMaxQuotedText - lineLength, size - i), size - i);
-            if (run > 0 && (in[i + run - 1] == ' ' || in[i + run - 1] == '\t')
-                && lineEndAt(i + run))
-                --run;
-            if (run > 0) {
-                out += run;
-                lineLength += run;
-                i += run;
-                lineStart = false;
-                if (i == size)
-                    break;
-            }
-            const uchar byte = in[i];
-            if (byte == '\n' || (byte == '\r' && at(i + 1) == '\n')) {
-                *out++ = char(byte);
-                if (byte == '\n')
-                    lineLength = 0;
-                lineStart = byte == '\n';
-                ++i;
-                continue;
-            }
-            const bool literal = uucode::QuotedPrintable::isKept(byte)
-                                 && !((byte == ' ' || byte == '\t') && lineEndAt(i + 1));
-            const qsizetype width = literal ? 1 : 3;
-            if (lineLength + width > kMaxQuotedText) {
-                out[0] = '=';
-                out[1] = '\r';
-                out[2] = '\n';
-                out += 3;
-                lineLength = 0;
-                lineStart = true;
-            }
-            if (literal) {
-                if (lineStart && byte == '.') {
-                    *out++ = '.';
-                    ++m_added;
-                }
-                *out++ = char(byte);
-            } else {
-                out[0] = '=';
-                out[1] = kHex[byte >> 4];
-                out[2] = kHex[byte & 0x0F];
-                out += 3;
-            }
-            lineStart = false;
-            lineLength += width;
-            ++i;
-        }
+    m_ends.reserve(texts);
+    // About one byte in sixteen escaped, and the slack.
+    m_bytes.reserve(bytes + bytes / 8 + 2 * kSlack);
+}
+
+void EscapedTexts::append(QByteArrayView bytes)
+{
+    const uchar *const in = reinterpret_cast<const uchar *>(bytes.data());
+    const qsizetype size = bytes.size();
+    const auto isBlank = [](uchar byte) {
+        return byte == ' ' || byte == '\t';
+    };
+    qsizetype escapes = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const uchar byte = in[i];
+        if (byte == '\r' || byte == '\n')
+            continue;
+        escapes += !uucode::QuotedPrintable::kKeptInRun[byte]
+                   || (isBlank(byte) && i + 1 < size && in[i + 1] == '\r');
     }
-    m_used = out - m_out.constData();
-    m_lineStart = lineStart;
+    const qsizetype start = this->size();
+    const qsizetype end = start + size + 2 * escapes;
+    // The slack takes the sixteen bytes the runs are copied by, too.
+    static_assert(kSlack >= 16);
+    m_bytes.resize(end + kSlack);
+    char *out = m_bytes.data() + start;
+    qsizetype i = 0;
+    while (i < size) {
+        qsizetype run = copyKeptRun(in + i, out, size - i, size - i);
+        if (run > 0 && i + run < size && in[i + run] == '\r' && isBlank(in[i + run - 1]))
+            --run;
+        out += run;
+        i += run;
+        if (i == size)
+            break;
+        const uchar byte = in[i++];
+        if (byte == '\r' || byte == '\n') {
+            Q_ASSERT(byte == '\r' ? i < size && in[i] == '\n' : i >= 2 && in[i - 2] == '\r');
+            *out++ = char(byte);
+            continue;
+        }
+        out[0] = '=';
+        out[1] = kHex[byte >> 4];
+        out[2] = kHex[byte & 0x0F];
+        out += 3;
+    }
+    Q_ASSERT(out == m_bytes.constData() + end);
+    std::memset(out, 0, kSlack);
+    m_ends << end;
 }
 
 void DataWriter::appendBase64(const QList<QByteArrayView> &pieces)

@@ -507,15 +507,6 @@ struct LineFacts
     }
 };
 
-// The bytes that quoted-printable writes as "=" and two digits, about.
-qsizetype escapedBytes(QByteArrayView bytes)
-{
-    return std::count_if(bytes.begin(), bytes.end(), [](char c) {
-        return uchar(c) >= 0x7F || c == '='
-               || (uchar(c) < 0x20 && c != '\t' && c != '\r' && c != '\n');
-    });
-}
-
 // The pieces of a template in a charset, or in UTF-8 for the fallback key.
 std::shared_ptr<const TextTemplate::Encoded> encodedPieces(const TextTemplate &text,
                                                            const QString &key)
@@ -536,7 +527,6 @@ std::shared_ptr<const TextTemplate::Encoded> encodedPieces(const TextTemplate &t
             }
         }
         encoded->size += bytes.size();
-        encoded->escapes += escapedBytes(bytes);
         encoded->bytes << bytes;
     }
     encoded->views.reserve(encoded->bytes.size());
@@ -552,11 +542,11 @@ struct TextPlan
     QString charset;
     int encoding = MailContent::QuotedPrintable;
     bool eightBit = false;
+    // Not made for quoted-printable, which writes the pieces' escaped form.
     QList<QByteArrayView> pieces;
     std::shared_ptr<const TextTemplate::Encoded> literals;
     QList<QByteArray> values; // the message's values, by slot
     qsizetype size = 0;       // of all the pieces' bytes
-    qsizetype escapes = 0;    // bytes that quoted-printable writes as three
 };
 
 // Where a text filled piece by piece would differ from the text filled
@@ -615,24 +605,22 @@ std::optional<TextPlan> planText(const TextTemplate &text, const QStringList &va
         plan.charset = kFallbackCharset;
         encodeIn(kFallbackKey);
     }
-    // The literal pieces' views, copied in one block, with each slot's value
-    // put in: a template of many pieces is not walked piece by piece.
-    plan.pieces = plan.literals->views;
-    QByteArrayView *pieces = plan.pieces.data();
-    for (const TextTemplate::SlotPlace &place : text.slotPlaces())
-        pieces[place.piece] = plan.values.at(place.slot);
     plan.size = plan.literals->size;
-    plan.escapes = plan.literals->escapes;
-    for (qsizetype slot = 0; slot < plan.values.size(); ++slot) {
-        const qsizetype uses = text.slotUses().at(slot);
-        plan.size += uses * plan.values.at(slot).size();
-        plan.escapes += uses * escapedBytes(plan.values.at(slot));
+    for (qsizetype slot = 0; slot < plan.values.size(); ++slot)
+        plan.size += text.slotUses().at(slot) * plan.values.at(slot).size();
+    plan.encoding = content.transferEncoding;
+    if (plan.encoding != MailContent::QuotedPrintable) {
+        // The literal pieces' views, copied in one block, with each slot's
+        // value put in: a template of many pieces is not walked piece by piece.
+        plan.pieces = plan.literals->views;
+        QByteArrayView *pieces = plan.pieces.data();
+        for (const TextTemplate::SlotPlace &place : text.slotPlaces())
+            pieces[place.piece] = plan.values.at(place.slot);
     }
 
     // 7bit and 8bit promise what the bytes must keep; where they do not (or
     // the server would not keep them), quoted-printable carries the text
     // unharmed (as textPart decides).
-    plan.encoding = content.transferEncoding;
     const bool unencoded =
         plan.encoding == MailContent::SevenBit || plan.encoding == MailContent::EightBit;
     if (unencoded) {
@@ -658,6 +646,31 @@ std::optional<TextPlan> planText(const TextTemplate &text, const QStringList &va
     return plan;
 }
 
+// Writes a planned text in quoted-printable: the literal pieces escaped once
+// for every message, the message's values escaped here, and both cut into
+// lines as the message's values place them.
+void writeQuotedPrintable(DataWriter &out, const TextTemplate &text, const TextPlan &plan)
+{
+    const EscapedTexts &literals = plan.literals->quotedPrintable();
+    EscapedTexts values;
+    qsizetype valueBytes = 0;
+    for (const QByteArray &value : plan.values)
+        valueBytes += value.size();
+    values.reserve(plan.values.size(), valueBytes);
+    qsizetype bytes = literals.size();
+    for (qsizetype slot = 0; slot < plan.values.size(); ++slot) {
+        values.append(plan.values.at(slot));
+        bytes += text.slotUses().at(slot) * values.at(slot).size();
+    }
+    // A soft break takes three bytes every 73.
+    out.reserve(bytes + bytes / 24 + 16);
+    const TextTemplate::Piece *const pieces = text.pieces().constData();
+    out.appendQuotedPrintable(text.pieces().size(), [&](qsizetype i) {
+        const qsizetype slot = pieces[i].slot;
+        return slot < 0 ? literals.at(i) : values.at(slot);
+    });
+}
+
 // Writes one text part (its header lines, an empty line and its content).
 void writeTextPart(DataWriter &out, const TextTemplate &text, const QStringList &values,
                    const char *subtype, const MailContent &content, Transport transport,
@@ -671,7 +684,7 @@ void writeTextPart(DataWriter &out, const TextTemplate &text, const QStringList 
         eightBit = eightBit || part.eightBit;
         return;
     }
-    qsizetype bytes = plan->size;
+    const qsizetype bytes = plan->size;
 
     QByteArray headers = "Content-Type: text/" + QByteArray(subtype) + "; charset=\""
                          + plan->charset.toLatin1() + "\"\r\nContent-Transfer-Encoding: ";
@@ -683,10 +696,7 @@ void writeTextPart(DataWriter &out, const TextTemplate &text, const QStringList 
         break;
     case MailContent::QuotedPrintable:
         out.appendLines(QByteArray(headers + "quoted-printable\r\n\r\n"));
-        // Each escape takes three bytes, a soft break three more every 73.
-        bytes += 2 * plan->escapes;
-        out.reserve(bytes + bytes / 24 + 16);
-        out.appendQuotedPrintable(plan->pieces);
+        writeQuotedPrintable(out, text, *plan);
         break;
     default:
         out.appendLines(QByteArray(

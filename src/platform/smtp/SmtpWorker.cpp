@@ -11,8 +11,12 @@ namespace {
 
 // A message with at least this much text and files to encode is composed on
 // the thread pool when the worker's thread carries other sessions, which go
-// on meanwhile. A smaller one costs less to compose than to hand over.
-constexpr qsizetype kComposeAsideBytes = 32 * 1024;
+// on meanwhile. A smaller one is composed in well under a millisecond (a
+// megabyte of a template's text in about 0.2 ms), less than handing it over
+// costs: waking a pool thread and being woken back took 40 us and more a
+// message where the threads may spread over idle cores, and the message's
+// bytes were then sent from another core's cache.
+constexpr qsizetype kComposeAsideBytes = 4 * 1024 * 1024;
 
 qsizetype bytesToEncode(const MailContent &content)
 {

@@ -83,3 +83,13 @@ TextTemplate::part(const QByteArray &key,
     const std::lock_guard lock(m_partsMutex);
     return findOrMake(m_parts, key, make);
 }
+
+const EscapedTexts &TextTemplate::Encoded::quotedPrintable() const
+{
+    std::call_once(m_escapedOnce, [this] {
+        m_escaped.reserve(bytes.size(), size);
+        for (const QByteArray &piece : bytes)
+            m_escaped.append(piece);
+    });
+    return m_escaped;
+}

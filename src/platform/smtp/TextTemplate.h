@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DataBlock.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -71,8 +73,15 @@ public:
         // The same as views, one for each piece (empty for a slot): a
         // message's pieces start as a copy of them.
         QList<QByteArrayView> views;
-        qsizetype size = 0;    // of all the pieces' bytes
-        qsizetype escapes = 0; // bytes that quoted-printable writes as three
+        qsizetype size = 0; // of all the pieces' bytes
+
+        // The pieces in quoted-printable's escaped form (empty for a slot),
+        // made the first time a message goes out in that encoding.
+        const EscapedTexts &quotedPrintable() const;
+
+    private:
+        mutable std::once_flag m_escapedOnce;
+        mutable EscapedTexts m_escaped;
     };
     // The encoding for the key, made by `make` the first time it is asked
     // for (one caller makes it; the others wait for it).
