@@ -22,9 +22,11 @@ public:
 
     quint16 port() const { return m_listener.serverPort(); }
 
+    // The next connection, in the order they came: one wait may take in
+    // several that came together.
     bool accept(int timeoutMs = 5000)
     {
-        if (!m_listener.waitForNewConnection(timeoutMs))
+        if (!m_listener.hasPendingConnections() && !m_listener.waitForNewConnection(timeoutMs))
             return false;
         m_socket.reset(static_cast<QSslSocket *>(m_listener.nextPendingConnection()));
         m_socket->setParent(nullptr);
@@ -33,7 +35,10 @@ public:
 
     // Whether the client has connected again (asked once its session is over,
     // so a connection it made is waiting already).
-    bool connectedAgain() { return m_listener.waitForNewConnection(0); }
+    bool connectedAgain()
+    {
+        return m_listener.hasPendingConnections() || m_listener.waitForNewConnection(0);
+    }
 
     // Takes the client into TLS with this certificate; true when the
     // handshake ended encrypted.

@@ -1,10 +1,13 @@
-// The mass sender against smtp-sink: every message reported once, one
-// connection per worker, whole-command failures, stop and the counts.
+// The mass sender against smtp-sink and scripted servers: every message
+// reported once, one connection per worker, whole-command failures, stop, the
+// counts, and no log-on in clear once one connection logged on through TLS.
 #include "MailObject.h"
+#include "MailTls.h"
 #include "MassSender.h"
 #include "PeerProcess.h"
 #include "ScriptedSmtpServer.h"
 #include "SmtpTypes.h"
+#include "TestCertificates.h"
 #include "TestDataFolder.h"
 
 #include <QDir>
@@ -105,9 +108,10 @@ private:
 
 // Messages to reader1@ ... reader<count>@; with a log folder, message i
 // writes its dialogue to "smtp<i>.log" there. A body line `padding` times
-// over makes a large message.
+// over makes a large message. With a user name each logs on, password "s3cret".
 void submitMessages(MassSender &sender, quint16 port, int count, int timeoutSeconds = 10,
-                    const QString &logFolder = QString(), int firstReader = 1, int padding = 0)
+                    const QString &logFolder = QString(), int firstReader = 1, int padding = 0,
+                    const QString &userName = QString())
 {
     MailObject mail;
     for (int i = 1; i <= count; ++i) {
@@ -125,6 +129,10 @@ void submitMessages(MassSender &sender, quint16 port, int count, int timeoutSeco
                      + QStringLiteral("News of the week.\r\n").repeated(padding));
         if (!logFolder.isEmpty())
             mail.setLogFile(QStringLiteral("%1/smtp%2.log").arg(logFolder).arg(i));
+        if (!userName.isEmpty()) {
+            mail.setUserName(userName);
+            mail.setPassword(QStringLiteral("s3cret"));
+        }
         QVERIFY(sender.Submit(mail, reader, QStringLiteral("127.0.0.1")));
     }
 }
@@ -145,6 +153,7 @@ private Q_SLOTS:
     void releaseWaitsBrieflyForTheServersGoodbye();
     void writesEachMessagesDialogueToTheLogOfItsPosition();
     void sessionsWaitingForTheServerDoNotHoldEachOtherUp();
+    void neverLogsOnInClearOnceAConnectionLoggedOnThroughTls();
 };
 
 void TestSmtpMass::sendsEveryMessageOnceOverOneConnectionPerWorker()
@@ -384,6 +393,67 @@ void TestSmtpMass::sessionsWaitingForTheServerDoNotHoldEachOtherUp()
     QCOMPARE(keys.size(), 10);
     sender.Release();
     QCOMPARE(sink.counts(10).value(QStringLiteral("mesg")).toInt(), 10);
+}
+
+void TestSmtpMass::neverLogsOnInClearOnceAConnectionLoggedOnThroughTls()
+{
+    // An account without the SSL tick, at its first run: nothing is known of
+    // the server yet. Its first connection starts TLS and logs on; then
+    // someone on the path takes STARTTLS out of every later connection's
+    // offer: those the other workers opened meanwhile, and the one made again
+    // after the server's limit of one message a connection.
+    VV_REQUIRE_PROGRAM(openssl, QStringLiteral("openssl"));
+    TestCertificates certificates;
+    QVERIFY(certificates.make(openssl));
+    const TrustTestAuthority trust(certificates);
+    ScriptedSmtpServer server;
+    MassSender sender;
+    sender.setThreadCount(3);
+    Results results(sender);
+    QSignalSpy inClear(&sender, &MassSender::OnPasswordSentInClear);
+    QSignalSpy throughTls(&sender, &MassSender::OnLoggedOnThroughTls);
+    const int total = 5;
+    submitMessages(sender, server.port(), total, 10, QString(), 1, 0, QStringLiteral("tester"));
+
+    QVERIFY(server.accept());
+    QVERIFY(server.greet({"STARTTLS", "AUTH PLAIN"}));
+    QCOMPARE(server.hearLine(), QByteArray("STARTTLS\r\n"));
+    server.say("220 2.0.0 Ready to start TLS\r\n");
+    QVERIFY(server.startTls(certificates.certFile(), certificates.keyFile()));
+    QVERIFY(server.hearLine().startsWith("EHLO "));
+    server.say("250-scripted\r\n250 AUTH PLAIN\r\n");
+    QVERIFY(server.hearLine().startsWith("AUTH PLAIN "));
+    server.say("235 2.7.0 Authentication successful\r\n");
+    QVERIFY(server.takeEnvelope());
+    QVERIFY(!server.hearData().isEmpty());
+    server.say("250 2.0.0 queued\r\n");
+    server.hangUp();
+
+    // Every later connection ends before a log-on.
+    for (int connection = 2; connection <= total; ++connection) {
+        QVERIFY(server.accept());
+        QVERIFY(server.greet({"AUTH PLAIN"}));
+        QCOMPARE(server.hearLine(), QByteArray("QUIT\r\n"));
+        server.say("221 2.0.0 Bye\r\n");
+    }
+    QVERIFY(results.waitForFinished());
+    QCOMPARE(results.outcomes().size(), total);
+    int sent = 0;
+    for (const Outcome &outcome : results.outcomes()) {
+        if (outcome.code == 0) {
+            ++sent;
+            continue;
+        }
+        QCOMPARE(outcome.code, qint32(SmtpError::TlsFailed));
+        QCOMPARE(outcome.text,
+                 MailTls::refusal(MailTls::Need::UsedBefore, QStringLiteral("STARTTLS")));
+    }
+    QCOMPARE(sent, 1);
+    QCOMPARE(throughTls.count(), 1);
+    // No password went out in clear, so nothing says one did.
+    QCOMPARE(inClear.count(), 0);
+    sender.Release();
+    QVERIFY(!server.accept(200));
 }
 
 QTEST_GUILESS_MAIN(TestSmtpMass)

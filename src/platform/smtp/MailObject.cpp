@@ -217,6 +217,7 @@ SmtpServer MailObject::deliveryServer() const
     SmtpServer server = m_server;
     server.port = m_port > 0 ? quint16(m_port) : kDefaultPort;
     server.tlsUsedBefore = m_tlsUsedBefore;
+    server.tlsLogOns = m_tlsLogOns;
     if (!m_ssl)
         server.tls = TlsMode::Opportunistic;
     else

@@ -47,7 +47,9 @@ public:
     void SSLCleanup();
     // The account logged on to the server of the next messages through TLS
     // before: one that offers no STARTTLS any more gets no log-on, and the
-    // message fails (SmtpError::TlsFailed) saying so. Kept like SSLInit.
+    // message fails (SmtpError::TlsFailed) saying so. Kept like SSLInit. The
+    // same holds, without this, once a message of this object (sent now or
+    // by a mass sender, queued before or after) logged on to it through TLS.
     void setTlsUsedBefore(bool on) { m_tlsUsedBefore = on; }
     // Delivery settings back to their defaults (option text, server, port,
     // log-on, time-out, log file), so nothing carries over from the last
@@ -169,6 +171,8 @@ private:
     int m_port = 0;
     bool m_ssl = false;
     bool m_tlsUsedBefore = false;
+    // Shared with the connections of the messages handed over.
+    const SmtpTlsLogOns m_tlsLogOns = SmtpTlsLogOns::create();
     QString m_options;
     QString m_logFile;
     bool m_asynchronous = true;

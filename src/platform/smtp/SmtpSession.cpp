@@ -247,9 +247,9 @@ bool SmtpSession::connectAndLogOn(const SmtpServer &server)
         return false;
     if (!m_socket->isEncrypted()) {
         // Without a log-on there is no password to keep from the path.
-        const MailTls::Need need =
-            MailTls::needFor(server.tls != TlsMode::Opportunistic,
-                             server.tlsUsedBefore && !server.userName.isEmpty());
+        const bool usedBefore = server.tlsUsedBefore || server.tlsLogOns.contains(server);
+        const MailTls::Need need = MailTls::needFor(server.tls != TlsMode::Opportunistic,
+                                                    usedBefore && !server.userName.isEmpty());
         switch (MailTls::planFor(m_caps.startTls, need)) {
         case MailTls::Plan::StartTls:
             if (!startTls())
@@ -372,8 +372,10 @@ bool SmtpSession::logOn()
             ok = logOnCramMd5();
         if (ok) {
             m_log.note(QStringLiteral("Logged on with ") + mechanism + QLatin1Char('.'));
-            if (protectedLink)
+            if (protectedLink) {
                 m_logOn = SmtpResult::LogOn::ThroughTls;
+                m_server.tlsLogOns.add(m_server);
+            }
             if (m_observer)
                 m_observer->authenticated();
         }

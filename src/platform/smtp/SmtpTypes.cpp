@@ -1,6 +1,14 @@
 #include "SmtpTypes.h"
 
+#include <QMutex>
+#include <QSet>
+
 namespace {
+
+QString serverKey(const SmtpServer &server)
+{
+    return server.host.toCaseFolded() + u':' + QString::number(server.port);
+}
 
 // An address goes between "<" and ">" in a command line: anything that could
 // end that line or that bracket would let the text add commands of its own.
@@ -15,6 +23,35 @@ bool isCommandSafeAddress(const QString &address)
 }
 
 } // namespace
+
+struct SmtpTlsLogOns::Record
+{
+    QMutex mutex;
+    QSet<QString> servers;
+};
+
+SmtpTlsLogOns SmtpTlsLogOns::create()
+{
+    SmtpTlsLogOns logOns;
+    logOns.m_record = std::make_shared<Record>();
+    return logOns;
+}
+
+bool SmtpTlsLogOns::contains(const SmtpServer &server) const
+{
+    if (!m_record)
+        return false;
+    const QMutexLocker lock(&m_record->mutex);
+    return m_record->servers.contains(serverKey(server));
+}
+
+void SmtpTlsLogOns::add(const SmtpServer &server)
+{
+    if (!m_record)
+        return;
+    const QMutexLocker lock(&m_record->mutex);
+    m_record->servers.insert(serverKey(server));
+}
 
 QString SmtpEnvelope::problem() const
 {

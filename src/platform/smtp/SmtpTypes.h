@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+struct SmtpServer;
+
 // How a connection is protected.
 enum class TlsMode {
     // STARTTLS whenever the server offers it, and then it must succeed with
@@ -15,6 +19,30 @@ enum class TlsMode {
     Implicit,
 };
 
+// The servers that the connections of one sender logged on to through TLS,
+// told the moment it happens. What the account's memory says is read when a
+// run starts, but a run has many connections (one a worker, and new ones
+// after a server's limit): once one of them logged on through TLS, a later
+// one whose offer of STARTTLS went missing on the way must not log on in
+// clear either. Copies share one record, used from the sessions' threads; a
+// default one keeps nothing.
+class SmtpTlsLogOns
+{
+public:
+    static SmtpTlsLogOns create();
+
+    bool contains(const SmtpServer &server) const;
+    void add(const SmtpServer &server);
+
+    // Which record a message tells does not make its server another: the
+    // messages of two senders with equal settings may share a connection.
+    bool operator==(const SmtpTlsLogOns &) const { return true; }
+
+private:
+    struct Record;
+    std::shared_ptr<Record> m_record;
+};
+
 // Where and how to deliver: two messages with equal settings may share one
 // connection.
 struct SmtpServer
@@ -25,6 +53,8 @@ struct SmtpServer
     // The account logged on to this server through TLS before: a server that
     // offers no STARTTLS now gets no log-on.
     bool tlsUsedBefore = false;
+    // The same holds once a connection of the sender logged on through TLS.
+    SmtpTlsLogOns tlsLogOns;
     QString userName; // empty: no log-on
     QString password;
     int timeoutSeconds = 60;
