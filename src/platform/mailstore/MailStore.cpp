@@ -506,20 +506,29 @@ qsizetype MailStore::readTo(const QString &folder, Reading &reading, qsizetype b
 
 namespace {
 
-// Notes the ids told apart that whole lines of an index list.
+// Notes the ids told apart that whole lines of an index list. Only a line's
+// first field, its id, counts (a change record's is "="), but other fields
+// may hold the mark too, a subject thousands of times: after a hit the
+// search goes on at the next line, so each byte is looked at a few times at
+// most.
 void noteToldApart(QByteArrayView lines, QSet<QString> &toldApart)
 {
-    for (qsizetype hit = lines.indexOf(kEncodedToldApartMark); hit >= 0;
-         hit = lines.indexOf(kEncodedToldApartMark, hit + 1)) {
-        const qsizetype start = lines.lastIndexOf('\n', hit) + 1;
-        const qsizetype end = lines.indexOf('\t', start);
-        // Only an id, the first field, counts; a change record's is "=".
-        if (end < hit)
-            continue;
-        const QString from = toldApartFrom(
-            QUrl::fromPercentEncoding(lines.sliced(start, end - start).toByteArray()));
-        if (!from.isEmpty())
-            toldApart.insert(from);
+    // `from` is always a line's start.
+    for (qsizetype from = 0, hit; (hit = lines.indexOf(kEncodedToldApartMark, from)) >= 0;) {
+        // The hit's line starts after the last line end between the two.
+        const qsizetype start = from + lines.sliced(from, hit - from).lastIndexOf('\n') + 1;
+        qsizetype end = lines.indexOf('\n', hit);
+        if (end < 0)
+            end = lines.size();
+        const QByteArrayView line = lines.sliced(start, end - start);
+        const qsizetype tab = line.indexOf('\t');
+        if (tab < 0 || start + tab > hit) {
+            const QString unique = toldApartFrom(
+                QUrl::fromPercentEncoding(line.first(tab < 0 ? line.size() : tab).toByteArray()));
+            if (!unique.isEmpty())
+                toldApart.insert(unique);
+        }
+        from = end + 1;
     }
 }
 
@@ -555,7 +564,9 @@ void MailStore::startReading(const QString &folder, Reading &reading)
             return;
         }
         const char *data = buffer.constData();
-        const qsizetype whole = buffer.lastIndexOf('\n') + 1;
+        // The line carried over has no end: only the bytes just read can.
+        const qsizetype lastEnd = QByteArrayView(buffer).sliced(carried).lastIndexOf('\n');
+        const qsizetype whole = lastEnd < 0 ? 0 : carried + lastEnd + 1;
         lines += std::count(data, data + whole, '\n');
         reading.changes += std::count(data, data + whole, kChangeMark);
         noteToldApart(QByteArrayView(data, whole), reading.toldApart);
