@@ -12,6 +12,7 @@
 #include "RemoveListFiles.h"
 #include "ReturnedMail.h"
 #include "Subscriptions.h"
+#include "ToldApartIds.h"
 #include "clsAccount.h"
 
 #include <QDateTime>
@@ -27,9 +28,6 @@ const QString kDeleteMark = QStringLiteral("Delete");
 const QString kMailStatusHeader = QStringLiteral("X-Mail-Status");
 const QString kRowKeyPrefix = QStringLiteral("Key=");
 const QString kConnected = QStringLiteral("Connected to the mail server sucessfully ");
-// What tells apart messages a server lists under one id: the id, this and a
-// digest of the message's header (Pop3HeaderTag).
-const QString kToldApartMark = QStringLiteral(" h:");
 
 QString now()
 {
@@ -349,7 +347,7 @@ void ReceiveSession::m_oPop3_OnGetMsgID(const QString &sMsgID, qint32 lMsg)
     // Listed alone under an id that the store holds others under, told
     // apart by their headers, it may be one of them: its header tells. Only
     // then is it asked for, so a session of ordinary ids asks for none.
-    if (!storedAs && !sMsgID.contains(u' ') && m_oMailStore
+    if (!storedAs && !ToldApartIds::isToldApart(sMsgID) && m_oMailStore
         && m_oMailStore->KnowsToldApart(sMsgID)) {
         AskHeader(lMsg);
         return;
@@ -410,7 +408,7 @@ void ReceiveSession::DeleteIfQueued(const QString &id, qint32 lMsg)
 
 bool ReceiveSession::IsToldApartInDeleteList(const QString &sMsgID) const
 {
-    const QString told = kRowKeyPrefix + sMsgID + kToldApartMark;
+    const QString told = kRowKeyPrefix + sMsgID + ToldApartIds::headerMark();
     return std::any_of(m_colDeleteList.cbegin(), m_colDeleteList.cend(), [&](const auto &queued) {
         return queued.first.startsWith(told, Qt::CaseInsensitive);
     });
@@ -427,7 +425,7 @@ void ReceiveSession::AskHeader(qint32 lMsg)
 bool ReceiveSession::GoOnByHeader(const QByteArray &header, qint32 lMsg)
 {
     const QString listed = MessageId(lMsg);
-    const QString toldApart = listed + u' ' + Pop3HeaderTag(header);
+    const QString toldApart = ToldApartIds::id(listed, Pop3HeaderTag(header));
     if (m_action == DeleteListed) {
         DeleteIfQueued(toldApart, lMsg);
         return true;
@@ -510,10 +508,9 @@ std::optional<QString> ReceiveSession::StoredAlone(const QString &id) const
     // A message a broken server listed alone under its unique id was stored
     // under that id; once a second message shares it, both are told apart by
     // their headers, and the stored one is known by its header.
-    const qsizetype mark = id.indexOf(kToldApartMark);
-    if (!m_oMailStore || mark <= 0)
+    const QString unique = ToldApartIds::uniqueOfHeaderTold(id);
+    if (!m_oMailStore || unique.isEmpty())
         return std::nullopt;
-    const QString unique = id.left(mark);
     const std::optional<QString> folder = m_oMailStore->FolderOf(unique);
     const std::optional<QByteArray> raw =
         folder ? m_oMailStore->ReadMessage(*folder, unique) : std::nullopt;
@@ -527,7 +524,7 @@ std::optional<QString> ReceiveSession::StoredAlone(const QString &id) const
         end += 2;
     else
         end = raw->size();
-    if (Pop3HeaderTag(QByteArrayView(*raw).first(end)) != QStringView(id).sliced(mark + 1))
+    if (ToldApartIds::id(unique, Pop3HeaderTag(QByteArrayView(*raw).first(end))) != id)
         return std::nullopt;
     return unique;
 }

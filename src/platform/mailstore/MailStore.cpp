@@ -1,5 +1,7 @@
 #include "MailStore.h"
 
+#include "ToldApartIds.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -38,11 +40,9 @@ constexpr int kTreatmentFields = 7;
 // Starts a change record: a tab and the changed entry's line, the last
 // record of an id holding over its entry. An id's field never starts with it.
 constexpr char kChangeMark = '=';
-// What follows a unique id that a server gave several messages, after a
-// blank: " h:" and a digest of the message's header.
-const QString kToldApartMark = QStringLiteral(" h:");
-// The same as an index line writes it.
-const QByteArray kEncodedToldApartMark = QUrl::toPercentEncoding(kToldApartMark);
+// What follows the unique id in an id told apart by a header, as an index
+// line writes it.
+const QByteArray kEncodedHeaderMark = QUrl::toPercentEncoding(ToldApartIds::headerMark());
 // How much of an index is read at a time: in one pass when a reading
 // starts, and going back from its end.
 constexpr qsizetype kScanBlock = 1024 * 1024;
@@ -50,13 +50,6 @@ constexpr qsizetype kBackBlock = 64 * 1024;
 // How often a reading starts again on an index that keeps changing under
 // it before the index is taken as damaged.
 constexpr int kReadAttempts = 3;
-
-// The id a server listed alone that `id` tells apart; empty when none.
-QString toldApartFrom(const QString &id)
-{
-    const qsizetype mark = id.indexOf(kToldApartMark);
-    return mark > 0 ? id.left(mark) : QString();
-}
 
 // How many change records an index of that many entries takes before it is
 // written whole again: a share of it, so a mark costs little on average and
@@ -514,7 +507,7 @@ namespace {
 void noteToldApart(QByteArrayView lines, QSet<QString> &toldApart)
 {
     // `from` is always a line's start.
-    for (qsizetype from = 0, hit; (hit = lines.indexOf(kEncodedToldApartMark, from)) >= 0;) {
+    for (qsizetype from = 0, hit; (hit = lines.indexOf(kEncodedHeaderMark, from)) >= 0;) {
         // The hit's line starts after the last line end between the two.
         const qsizetype start = from + lines.sliced(from, hit - from).lastIndexOf('\n') + 1;
         qsizetype end = lines.indexOf('\n', hit);
@@ -523,7 +516,7 @@ void noteToldApart(QByteArrayView lines, QSet<QString> &toldApart)
         const QByteArrayView line = lines.sliced(start, end - start);
         const qsizetype tab = line.indexOf('\t');
         if (tab < 0 || start + tab > hit) {
-            const QString unique = toldApartFrom(
+            const QString unique = ToldApartIds::uniqueOfHeaderTold(
                 QUrl::fromPercentEncoding(line.first(tab < 0 ? line.size() : tab).toByteArray()));
             if (!unique.isEmpty())
                 toldApart.insert(unique);
@@ -871,8 +864,8 @@ void MailStore::reindex(Folder &loaded)
     for (qsizetype i = 0; i < loaded.entries.size(); ++i) {
         const QString &id = loaded.entries.at(i).id;
         loaded.positions.insert(id, i);
-        if (const QString from = toldApartFrom(id); !from.isEmpty())
-            ++loaded.toldApart[from];
+        if (const QString from = ToldApartIds::uniqueOfHeaderTold(id); !from.isEmpty())
+            loaded.toldApart.insert(from);
     }
 }
 
@@ -880,8 +873,8 @@ void MailStore::listEntry(Folder &loaded, const MailStoreEntry &entry)
 {
     loaded.positions.insert(entry.id, loaded.entries.size());
     loaded.entries << entry;
-    if (const QString from = toldApartFrom(entry.id); !from.isEmpty())
-        ++loaded.toldApart[from];
+    if (const QString from = ToldApartIds::uniqueOfHeaderTold(entry.id); !from.isEmpty())
+        loaded.toldApart.insert(from);
 }
 
 MailStore::Reading *MailStore::readingOf(const QString &folder)
@@ -1159,7 +1152,7 @@ void MailStore::noteTreatedApart()
 {
     m_treatedApart.clear();
     for (auto it = m_treatments->cbegin(); it != m_treatments->cend(); ++it) {
-        if (const QString from = toldApartFrom(it.key()); !from.isEmpty())
+        if (const QString from = ToldApartIds::uniqueOfHeaderTold(it.key()); !from.isEmpty())
             m_treatedApart.insert(from);
     }
 }
@@ -1204,7 +1197,7 @@ qint32 MailStore::SetTreatment(const QString &id, const MailStoreTreatment &trea
     if (id.isEmpty() || !loadTreatments() || !appendTreatment(id, treatment, sync))
         return Failed;
     m_treatments->insert(id, treatment);
-    if (const QString from = toldApartFrom(id); !from.isEmpty())
+    if (const QString from = ToldApartIds::uniqueOfHeaderTold(id); !from.isEmpty())
         m_treatedApart.insert(from);
     return Ok;
 }

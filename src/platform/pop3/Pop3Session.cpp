@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "LogFiles.h"
 #include "MailTls.h"
+#include "ToldApartIds.h"
 
 #include <QEventLoop>
 #include <QSslSocket>
@@ -332,10 +333,10 @@ bool Pop3Session::tellApart()
             if (!m_sizes && !listSizes())
                 return false;
             if (const std::optional<qint64> size = listedSize(message))
-                part = QStringLiteral("s:") + QString::number(*size);
+                part = ToldApartIds::sizeTag(*size);
         }
         if (!part.isEmpty())
-            (*m_ids)[message] += u' ' + part;
+            (*m_ids)[message] = ToldApartIds::id(m_ids->value(message), part);
     }
     return true;
 }

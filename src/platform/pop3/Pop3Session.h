@@ -47,9 +47,9 @@ struct Pop3Server
 // answers its retrieve, and the session goes on.
 //
 // A server that gives one unique id to several messages (a broken one) has
-// each of them told apart by the id, a blank (which no unique id holds) and
-// a digest of the message's header, or its size when the server gives no
-// header; so each id stays the same from one session to the next.
+// each of them told apart by a tag after the id (ToldApartIds): a digest of
+// the message's header, or its size when the server gives no header; so
+// each id stays the same from one session to the next.
 class Pop3Session : public QObject
 {
     Q_OBJECT
