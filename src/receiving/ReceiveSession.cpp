@@ -76,6 +76,7 @@ ReceiveSession::ReceiveSession(ReceiveClient &client, ReceiveView &view, RuleEng
             &ReceiveSession::m_oPop3_OnGetTotalOfMails);
     connect(&client, &ReceiveClient::OnGetMsgID, this, &ReceiveSession::m_oPop3_OnGetMsgID);
     connect(&client, &ReceiveClient::OnGetMsgHeader, this, &ReceiveSession::m_oPop3_OnGetMsgHeader);
+    connect(&client, &ReceiveClient::OnGetMsgTag, this, &ReceiveSession::m_oPop3_OnGetMsgTag);
     connect(&client, &ReceiveClient::OnRetrieved, this, &ReceiveSession::m_oPop3_OnRetrieved);
     connect(&client, &ReceiveClient::OnNotRetrieved, this, &ReceiveSession::m_oPop3_OnNotRetrieved);
     connect(&client, &ReceiveClient::OnDeleted, this, &ReceiveSession::m_oPop3_OnDeleted);
@@ -186,7 +187,6 @@ void ReceiveSession::StartTask()
     m_lTotalMsg = 0;
     m_asMsgID.clear();
     m_seenIds.clear();
-    m_headerAsked = 0;
     m_walkedAll = false;
     m_bStopRequested = false;
     m_bBusy = true;
@@ -322,7 +322,7 @@ void ReceiveSession::m_oPop3_OnGetMsgID(const QString &sMsgID, qint32 lMsg)
         if (IsInDeleteList(sMsgID, text))
             DeleteIfQueued(sMsgID, lMsg);
         else if (IsToldApartInDeleteList(sMsgID))
-            AskHeader(lMsg);
+            AskTag(lMsg);
         else
             DeleteIfQueued(StoredAlone(sMsgID).value_or(sMsgID), lMsg);
         return;
@@ -349,7 +349,7 @@ void ReceiveSession::m_oPop3_OnGetMsgID(const QString &sMsgID, qint32 lMsg)
     // then is it asked for, so a session of ordinary ids asks for none.
     if (!storedAs && !ToldApartIds::isToldApart(sMsgID) && m_oMailStore
         && m_oMailStore->KnowsToldApart(sMsgID)) {
-        AskHeader(lMsg);
+        AskTag(lMsg);
         return;
     }
     GoOnListed(sMsgID, lMsg, storedAs);
@@ -414,40 +414,32 @@ bool ReceiveSession::IsToldApartInDeleteList(const QString &sMsgID) const
     });
 }
 
-void ReceiveSession::AskHeader(qint32 lMsg)
+void ReceiveSession::AskTag(qint32 lMsg)
 {
-    if (CheckStopProcess())
-        return;
-    m_headerAsked = lMsg;
-    m_oPop3.GetMsgHeader(lMsg);
+    if (!CheckStopProcess())
+        m_oPop3.GetMsgTag(lMsg);
 }
 
-bool ReceiveSession::GoOnByHeader(const QByteArray &header, qint32 lMsg)
+void ReceiveSession::m_oPop3_OnGetMsgTag(const QString &tag, qint32 lMsg)
 {
+    // A server that gives nothing to make the tag of leaves the message
+    // unknown: it goes on as any message listed under its id.
     const QString listed = MessageId(lMsg);
-    const QString toldApart = ToldApartIds::id(listed, Pop3HeaderTag(header));
+    const QString toldApart = tag.isEmpty() ? listed : ToldApartIds::id(listed, tag);
     if (m_action == DeleteListed) {
         DeleteIfQueued(toldApart, lMsg);
-        return true;
+        return;
     }
     const bool stored = m_oMailStore->FolderOf(toldApart).has_value();
     // From here on the message goes by the id the store knows it by: its
     // copy, its treatment, its row.
     if (stored || m_oMailStore->Treatment(toldApart))
         m_asMsgID.insert(lMsg, toldApart);
-    if (!stored && m_action == HeadersOnly)
-        return false;
     GoOnListed(listed, lMsg, stored ? std::optional<QString>(toldApart) : std::nullopt);
-    return true;
 }
 
 void ReceiveSession::m_oPop3_OnGetMsgHeader(const QByteArray &sData, qint32 lMsg)
 {
-    if (lMsg == m_headerAsked) {
-        m_headerAsked = 0;
-        if (GoOnByHeader(sData, lMsg))
-            return;
-    }
     m_oMessage.LoadText(sData);
     ReceivedRow row;
     row.key = kRowKeyPrefix + MessageId(lMsg);
