@@ -18,6 +18,7 @@
 #include <QSaveFile>
 
 #include <climits>
+#include <optional>
 
 namespace {
 
@@ -50,74 +51,96 @@ private:
 // blanks are skipped; an item ends at a comma or a line end (CR, LF or CR LF)
 // and loses its trailing blanks; an item that starts with a double quote
 // runs to the next double quote (commas included), and what follows it up
-// to the comma or line end is dropped.
+// to the comma or line end is dropped. A byte-order mark is skipped at the
+// file's start. The file comes a block at a time, and an item cut by a
+// block's end is read on from where it was left, so each byte is looked at
+// once however long the item.
 class ListItemReader
 {
 public:
-    // A byte-order mark is skipped at the file's start.
-    ListItemReader(QByteArrayView bytes, bool fileStart)
-        : m_bytes(bytes)
+    void append(QByteArrayView bytes)
     {
-        if (fileStart && m_bytes.startsWith("\xEF\xBB\xBF"))
-            m_pos = 3;
+        // What the items given took is done with.
+        m_bytes.remove(0, m_start);
+        m_consumed += m_start;
+        m_scan -= m_start;
+        m_content -= m_start;
+        m_contentEnd -= m_start;
+        m_start = 0;
+        if (m_read == 0 && bytes.startsWith("\xEF\xBB\xBF"))
+            m_start = m_scan = 3;
+        m_bytes += bytes;
+        m_read += bytes.size();
     }
 
-    bool atEnd() const { return m_pos >= m_bytes.size(); }
-    qsizetype position() const { return m_pos; }
-    // The last item ended at a delimiter that more bytes cannot change.
-    bool delimited() const { return m_delimited; }
+    // The bytes appended so far.
+    qint64 read() const { return m_read; }
+    // The bytes the items given so far took.
+    qint64 consumed() const { return m_consumed + m_start; }
 
-    QString next()
+    // The next item; nothing when the bytes so far end before it does. With
+    // `last` (the file has no more bytes) an item the end cuts short is whole.
+    std::optional<QString> next(bool last)
     {
-        while (!atEnd() && isBlank(m_bytes[m_pos]))
-            ++m_pos;
-        QByteArrayView item;
-        if (!atEnd() && m_bytes[m_pos] == '"') {
-            const qsizetype start = m_pos + 1;
-            qsizetype end = start;
-            while (end < m_bytes.size() && m_bytes[end] != '"' && !isLineEnd(m_bytes[end]))
-                ++end;
-            item = m_bytes.sliced(start, end - start);
-            m_pos = end;
-            skipToDelimiter();
-        } else {
-            const qsizetype start = m_pos;
-            skipToDelimiter();
-            item = m_bytes.sliced(start, m_pos - start);
+        const QByteArrayView bytes(m_bytes);
+        const qsizetype size = bytes.size();
+        if (m_start >= size)
+            return std::nullopt;
+        if (m_step == Step::Blanks) {
+            while (m_scan < size && isBlank(bytes[m_scan]))
+                ++m_scan;
+            if (m_scan == size && !last)
+                return std::nullopt;
+            m_quoted = m_scan < size && bytes[m_scan] == '"';
+            if (m_quoted)
+                ++m_scan;
+            m_content = m_scan;
+            m_step = m_quoted ? Step::Quoted : Step::ToDelimiter;
+        }
+        if (m_step == Step::Quoted) {
+            while (m_scan < size && bytes[m_scan] != '"' && !isLineEnd(bytes[m_scan]))
+                ++m_scan;
+            if (m_scan == size && !last)
+                return std::nullopt;
+            m_contentEnd = m_scan;
+            m_step = Step::ToDelimiter;
+        }
+        while (m_scan < size && bytes[m_scan] != ',' && !isLineEnd(bytes[m_scan]))
+            ++m_scan;
+        // A CR last of the bytes may be the first half of a CR LF.
+        const bool open = m_scan == size || (bytes[m_scan] == '\r' && m_scan + 1 == size);
+        if (open && !last)
+            return std::nullopt;
+        QByteArrayView item =
+            bytes.sliced(m_content, (m_quoted ? m_contentEnd : m_scan) - m_content);
+        if (!m_quoted) {
             while (!item.isEmpty() && isBlank(item.back()))
                 item.chop(1);
         }
-        consumeDelimiter();
+        if (m_scan < size)
+            m_scan += bytes.sliced(m_scan).startsWith("\r\n") ? 2 : 1;
+        m_start = m_scan;
+        m_step = Step::Blanks;
         return Charsets::decodeOutsideText(item);
     }
 
 private:
+    enum class Step { Blanks, Quoted, ToDelimiter };
+
     static bool isBlank(char c) { return c == ' ' || c == '\t'; }
     static bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
-    void skipToDelimiter()
-    {
-        while (!atEnd() && m_bytes[m_pos] != ',' && !isLineEnd(m_bytes[m_pos]))
-            ++m_pos;
-    }
-
-    void consumeDelimiter()
-    {
-        m_delimited = !atEnd();
-        if (atEnd())
-            return;
-        if (m_bytes[m_pos] == '\r' && m_pos + 1 < m_bytes.size() && m_bytes[m_pos + 1] == '\n') {
-            m_pos += 2;
-            return;
-        }
-        // A CR last of the bytes may be the first half of a CR LF.
-        m_delimited = m_bytes[m_pos] != '\r' || m_pos + 1 < m_bytes.size();
-        ++m_pos;
-    }
-
-    QByteArrayView m_bytes;
-    qsizetype m_pos = 0;
-    bool m_delimited = false;
+    QByteArray m_bytes;
+    qint64 m_read = 0;
+    qint64 m_consumed = 0; // the bytes before m_bytes
+    // The item being read: where it starts, how far it is read, and where
+    // its text starts and, when quoted, ends.
+    qsizetype m_start = 0;
+    qsizetype m_scan = 0;
+    qsizetype m_content = 0;
+    qsizetype m_contentEnd = 0;
+    bool m_quoted = false;
+    Step m_step = Step::Blanks;
 };
 
 int progressValue(qint64 value)
@@ -204,31 +227,24 @@ void clsFileController::openListFile(const QString &sFileName, QListWidget *lstC
     // A block at a time: a list file can be large and only its first entries
     // are wanted. Read, never mapped: another program may cut the file short
     // meanwhile, and a mapped page past its new end would kill the program.
-    QByteArray buffer;
-    qint64 parsed = 0; // the bytes of the file before the buffer
+    ListItemReader reader;
     for (bool full = false, end = false; !full && !end;) {
         const QByteArray block = file.read(kListBlock);
         end = block.isEmpty();
-        buffer += block;
-        // An item is whole once its delimiter is read, or at the file's end.
+        reader.append(block);
         // A file that ended short of its size was cut: its last item may be
         // part of one.
-        const bool last = end && parsed + buffer.size() >= length;
-        ListItemReader reader(buffer, parsed == 0);
-        qsizetype taken = 0;
-        while (!reader.atEnd() && !full) {
-            const QString item = reader.next();
-            if (!last && !reader.delimited())
+        const bool last = end && reader.read() >= length;
+        while (!full) {
+            const std::optional<QString> item = reader.next(last);
+            if (!item)
                 break;
-            taken = reader.position();
             full = lstControl->count() > kMaxListEntries;
             if (!full) {
-                lstControl->addItem(item);
-                m_form->ProgressBar1->setValue(progressValue(parsed + taken));
+                lstControl->addItem(*item);
+                m_form->ProgressBar1->setValue(progressValue(reader.consumed()));
             }
         }
-        parsed += taken;
-        buffer.remove(0, taken);
     }
     lstControl->setEnabled(true);
     unloadProgress();

@@ -14,6 +14,7 @@ Pop3ReceiveClient::Pop3ReceiveClient(QObject *parent)
     connect(m_client, &Pop3Client::OnRetrieved, this, &ReceiveClient::OnRetrieved);
     connect(m_client, &Pop3Client::OnNotRetrieved, this, &ReceiveClient::OnNotRetrieved);
     connect(m_client, &Pop3Client::OnGetMsgHeader, this, &ReceiveClient::OnGetMsgHeader);
+    connect(m_client, &Pop3Client::OnGetMsgTag, this, &ReceiveClient::OnGetMsgTag);
     connect(m_client, &Pop3Client::OnDeleted, this, &ReceiveClient::OnDeleted);
     connect(m_client, &Pop3Client::OnError, this, &ReceiveClient::OnError);
     connect(m_client, &Pop3Client::OnClosed, this, &ReceiveClient::OnClosed);
@@ -74,6 +75,11 @@ void Pop3ReceiveClient::Retrieve(qint32 lMsg)
 void Pop3ReceiveClient::GetMsgHeader(qint32 lMsg)
 {
     m_client->GetMsgHeader(lMsg);
+}
+
+void Pop3ReceiveClient::GetMsgTag(qint32 lMsg)
+{
+    m_client->GetMsgTag(lMsg);
 }
 
 void Pop3ReceiveClient::DeleteMsg(qint32 lMsg)

@@ -32,6 +32,9 @@ public:
     virtual void GetMsgID(qint32 lMsg) = 0;
     virtual void Retrieve(qint32 lMsg) = 0;
     virtual void GetMsgHeader(qint32 lMsg) = 0;
+    // Answered by OnGetMsgTag, also when the server gives nothing to make
+    // the tag of (it is empty then).
+    virtual void GetMsgTag(qint32 lMsg) = 0;
     virtual void DeleteMsg(qint32 lMsg) = 0;
     virtual void Close() = 0;
     virtual bool IsConnected() const = 0;
@@ -47,6 +50,8 @@ Q_SIGNALS:
     // Message lMsg was not retrieved (OnError said why); the session goes on.
     void OnNotRetrieved(qint32 lMsg);
     void OnGetMsgHeader(const QByteArray &sData, qint32 lMsg);
+    // The tag that tells the message apart from others under its id.
+    void OnGetMsgTag(const QString &tag, qint32 lMsg);
     void OnDeleted(qint32 lMsg);
     void OnError(qint32 lError, const QString &ErrDescription);
     void OnClosed();
@@ -72,6 +77,7 @@ public:
     void GetMsgID(qint32 lMsg) override;
     void Retrieve(qint32 lMsg) override;
     void GetMsgHeader(qint32 lMsg) override;
+    void GetMsgTag(qint32 lMsg) override;
     void DeleteMsg(qint32 lMsg) override;
     void Close() override;
     bool IsConnected() const override;

@@ -12,6 +12,7 @@
 #include "RemoveListFiles.h"
 #include "ReturnedMail.h"
 #include "Subscriptions.h"
+#include "ToldApartIds.h"
 #include "clsAccount.h"
 
 #include <QDateTime>
@@ -27,9 +28,6 @@ const QString kDeleteMark = QStringLiteral("Delete");
 const QString kMailStatusHeader = QStringLiteral("X-Mail-Status");
 const QString kRowKeyPrefix = QStringLiteral("Key=");
 const QString kConnected = QStringLiteral("Connected to the mail server sucessfully ");
-// What tells apart messages a server lists under one id: the id, this and a
-// digest of the message's header (Pop3HeaderTag).
-const QString kToldApartMark = QStringLiteral(" h:");
 
 QString now()
 {
@@ -78,6 +76,7 @@ ReceiveSession::ReceiveSession(ReceiveClient &client, ReceiveView &view, RuleEng
             &ReceiveSession::m_oPop3_OnGetTotalOfMails);
     connect(&client, &ReceiveClient::OnGetMsgID, this, &ReceiveSession::m_oPop3_OnGetMsgID);
     connect(&client, &ReceiveClient::OnGetMsgHeader, this, &ReceiveSession::m_oPop3_OnGetMsgHeader);
+    connect(&client, &ReceiveClient::OnGetMsgTag, this, &ReceiveSession::m_oPop3_OnGetMsgTag);
     connect(&client, &ReceiveClient::OnRetrieved, this, &ReceiveSession::m_oPop3_OnRetrieved);
     connect(&client, &ReceiveClient::OnNotRetrieved, this, &ReceiveSession::m_oPop3_OnNotRetrieved);
     connect(&client, &ReceiveClient::OnDeleted, this, &ReceiveSession::m_oPop3_OnDeleted);
@@ -199,7 +198,6 @@ void ReceiveSession::StartTask()
     m_lTotalMsg = 0;
     m_asMsgID.clear();
     m_seenIds.clear();
-    m_headerAsked = 0;
     m_walkedAll = false;
     m_bStopRequested = false;
     m_bBusy = true;
@@ -335,7 +333,7 @@ void ReceiveSession::m_oPop3_OnGetMsgID(const QString &sMsgID, qint32 lMsg)
         if (IsInDeleteList(sMsgID, text))
             DeleteIfQueued(sMsgID, lMsg);
         else if (IsToldApartInDeleteList(sMsgID))
-            AskHeader(lMsg);
+            AskTag(lMsg);
         else
             DeleteIfQueued(StoredAlone(sMsgID).value_or(sMsgID), lMsg);
         return;
@@ -360,9 +358,9 @@ void ReceiveSession::m_oPop3_OnGetMsgID(const QString &sMsgID, qint32 lMsg)
     // Listed alone under an id that the store holds others under, told
     // apart by their headers, it may be one of them: its header tells. Only
     // then is it asked for, so a session of ordinary ids asks for none.
-    if (!storedAs && !sMsgID.contains(u' ') && m_oMailStore
+    if (!storedAs && !ToldApartIds::isToldApart(sMsgID) && m_oMailStore
         && m_oMailStore->KnowsToldApart(sMsgID)) {
-        AskHeader(lMsg);
+        AskTag(lMsg);
         return;
     }
     GoOnListed(sMsgID, lMsg, storedAs);
@@ -421,46 +419,38 @@ void ReceiveSession::DeleteIfQueued(const QString &id, qint32 lMsg)
 
 bool ReceiveSession::IsToldApartInDeleteList(const QString &sMsgID) const
 {
-    const QString told = kRowKeyPrefix + sMsgID + kToldApartMark;
+    const QString told = kRowKeyPrefix + sMsgID + ToldApartIds::headerMark();
     return std::any_of(m_colDeleteList.cbegin(), m_colDeleteList.cend(), [&](const auto &queued) {
         return queued.first.startsWith(told, Qt::CaseInsensitive);
     });
 }
 
-void ReceiveSession::AskHeader(qint32 lMsg)
+void ReceiveSession::AskTag(qint32 lMsg)
 {
-    if (CheckStopProcess())
-        return;
-    m_headerAsked = lMsg;
-    m_oPop3.GetMsgHeader(lMsg);
+    if (!CheckStopProcess())
+        m_oPop3.GetMsgTag(lMsg);
 }
 
-bool ReceiveSession::GoOnByHeader(const QByteArray &header, qint32 lMsg)
+void ReceiveSession::m_oPop3_OnGetMsgTag(const QString &tag, qint32 lMsg)
 {
+    // A server that gives nothing to make the tag of leaves the message
+    // unknown: it goes on as any message listed under its id.
     const QString listed = MessageId(lMsg);
-    const QString toldApart = listed + u' ' + Pop3HeaderTag(header);
+    const QString toldApart = tag.isEmpty() ? listed : ToldApartIds::id(listed, tag);
     if (m_action == DeleteListed) {
         DeleteIfQueued(toldApart, lMsg);
-        return true;
+        return;
     }
     const bool stored = m_oMailStore->FolderOf(toldApart).has_value();
     // From here on the message goes by the id the store knows it by: its
     // copy, its treatment, its row.
     if (stored || m_oMailStore->Treatment(toldApart))
         m_asMsgID.insert(lMsg, toldApart);
-    if (!stored && m_action == HeadersOnly)
-        return false;
     GoOnListed(listed, lMsg, stored ? std::optional<QString>(toldApart) : std::nullopt);
-    return true;
 }
 
 void ReceiveSession::m_oPop3_OnGetMsgHeader(const QByteArray &sData, qint32 lMsg)
 {
-    if (lMsg == m_headerAsked) {
-        m_headerAsked = 0;
-        if (GoOnByHeader(sData, lMsg))
-            return;
-    }
     m_oMessage.LoadText(sData);
     ReceivedRow row;
     row.key = kRowKeyPrefix + MessageId(lMsg);
@@ -521,10 +511,9 @@ std::optional<QString> ReceiveSession::StoredAlone(const QString &id) const
     // A message a broken server listed alone under its unique id was stored
     // under that id; once a second message shares it, both are told apart by
     // their headers, and the stored one is known by its header.
-    const qsizetype mark = id.indexOf(kToldApartMark);
-    if (!m_oMailStore || mark <= 0)
+    const QString unique = ToldApartIds::uniqueOfHeaderTold(id);
+    if (!m_oMailStore || unique.isEmpty())
         return std::nullopt;
-    const QString unique = id.left(mark);
     const std::optional<QString> folder = m_oMailStore->FolderOf(unique);
     const std::optional<QByteArray> raw =
         folder ? m_oMailStore->ReadMessage(*folder, unique) : std::nullopt;
@@ -538,7 +527,7 @@ std::optional<QString> ReceiveSession::StoredAlone(const QString &id) const
         end += 2;
     else
         end = raw->size();
-    if (Pop3HeaderTag(QByteArrayView(*raw).first(end)) != QStringView(id).sliced(mark + 1))
+    if (ToldApartIds::id(unique, Pop3HeaderTag(QByteArrayView(*raw).first(end))) != id)
         return std::nullopt;
     return unique;
 }

@@ -112,6 +112,10 @@ private:
     void m_oPop3_OnGetTotalOfMails(qint32 lCount);
     void m_oPop3_OnGetMsgID(const QString &sMsgID, qint32 lMsg);
     void m_oPop3_OnGetMsgHeader(const QByteArray &sData, qint32 lMsg);
+    // Goes on with a message listed alone whose tag AskTag asked for: by the
+    // id the store holds it under told apart when it holds it, else as any
+    // message listed under its id (so also when the server gave no tag).
+    void m_oPop3_OnGetMsgTag(const QString &tag, qint32 lMsg);
     void m_oPop3_OnRetrieved(const QByteArray &sData, qint32 lCount);
     void m_oPop3_OnNotRetrieved(qint32 lMsg);
     void m_oPop3_OnDeleted(qint32 lMsg);
@@ -155,12 +159,8 @@ private:
     void DeleteIfQueued(const QString &id, qint32 lMsg);
     // Whether a row of a message told apart under the id is queued.
     bool IsToldApartInDeleteList(const QString &sMsgID) const;
-    // Asks for the header of message lMsg, to know it by (GoOnByHeader).
-    void AskHeader(qint32 lMsg);
-    // Goes on with the message listed alone whose header AskHeader asked
-    // for, known by the id the store holds it under told apart when it holds
-    // it; false when a header session is to list it as new.
-    bool GoOnByHeader(const QByteArray &header, qint32 lMsg);
+    // Asks for the tag that would tell message lMsg apart, to know it by.
+    void AskTag(qint32 lMsg);
     // Stores the message in m_oMessage in the Inbox (its file written on
     // the store's thread) and lists its row; `done` gets whether it was
     // stored, on this thread and in the order the messages were given.
@@ -191,7 +191,6 @@ private:
     // really listed, whatever count it gave.
     QHash<qint32, QString> m_asMsgID;
     QSet<QString> m_seenIds;
-    qint32 m_headerAsked = 0; // the message AskHeader asked for
     bool m_walkedAll = false; // the walk reached the last message
     qint32 m_lTotalMsg = 0;
     qint32 m_lReturnedCount = 0;

@@ -51,6 +51,7 @@ private Q_SLOTS:
     void openListFileStopsAfter32001Entries_data();
     void openListFileStopsAfter32001Entries();
     void openListFileSurvivesTheFileCutShort();
+    void openListFileReadsItemsLongerThanABlock();
     void saveListFile();
     void getFileNameOpen();
     void getFileNameSave();
@@ -310,6 +311,27 @@ void TestTextFiles::openListFileSurvivesTheFileCutShort()
     QCOMPARE(list.item(list.count() - 1)->text(),
              QStringLiteral("user%1@example.test").arg(list.count() - 1));
     QVERIFY(list.isEnabled());
+}
+
+void TestTextFiles::openListFileReadsItemsLongerThanABlock()
+{
+    // The file is read 256 KB at a time: items run over those ends, and a
+    // CR LF is split by one.
+    const QByteArray quoted = QByteArray("ab,").repeated(100000);
+    const QByteArray plain(300000, 'p');
+    QByteArray bytes = "short,\"" + quoted + "\" dropped\r\n" + plain + "   ,";
+    const QByteArray padded(3 * 256 * 1024 - 1 - bytes.size(), 'z');
+    QVERIFY(!padded.isEmpty());
+    bytes += padded + "\r\nend";
+    TestDataFolder folder;
+    const QString path = folder.writeFile(QStringLiteral("long.txt"), bytes);
+    QListWidget list;
+    clsFileController().openListFile(path, &list);
+    QStringList entries;
+    for (int row = 0; row < list.count(); ++row)
+        entries << list.item(row)->text();
+    QCOMPARE(entries, (QStringList{"short", QString::fromLatin1(quoted), QString::fromLatin1(plain),
+                                   QString::fromLatin1(padded), "end"}));
 }
 
 void TestTextFiles::saveListFile()

@@ -33,6 +33,9 @@ public:
                              seen << QStringLiteral("header %1").arg(n);
                              data << bytes;
                          });
+        QObject::connect(&client, &Pop3Client::OnGetMsgTag, [this](const QString &tag, qint32 n) {
+            seen << QStringLiteral("tag %1 %2").arg(n).arg(tag);
+        });
         QObject::connect(&client, &Pop3Client::OnDeleted,
                          [this](qint32 n) { seen << QStringLiteral("deleted %1").arg(n); });
         QObject::connect(&client, &Pop3Client::OnServerRespond,

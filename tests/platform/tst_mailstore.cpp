@@ -84,6 +84,8 @@ private Q_SLOTS:
     void aRebuiltIndexKeepsTheOrderWithinATick_data();
     void aRebuiltIndexKeepsTheOrderWithinATick();
     void findsTheFolderOfAnId();
+    void knowsIdsToldApartByTheirHeaders_data();
+    void knowsIdsToldApartByTheirHeaders();
     void sharesOneStorePerFolder();
     void idsOfAnyLengthAreStored_data();
     void idsOfAnyLengthAreStored();
@@ -680,6 +682,42 @@ void TestMailStore::findsTheFolderOfAnId()
              MailStore::Ok);
     QCOMPARE(store.FolderOf(QStringLiteral("moved")).value(), QStringLiteral("Archive"));
     QVERIFY(!store.FolderOf(QStringLiteral("MOVED")));
+}
+
+void TestMailStore::knowsIdsToldApartByTheirHeaders_data()
+{
+    QTest::addColumn<bool>("slices");
+    QTest::newRow("folder read whole") << false;
+    QTest::newRow("while a list reads it by slices") << true;
+}
+
+void TestMailStore::knowsIdsToldApartByTheirHeaders()
+{
+    QFETCH(bool, slices);
+    {
+        MailStore store;
+        QCOMPARE(store.Open(root(), summarize), MailStore::Ok);
+        QCOMPARE(store.CreateFolder(kInbox), MailStore::Ok);
+        QCOMPARE(store.AddMessage(kInbox, "one", QStringLiteral("first h:1")), MailStore::Ok);
+        // Only an id counts, not a subject holding the mark, even 200,000
+        // times on one line of the index.
+        QCOMPARE(
+            store.AddMessage(kInbox, QByteArray(" h:").repeated(200000), QStringLiteral("hostile")),
+            MailStore::Ok);
+        QCOMPARE(store.AddMessage(kInbox, "spoof h:2", QStringLiteral("plain")), MailStore::Ok);
+        QCOMPARE(store.AddMessage(kInbox, "two", QStringLiteral("last h:3")), MailStore::Ok);
+        MailStoreEntry marked = store.Entries(kInbox).at(3);
+        marked.status = QStringLiteral("Read");
+        QCOMPARE(store.UpdateEntry(kInbox, marked), MailStore::Ok);
+    }
+    MailStore store;
+    QCOMPARE(store.Open(root(), summarize), MailStore::Ok);
+    if (slices)
+        QCOMPARE(store.EntriesBefore(kInbox, -1, 1).entries.size(), 1);
+    QVERIFY(store.KnowsToldApart(QStringLiteral("first")));
+    QVERIFY(store.KnowsToldApart(QStringLiteral("last")));
+    for (const QString id : {"hostile", "plain", "spoof", "", "first h:1"})
+        QVERIFY2(!store.KnowsToldApart(id), qPrintable(id));
 }
 
 void TestMailStore::sharesOneStorePerFolder()

@@ -181,6 +181,7 @@ private Q_SLOTS:
     void aTrickleCannotOutlastTheAnswerTime_data();
     void aTrickleCannotOutlastTheAnswerTime();
     void tellsApartMessagesSharingAnId();
+    void tagsAMessageAskedForWithoutEndingOnARefusal();
     void endsTheSessionOnceAfterAFailure_data();
     void endsTheSessionOnceAfterAFailure();
     void neverLogsOnInClearWhenTlsIsRequired();
@@ -713,6 +714,34 @@ void TestPop3Client::tellsApartMessagesSharingAnId()
              (QStringList{"connected", "id 1 same h:" + digest("Subject: one\r\n\r\n"),
                           "id 2 other", "id 3 same s:50",
                           "id 4 same h:" + digest("Subject: four\r\n\r\n"), "closed"}));
+}
+
+void TestPop3Client::tagsAMessageAskedForWithoutEndingOnARefusal()
+{
+    ScriptedSmtpServer server;
+    Pop3Client client;
+    Pop3Events events(client);
+    connectTo(client, server);
+    for (qint32 n = 1; n <= 3; ++n)
+        client.GetMsgTag(n);
+    client.Close();
+    QVERIFY(logOn(server));
+    // By its header; by its size when the server gives no header; nothing
+    // when it gives neither, and the session goes on.
+    QCOMPARE(server.hearLine(), QByteArray("TOP 1 0\r\n"));
+    server.say("+OK\r\nSubject: one\r\n\r\n.\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("TOP 2 0\r\n"));
+    server.say("-ERR not now\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("LIST\r\n"));
+    server.say("+OK\r\n1 30\r\n2 40\r\n.\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("TOP 3 0\r\n"));
+    server.say("-ERR not now\r\n");
+    QCOMPARE(server.hearLine(), QByteArray("QUIT\r\n"));
+    server.say("+OK\r\n");
+    QVERIFY(events.waitForClosed());
+    QCOMPARE(events.seen,
+             (QStringList{"connected", "tag 1 " + Pop3HeaderTag("Subject: one\r\n\r\n"),
+                          "tag 2 s:40", "tag 3 ", "closed"}));
 }
 
 void TestPop3Client::endsTheSessionOnceAfterAFailure_data()

@@ -77,6 +77,15 @@ public:
         const QByteArray raw = messages.at(n - 1).second;
         later([=, this] { Q_EMIT OnGetMsgHeader(raw.left(raw.indexOf("\r\n\r\n") + 2), n); });
     }
+    void GetMsgTag(qint32 n) override
+    {
+        if (!command(QStringLiteral("tag %1").arg(n)))
+            return;
+        const QByteArray raw = messages.at(n - 1).second;
+        later([=, this] {
+            Q_EMIT OnGetMsgTag(Pop3HeaderTag(raw.left(raw.indexOf("\r\n\r\n") + 4)), n);
+        });
+    }
     void DeleteMsg(qint32 n) override
     {
         if (!command(QStringLiteral("dele %1").arg(n)))

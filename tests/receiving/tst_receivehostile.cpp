@@ -177,6 +177,7 @@ private Q_SLOTS:
     void idsLongerThanAFileNameAreStoredOnce();
     void messagesSharingAnIdAreEachStoredOnce();
     void aMessageLeftAloneUnderASharedIdIsKnownByItsHeader();
+    void aRefusedHeaderLeavesTheSessionGoing();
     void aMessageLeftAloneUnderASharedIdIsStillDeleted_data();
     void aMessageLeftAloneUnderASharedIdIsStillDeleted();
     void aKilledSessionNeitherRepeatsNorForgets_data();
@@ -354,6 +355,34 @@ void TestReceiveHostile::aMessageLeftAloneUnderASharedIdIsKnownByItsHeader()
     QVERIFY(h.heard(QStringLiteral("TOP")).isEmpty());
     QVERIFY(h.heard(QStringLiteral("RETR")).isEmpty());
     QCOMPARE(h.host.added, 0);
+}
+
+void TestReceiveHostile::aRefusedHeaderLeavesTheSessionGoing()
+{
+    HostileFixture h;
+    h.server.addMessage("twin", message(QStringLiteral("first twin")));
+    h.server.addMessage("twin", message(QStringLiteral("second twin")));
+    QVERIFY(h.run());
+    QCOMPARE(h.f.storedIds().size(), 2);
+    // One is deleted by another program, and the server gives no headers
+    // any more: the one listed alone cannot be known by its header. It is
+    // received as any new message would be, and so are the messages after it.
+    h.server.removeMessageAt(0);
+    h.server.addMessage("later", message(QStringLiteral("later")));
+    h.server.setRefused("TOP");
+    h.newSession();
+    QVERIFY(h.run());
+    QCOMPARE(h.heard(QStringLiteral("TOP")), QStringList({"TOP 1 0"}));
+    QCOMPARE(h.heard(QStringLiteral("RETR")), QStringList({"RETR 1", "RETR 2"}));
+    QCOMPARE(h.heard(QStringLiteral("QUIT")).size(), 1);
+    QVERIFY2(h.f.view->errors.isEmpty(), qPrintable(h.f.view->errors.join(u'\n')));
+    QCOMPARE(h.f.storedIds().mid(2), QStringList({"twin", "later"}));
+    // Stored under the id alone now, it costs the next session nothing.
+    h.newSession();
+    QVERIFY(h.run());
+    QVERIFY(h.heard(QStringLiteral("TOP")).isEmpty());
+    QVERIFY(h.heard(QStringLiteral("RETR")).isEmpty());
+    QCOMPARE(h.f.storedIds().size(), 4);
 }
 
 void TestReceiveHostile::aMessageLeftAloneUnderASharedIdIsStillDeleted_data()

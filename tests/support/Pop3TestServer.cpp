@@ -111,6 +111,12 @@ void Pop3TestServer::setDropAt(const QByteArray &command)
     m_dropAt = command;
 }
 
+void Pop3TestServer::setRefused(const QByteArray &verb)
+{
+    QMutexLocker lock(&m_mutex);
+    m_refused = verb;
+}
+
 void Pop3TestServer::offerStls(const QString &certFile, const QString &keyFile, bool offered)
 {
     QMutexLocker lock(&m_mutex);
@@ -187,6 +193,7 @@ void Pop3TestServer::serve(QSslSocket &socket)
         const QList<QByteArray> words = line.split(' ');
         const QByteArray verb = words.first().toUpper();
         std::optional<qint64> statCount;
+        bool refused = false;
         {
             QMutexLocker lock(&m_mutex);
             m_commands << (verb == "PASS" ? QStringLiteral("PASS ****")
@@ -196,11 +203,14 @@ void Pop3TestServer::serve(QSslSocket &socket)
                 return;
             }
             statCount = m_statCount;
+            refused = verb == m_refused;
         }
         const bool numbered = words.size() > 1;
         const int n = numbered ? words.at(1).toInt() : 0;
         QByteArray answer;
-        if (verb == "USER" || verb == "PASS" || verb == "NOOP" || verb == "RSET") {
+        if (refused) {
+            answer = "-ERR not now\r\n";
+        } else if (verb == "USER" || verb == "PASS" || verb == "NOOP" || verb == "RSET") {
             answer = "+OK\r\n";
         } else if (verb == "CAPA") {
             answer = capabilities(socket);

@@ -44,6 +44,9 @@ public:
     // On hearing this command line the server drops the connection without
     // a word ("QUIT": no deletion is ever made).
     void setDropAt(const QByteArray &command);
+    // Answers -ERR to every command with this verb ("TOP": a server that
+    // gives no headers); empty: none.
+    void setRefused(const QByteArray &verb);
     // Answers CAPA from now on, listing STLS and taking the client into TLS
     // with this certificate (the test authority's, which the client must
     // trust) while `offered`; without it CAPA lists no STLS, as when someone
@@ -71,6 +74,7 @@ private:
     QStringList m_commands;
     std::optional<qint64> m_statCount;
     QByteArray m_dropAt;
+    QByteArray m_refused;
     QString m_certFile;
     QString m_keyFile;
     bool m_stlsOffered = false;

@@ -1,5 +1,7 @@
 #include "MailStore.h"
 
+#include "ToldApartIds.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -38,11 +40,9 @@ constexpr int kTreatmentFields = 7;
 // Starts a change record: a tab and the changed entry's line, the last
 // record of an id holding over its entry. An id's field never starts with it.
 constexpr char kChangeMark = '=';
-// What follows a unique id that a server gave several messages, after a
-// blank: " h:" and a digest of the message's header.
-const QString kToldApartMark = QStringLiteral(" h:");
-// The same as an index line writes it.
-const QByteArray kEncodedToldApartMark = QUrl::toPercentEncoding(kToldApartMark);
+// What follows the unique id in an id told apart by a header, as an index
+// line writes it.
+const QByteArray kEncodedHeaderMark = QUrl::toPercentEncoding(ToldApartIds::headerMark());
 // How much of an index is read at a time: in one pass when a reading
 // starts, and going back from its end.
 constexpr qsizetype kScanBlock = 1024 * 1024;
@@ -50,13 +50,6 @@ constexpr qsizetype kBackBlock = 64 * 1024;
 // How often a reading starts again on an index that keeps changing under
 // it before the index is taken as damaged.
 constexpr int kReadAttempts = 3;
-
-// The id a server listed alone that `id` tells apart; empty when none.
-QString toldApartFrom(const QString &id)
-{
-    const qsizetype mark = id.indexOf(kToldApartMark);
-    return mark > 0 ? id.left(mark) : QString();
-}
 
 // How many change records an index of that many entries takes before it is
 // written whole again: a share of it, so a mark costs little on average and
@@ -506,20 +499,29 @@ qsizetype MailStore::readTo(const QString &folder, Reading &reading, qsizetype b
 
 namespace {
 
-// Notes the ids told apart that whole lines of an index list.
+// Notes the ids told apart that whole lines of an index list. Only a line's
+// first field, its id, counts (a change record's is "="), but other fields
+// may hold the mark too, a subject thousands of times: after a hit the
+// search goes on at the next line, so each byte is looked at a few times at
+// most.
 void noteToldApart(QByteArrayView lines, QSet<QString> &toldApart)
 {
-    for (qsizetype hit = lines.indexOf(kEncodedToldApartMark); hit >= 0;
-         hit = lines.indexOf(kEncodedToldApartMark, hit + 1)) {
-        const qsizetype start = lines.lastIndexOf('\n', hit) + 1;
-        const qsizetype end = lines.indexOf('\t', start);
-        // Only an id, the first field, counts; a change record's is "=".
-        if (end < hit)
-            continue;
-        const QString from = toldApartFrom(
-            QUrl::fromPercentEncoding(lines.sliced(start, end - start).toByteArray()));
-        if (!from.isEmpty())
-            toldApart.insert(from);
+    // `from` is always a line's start.
+    for (qsizetype from = 0, hit; (hit = lines.indexOf(kEncodedHeaderMark, from)) >= 0;) {
+        // The hit's line starts after the last line end between the two.
+        const qsizetype start = from + lines.sliced(from, hit - from).lastIndexOf('\n') + 1;
+        qsizetype end = lines.indexOf('\n', hit);
+        if (end < 0)
+            end = lines.size();
+        const QByteArrayView line = lines.sliced(start, end - start);
+        const qsizetype tab = line.indexOf('\t');
+        if (tab < 0 || start + tab > hit) {
+            const QString unique = ToldApartIds::uniqueOfHeaderTold(
+                QUrl::fromPercentEncoding(line.first(tab < 0 ? line.size() : tab).toByteArray()));
+            if (!unique.isEmpty())
+                toldApart.insert(unique);
+        }
+        from = end + 1;
     }
 }
 
@@ -555,7 +557,9 @@ void MailStore::startReading(const QString &folder, Reading &reading)
             return;
         }
         const char *data = buffer.constData();
-        const qsizetype whole = buffer.lastIndexOf('\n') + 1;
+        // The line carried over has no end: only the bytes just read can.
+        const qsizetype lastEnd = QByteArrayView(buffer).sliced(carried).lastIndexOf('\n');
+        const qsizetype whole = lastEnd < 0 ? 0 : carried + lastEnd + 1;
         lines += std::count(data, data + whole, '\n');
         reading.changes += std::count(data, data + whole, kChangeMark);
         noteToldApart(QByteArrayView(data, whole), reading.toldApart);
@@ -860,8 +864,8 @@ void MailStore::reindex(Folder &loaded)
     for (qsizetype i = 0; i < loaded.entries.size(); ++i) {
         const QString &id = loaded.entries.at(i).id;
         loaded.positions.insert(id, i);
-        if (const QString from = toldApartFrom(id); !from.isEmpty())
-            ++loaded.toldApart[from];
+        if (const QString from = ToldApartIds::uniqueOfHeaderTold(id); !from.isEmpty())
+            loaded.toldApart.insert(from);
     }
 }
 
@@ -869,8 +873,8 @@ void MailStore::listEntry(Folder &loaded, const MailStoreEntry &entry)
 {
     loaded.positions.insert(entry.id, loaded.entries.size());
     loaded.entries << entry;
-    if (const QString from = toldApartFrom(entry.id); !from.isEmpty())
-        ++loaded.toldApart[from];
+    if (const QString from = ToldApartIds::uniqueOfHeaderTold(entry.id); !from.isEmpty())
+        loaded.toldApart.insert(from);
 }
 
 MailStore::Reading *MailStore::readingOf(const QString &folder)
@@ -1148,7 +1152,7 @@ void MailStore::noteTreatedApart()
 {
     m_treatedApart.clear();
     for (auto it = m_treatments->cbegin(); it != m_treatments->cend(); ++it) {
-        if (const QString from = toldApartFrom(it.key()); !from.isEmpty())
+        if (const QString from = ToldApartIds::uniqueOfHeaderTold(it.key()); !from.isEmpty())
             m_treatedApart.insert(from);
     }
 }
@@ -1193,7 +1197,7 @@ qint32 MailStore::SetTreatment(const QString &id, const MailStoreTreatment &trea
     if (id.isEmpty() || !loadTreatments() || !appendTreatment(id, treatment, sync))
         return Failed;
     m_treatments->insert(id, treatment);
-    if (const QString from = toldApartFrom(id); !from.isEmpty())
+    if (const QString from = ToldApartIds::uniqueOfHeaderTold(id); !from.isEmpty())
         m_treatedApart.insert(from);
     return Ok;
 }

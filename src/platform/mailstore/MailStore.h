@@ -109,8 +109,8 @@ public:
     // The folder that holds the id, if any folder does.
     std::optional<QString> FolderOf(const QString &id);
     // Whether a message a server listed under `id` among others, and that
-    // was told apart from them by the id, " h:" and a digest of its header,
-    // is stored in any folder or has its treatment recorded.
+    // was told apart from them by its header (ToldApartIds), is stored in
+    // any folder or has its treatment recorded.
     bool KnowsToldApart(const QString &id);
     // Stores the raw text under entry.id. With sync the file and its folder
     // reach the disk before the call returns (a message about to be deleted
@@ -184,9 +184,10 @@ private:
     {
         QList<MailStoreEntry> entries;
         QHash<QString, qsizetype> positions;
-        // Each unique id that entries hold messages told apart under (the
-        // id, " h:" and a digest of the message's header), with how many.
-        QHash<QString, qsizetype> toldApart;
+        // Each unique id that entries hold messages told apart under by
+        // their headers (ToldApartIds); made again whole when an entry goes
+        // (reindex).
+        QSet<QString> toldApart;
         qsizetype changes = 0; // change records in the index since it was written whole
     };
     // A folder's index being read from the newest entry back: its lines are

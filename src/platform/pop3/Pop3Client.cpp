@@ -139,6 +139,7 @@ private:
             queued);
         QObject::connect(&session, &Pop3Session::headerRead, client, &Pop3Client::OnGetMsgHeader,
                          queued);
+        QObject::connect(&session, &Pop3Session::tagRead, client, &Pop3Client::OnGetMsgTag, queued);
         QObject::connect(&session, &Pop3Session::removed, client, &Pop3Client::OnDeleted, queued);
         QObject::connect(
             &session, &Pop3Session::serverResponded, &session, [client](const QString &line) {
@@ -291,6 +292,11 @@ void Pop3Client::Retrieve(qint32 lMsg)
 void Pop3Client::GetMsgHeader(qint32 lMsg)
 {
     m_worker->post([lMsg](Pop3Session &session) { session.header(lMsg); });
+}
+
+void Pop3Client::GetMsgTag(qint32 lMsg)
+{
+    m_worker->post([lMsg](Pop3Session &session) { session.tag(lMsg); });
 }
 
 void Pop3Client::DeleteMsg(qint32 lMsg)

@@ -73,6 +73,11 @@ public:
     void GetMsgID(qint32 lMsg);
     void Retrieve(qint32 lMsg);
     void GetMsgHeader(qint32 lMsg);
+    // The tag that tells message lMsg apart from others listed under its id
+    // (ToldApartIds), as the id listing makes it when the server shares one
+    // id among messages: a server that refuses the header and the size ends
+    // nothing, and the tag is empty.
+    void GetMsgTag(qint32 lMsg);
     void DeleteMsg(qint32 lMsg);
     void Close();
     bool IsConnected() const { return m_connected; }
@@ -92,6 +97,7 @@ Q_SIGNALS:
     // Message lMsg was not retrieved (OnError said why); the session goes on.
     void OnNotRetrieved(qint32 lMsg);
     void OnGetMsgHeader(const QByteArray &sData, qint32 lMsg);
+    void OnGetMsgTag(const QString &tag, qint32 lMsg);
     void OnDeleted(qint32 lMsg);
     // Each status line of the server with its line end; never message data.
     void OnServerRespond(const QString &Response);

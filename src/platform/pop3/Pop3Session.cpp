@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "LogFiles.h"
 #include "MailTls.h"
+#include "ToldApartIds.h"
 
 #include <QEventLoop>
 #include <QSslSocket>
@@ -325,17 +326,24 @@ bool Pop3Session::tellApart()
                               "by its header or its size.")
                    .arg(shared.size()));
     for (const qint32 message : std::as_const(shared)) {
-        QString part;
-        if (!headerDigest(message, part))
+        QString tag;
+        if (!tagOf(message, tag))
             return false;
-        if (part.isEmpty()) {
-            if (!m_sizes && !listSizes())
-                return false;
-            if (const std::optional<qint64> size = listedSize(message))
-                part = QStringLiteral("s:") + QString::number(*size);
-        }
-        if (!part.isEmpty())
-            (*m_ids)[message] += u' ' + part;
+        if (!tag.isEmpty())
+            (*m_ids)[message] = ToldApartIds::id(m_ids->value(message), tag);
+    }
+    return true;
+}
+
+bool Pop3Session::tagOf(qint32 message, QString &tag)
+{
+    if (!headerDigest(message, tag))
+        return false;
+    if (tag.isEmpty()) {
+        if (!m_sizes && !listSizes())
+            return false;
+        if (const std::optional<qint64> size = listedSize(message))
+            tag = ToldApartIds::sizeTag(*size);
     }
     return true;
 }
@@ -586,6 +594,13 @@ void Pop3Session::header(qint32 message)
     QByteArray data;
     if (readMultiline(data, QString::fromLatin1(top)))
         Q_EMIT headerRead(data, message);
+}
+
+void Pop3Session::tag(qint32 message)
+{
+    QString found;
+    if (ready() && settleAhead() && tagOf(message, found))
+        Q_EMIT tagRead(found, message);
 }
 
 void Pop3Session::remove(qint32 message)

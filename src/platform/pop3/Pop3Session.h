@@ -42,14 +42,15 @@ struct Pop3Server
 // runs no event loop of its own between calls (so no command can start
 // inside another). Each call answers with one signal;
 // any failure ends the session: `failed`, then `closed`. A session that was
-// opened always ends with exactly one `closed`. The one exception is a
-// message the server lists as larger than the session takes: `skipped`
-// answers its retrieve, and the session goes on.
+// opened always ends with exactly one `closed`. The exceptions: a message
+// the server lists as larger than the session takes (`skipped` answers its
+// retrieve), and a tag the server gives nothing to make of; the session goes
+// on after both.
 //
 // A server that gives one unique id to several messages (a broken one) has
-// each of them told apart by the id, a blank (which no unique id holds) and
-// a digest of the message's header, or its size when the server gives no
-// header; so each id stays the same from one session to the next.
+// each of them told apart by a tag after the id (ToldApartIds): a digest of
+// the message's header, or its size when the server gives no header; so
+// each id stays the same from one session to the next.
 class Pop3Session : public QObject
 {
     Q_OBJECT
@@ -67,6 +68,10 @@ public:
     void header(qint32 message);    // TOP n 0
     void remove(qint32 message);    // DELE n
     void close();                   // QUIT
+    // The tag that would tell the message apart from others listed under its
+    // id (see below): from TOP n 0, else its size from LIST; refused both,
+    // it is empty and the session goes on.
+    void tag(qint32 message);
     // Reads the next answer to a message asked for ahead, if one is awaited,
     // while the caller still handles the messages before; true while more
     // are awaited. Nothing is sent: a failure is kept and reported by the
@@ -95,6 +100,8 @@ Q_SIGNALS:
     // Message not retrieved, the reason, and the session still open.
     void skipped(qint32 message, qint32 code, const QString &description);
     void headerRead(const QByteArray &data, qint32 message);
+    // Empty when the server gives neither the header nor the size.
+    void tagRead(const QString &tag, qint32 message);
     void removed(qint32 message);
     // A status line of the server with its line end.
     void serverResponded(const QString &line);
@@ -126,6 +133,9 @@ private:
     std::optional<QList<std::pair<qint32, QByteArray>>> listing(const QByteArray &command);
     bool listIds();
     bool tellApart();
+    // The message's tag, empty when the server gives nothing to make it of;
+    // false when the session failed.
+    bool tagOf(qint32 message, QString &tag);
     bool headerDigest(qint32 message, QString &digest);
     bool listSizes();
     std::optional<qint64> listedSize(qint32 message) const;

@@ -1,6 +1,7 @@
 #include "Pop3Types.h"
 
 #include "NumericText.h"
+#include "ToldApartIds.h"
 
 #include <QCryptographicHash>
 
@@ -31,7 +32,6 @@ std::optional<quint16> Pop3PortFromText(const QString &text)
 
 QString Pop3HeaderTag(QByteArrayView header)
 {
-    return QStringLiteral("h:")
-           + QString::fromLatin1(
-               QCryptographicHash::hash(header, QCryptographicHash::Sha256).toHex().left(16));
+    return ToldApartIds::headerTag(QString::fromLatin1(
+        QCryptographicHash::hash(header, QCryptographicHash::Sha256).toHex().left(16)));
 }
