@@ -526,12 +526,15 @@ void TestPop3Client::readsTheAnswersOnTheirWayBeforeQuit()
     QVERIFY(QTest::qWaitFor([&] { return events.data.size() == 1; }));
     client.Retrieve(2);
     client.Retrieve(3);
+    // The POP3 thread may be reading the answer to 4 already: the commands
+    // wait for it (a server sends it, having been asked).
+    server.say(answers(4, 4));
     QVERIFY(QTest::qWaitFor([&] { return events.seen.contains(QStringLiteral("error 5")); }));
 
     // QUIT commits what the session deleted: its answer is not to be taken
-    // from the answers to 4 and 5 still on their way.
+    // from the answer to 5 still on its way.
     QVERIFY(server.heardNothing(300));
-    server.say(answers(4, 5));
+    server.say(answers(5, 5));
     QCOMPARE(server.hearLine(), QByteArray("QUIT\r\n"));
     server.say("+OK bye\r\n");
     QVERIFY(events.waitForClosed());
